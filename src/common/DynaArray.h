@@ -1,0 +1,203 @@
+#pragma once
+// TDynaArray: a growable array of plain records in one zero-filled block, with a current
+// record that is mirrored into the caller's own typed pointer variable.
+//
+// Callers make a record current (Add, Insert, GetObject, First, Next, WhileNext) and then
+// work on it through their pointer. Records are moved bytewise and never constructed or
+// destroyed; a record that owns heap memory is released by the array's owner.
+//
+// Capacity grows geometrically (amortised O(1) Add) and shrinks with hysteresis; an empty
+// array holds no block. A record's address is valid until the next Add, Insert, Delete or
+// Clear.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <type_traits>
+
+namespace dynaarray_detail {
+
+// realloc-like: returns the resized block, or null (old block untouched) when out of memory.
+// Replaceable so tests can simulate an exhausted heap.
+using ReallocFn = void* (*)(void* block, std::size_t bytes);
+ReallocFn SetReallocFunction(ReallocFn fn);
+void* Reallocate(void* block, std::size_t bytes);
+void Release(void* block);
+
+// Reports "Error <n> while trying to allocate <bytes> bytes of RAM. Not enough memory."
+void ReportAllocationFailure(int errorNumber, std::size_t bytes);
+
+} // namespace dynaarray_detail
+
+template <typename T> class TDynaArray {
+    static_assert(std::is_trivially_copyable_v<T>, "TDynaArray holds plain records only");
+
+public:
+    static constexpr std::size_t buffersize = 100; ///< smallest capacity step, in records
+
+    /// `typpoi`: the caller's current-record pointer variable, or null.
+    explicit TDynaArray(T** typpoi = nullptr) : outeraobj(typpoi) {}
+    ~TDynaArray() { dynaarray_detail::Release(poi); }
+    TDynaArray(const TDynaArray&) = delete;
+    TDynaArray& operator=(const TDynaArray&) = delete;
+
+    std::size_t count() const { return count_; }
+    std::int64_t aobjnr() const { return aobjnr_; }
+    T* aobj() const { return aobj_; }
+    std::size_t amemsize() const { return capacity_ * sizeof(T); }
+    std::size_t capacity() const { return capacity_; }
+    static constexpr std::size_t size() { return sizeof(T); }
+
+    /// Direct access without changing the current record. 0 <= i < count().
+    T& operator[](std::size_t i) { return poi[i]; }
+    const T& operator[](std::size_t i) const { return poi[i]; }
+
+    /// Makes record `Index` current. No range check: 0 <= Index < count().
+    T* GetObject(std::int64_t Index) {
+        SetCurrent(Index);
+        return aobj_;
+    }
+
+    /// Appends an all-zero record and makes it current; null when out of memory.
+    T* Add() {
+        if (!Reserve(count_ + 1)) return nullptr;
+        ++count_;
+        std::memset(static_cast<void*>(&poi[count_ - 1]), 0, sizeof(T));
+        SetCurrent(static_cast<std::int64_t>(count_) - 1);
+        return aobj_;
+    }
+
+    /// Inserts an all-zero record at `nr` (0 <= nr <= count) and makes it current.
+    /// Any other `nr`, or no memory: null and nothing changes.
+    T* Insert(std::int64_t nr) {
+        if (nr < 0 || static_cast<std::size_t>(nr) > count_) return nullptr;
+        if (!Reserve(count_ + 1)) return nullptr;
+        std::memmove(static_cast<void*>(&poi[nr + 1]), &poi[nr], (count_ - nr) * sizeof(T));
+        ++count_;
+        std::memset(static_cast<void*>(&poi[nr]), 0, sizeof(T));
+        SetCurrent(nr);
+        return aobj_;
+    }
+
+    /// Removes record `nr` (0 <= nr < count); afterwards there is no current record.
+    void Delete(std::int64_t nr) {
+        if (nr < 0 || static_cast<std::size_t>(nr) >= count_) return;
+        std::memmove(static_cast<void*>(&poi[nr]), &poi[nr + 1], (count_ - nr - 1) * sizeof(T));
+        --count_;
+        // keep the spare room zero, so stale bytes never reappear
+        std::memset(static_cast<void*>(&poi[count_]), 0, sizeof(T));
+        AllocLessMem();
+        SetNone();
+    }
+
+    /// Swaps records `nr1` and `nr2`; record `nr2` becomes current. Out of range: nothing.
+    void Change(std::int64_t nr1, std::int64_t nr2) {
+        if (nr1 < 0 || nr2 < 0 || static_cast<std::size_t>(nr1) >= count_ ||
+            static_cast<std::size_t>(nr2) >= count_)
+            return;
+        if (nr1 != nr2) {
+            alignas(T) unsigned char temp[sizeof(T)];
+            std::memcpy(temp, &poi[nr1], sizeof(T));
+            std::memcpy(static_cast<void*>(&poi[nr1]), &poi[nr2], sizeof(T));
+            std::memcpy(static_cast<void*>(&poi[nr2]), temp, sizeof(T));
+        }
+        SetCurrent(nr2);
+    }
+
+    void Clear() {
+        dynaarray_detail::Release(poi);
+        poi = nullptr;
+        count_ = 0;
+        capacity_ = 0;
+        SetNone();
+    }
+
+    /// Record 0 becomes current; an empty array changes nothing.
+    void First() {
+        if (count_ > 0) SetCurrent(0);
+    }
+
+    bool Next() {
+        if (count_ == 0 || aobjnr_ < -1 || aobjnr_ >= static_cast<std::int64_t>(count_) - 1)
+            return false;
+        SetCurrent(aobjnr_ + 1);
+        return true;
+    }
+
+    /// Loop step of `First(); while (WhileNext()) ...`: delivers record aobjnr and moves
+    /// aobjnr one past it.
+    bool WhileNext() {
+        if (count_ == 0 || aobjnr_ < 0 || aobjnr_ > static_cast<std::int64_t>(count_) - 1)
+            return false;
+        SetCurrent(aobjnr_);
+        ++aobjnr_;
+        return true;
+    }
+
+private:
+    void SetCurrent(std::int64_t nr) {
+        aobjnr_ = nr;
+        aobj_ = &poi[nr];
+        if (outeraobj) *outeraobj = aobj_;
+    }
+    void SetNone() {
+        aobjnr_ = -1;
+        aobj_ = nullptr;
+        if (outeraobj) *outeraobj = nullptr;
+    }
+
+    /// Makes room for `wanted` records; false (array unchanged) when out of memory.
+    bool Reserve(std::size_t wanted) {
+        if (wanted <= capacity_) return true;
+        std::size_t newcap = capacity_ == 0 ? buffersize : capacity_;
+        while (newcap < wanted)
+            newcap *= 2;
+        if (newcap > SIZE_MAX / sizeof(T)) {
+            dynaarray_detail::ReportAllocationFailure(poi ? 2 : 1, SIZE_MAX);
+            return false;
+        }
+        return Resize(newcap, poi ? 2 : 1);
+    }
+
+    void AllocLessMem() {
+        if (count_ == 0) {
+            dynaarray_detail::Release(poi);
+            poi = nullptr;
+            capacity_ = 0;
+            return;
+        }
+        // Shrink only well below the capacity, so a list oscillating around a step
+        // boundary does not copy its block on every crossing.
+        if (capacity_ > buffersize && count_ <= capacity_ / 4) {
+            std::size_t newcap = capacity_ / 2;
+            if (newcap < buffersize) newcap = buffersize;
+            Resize(newcap, 3); // on failure the larger block simply stays
+        }
+    }
+
+    bool Resize(std::size_t newcap, int errorNumber) {
+        const std::size_t bytes = newcap * sizeof(T);
+        void* block = dynaarray_detail::Reallocate(poi, bytes);
+        if (!block) {
+            dynaarray_detail::ReportAllocationFailure(errorNumber, bytes);
+            return false;
+        }
+        poi = static_cast<T*>(block);
+        if (newcap > capacity_)
+            std::memset(static_cast<void*>(poi + capacity_), 0, (newcap - capacity_) * sizeof(T));
+        capacity_ = newcap;
+        if (aobjnr_ >= 0 && static_cast<std::size_t>(aobjnr_) < count_) {
+            aobj_ = &poi[aobjnr_];
+            if (outeraobj) *outeraobj = aobj_;
+        }
+        return true;
+    }
+
+    T** outeraobj = nullptr;   ///< the user's current-record pointer variable, may be null
+    T* aobj_ = nullptr;        ///< current record, or null
+    T* poi = nullptr;          ///< the block; null while capacity_ == 0
+    std::size_t count_ = 0;    ///< invariant: count_ <= capacity_
+    std::int64_t aobjnr_ = -1; ///< current index; in a WhileNext loop the next one to deliver
+    std::size_t capacity_ = 0; ///< records the block has room for
+};
