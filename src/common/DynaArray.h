@@ -1,11 +1,12 @@
 #pragma once
-// TDynaArray: a growable array of plain records in one zero-filled block, with a current
+// TDynaArray: a growable array of plain records in one block, with a current
 // record that is mirrored into the caller's own typed pointer variable.
 //
 // Callers make a record current (Add, Insert, GetObject, First, Next, WhileNext) and then
 // work on it through their pointer. Records are moved bytewise and never constructed or
 // destroyed; a record that owns heap memory is released by the array's owner.
 //
+// Every record handed out by Add or Insert is all zero.
 // Capacity grows geometrically (amortised O(1) Add) and shrinks with hysteresis; an empty
 // array holds no block. A record's address is valid until the next Add, Insert, Delete or
 // Clear.
@@ -85,8 +86,6 @@ public:
         if (nr < 0 || static_cast<std::size_t>(nr) >= count_) return;
         std::memmove(static_cast<void*>(&poi[nr]), &poi[nr + 1], (count_ - nr - 1) * sizeof(T));
         --count_;
-        // keep the spare room zero, so stale bytes never reappear
-        std::memset(static_cast<void*>(&poi[count_]), 0, sizeof(T));
         AllocLessMem();
         SetNone();
     }
@@ -183,9 +182,9 @@ private:
             dynaarray_detail::ReportAllocationFailure(errorNumber, bytes);
             return false;
         }
+        // Spare room is not cleared here: Add and Insert zero each record they hand out,
+        // and untouched room of a large block then costs no resident memory.
         poi = static_cast<T*>(block);
-        if (newcap > capacity_)
-            std::memset(static_cast<void*>(poi + capacity_), 0, (newcap - capacity_) * sizeof(T));
         capacity_ = newcap;
         if (aobjnr_ >= 0 && static_cast<std::size_t>(aobjnr_) < count_) {
             aobj_ = &poi[aobjnr_];
