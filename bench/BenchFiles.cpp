@@ -1,0 +1,73 @@
+#include "BenchFiles.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <unistd.h>
+
+namespace benchfiles {
+namespace {
+
+class TBenchDir {
+public:
+    TBenchDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "orvantis-bench-XXXXXX");
+        if (::mkdtemp(pattern.data())) path = pattern;
+    }
+    ~TBenchDir() {
+        std::error_code ec;
+        if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+    std::string path;
+};
+
+TBenchDir& Dir() {
+    static TBenchDir dir;
+    return dir;
+}
+
+} // namespace
+
+std::string ProgramText(std::int64_t bytes) {
+    static std::map<std::int64_t, std::string> made;
+    auto it = made.find(bytes);
+    if (it != made.end()) return it->second;
+    const std::string path = Dir().path + "/text" + std::to_string(bytes) + ".nc";
+    std::ofstream out(path, std::ios::binary);
+    std::string chunk;
+    for (int n = 1; chunk.size() < (1 << 20); ++n)
+        chunk += "N" + std::to_string(n * 10) + " G1 X" + std::to_string(n % 977) + ".125 Y" +
+                 std::to_string(n % 613) + ".5 Z-1.25 F800\r\n";
+    for (std::int64_t left = bytes; left > 0;) {
+        const std::int64_t n = std::min<std::int64_t>(left, std::int64_t(chunk.size()));
+        out.write(chunk.data(), n);
+        left -= n;
+    }
+    out.close();
+    return made[bytes] = path;
+}
+
+std::string MillionBlockProgram() {
+    if (const char* given = std::getenv("ORVANTIS_BENCH_PROGRAM")) return given;
+    static std::string path;
+    if (!path.empty()) return path;
+    const std::string script = ORVANTIS_SOURCE_DIR "/../shared/bench/make_program.py";
+    if (!std::filesystem::exists(script)) return {};
+    const std::string out = Dir().path + "/prog.nc";
+    const std::string command = "python3 '" + script + "' 1000000 '" + out + "'";
+    if (std::system(command.c_str()) != 0) return {};
+    return path = out;
+}
+
+std::int64_t ResidentBytes() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return std::int64_t(resident) * ::sysconf(_SC_PAGESIZE);
+}
+
+} // namespace benchfiles
