@@ -39,6 +39,7 @@ struct TLineCase {
     const char* name;
     std::string bytes;
     std::vector<TLine> lines;
+    friend void PrintTo(const TLineCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class LineEnds : public ::testing::TestWithParam<TLineCase> {};
