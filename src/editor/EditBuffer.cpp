@@ -1,5 +1,7 @@
 #include "editor/EditBuffer.h"
 
+#include "common/AtomicFile.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -99,8 +101,16 @@ TFileResult TEditBuffer::SaveAsFile(const std::string& fname) {
     // Compare by identity too: another spelling of the open file's name is still the file
     // whose unread pages the document needs.
     const bool own = fname == afilename || (f && f->IsSameFile(fname));
-    TFileResult result = WriteTo(fname, own);
-    if (result != TFileResult::Ok) return result;
+    // The target is replaced only once the new bytes are all on disk. Another file may be
+    // written in place when its folder allows no temporary file; the open file never is,
+    // since its unread pages are still needed.
+    const TWriteResult written = WriteFileAtomically(fname, !own, [this](const TChunkSink& sink) {
+        return mem->WriteAll(
+            [&](const unsigned char* data, std::size_t len) { return sink(data, len); });
+    });
+    if (written == TWriteResult::CannotCreate) return TFileResult::CannotCreate;
+    if (written == TWriteResult::SourceFailed) return TFileResult::CannotRead;
+    TFileResult result;
     const bool keep = donotclearundo;
     donotclearundo = true;
     result = OpenFileWithName(fname);

@@ -140,7 +140,6 @@ private:
     void ReleaseRecord(teditundo& r);
     bool RevertRecord(const teditundo& r);
     bool ReapplyRecord(const teditundo& r);
-    TFileResult WriteTo(const std::string& target, bool replacingOpenFile);
 
     std::unique_ptr<TSourceFile> f;
     std::unique_ptr<TMemory> mem;

@@ -113,3 +113,31 @@ TEST(FileSaveNew, NewDocumentSavesAndBecomesTheOpenFile) {
 }
 
 } // namespace
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+// A disk that fills up halfway through the save, simulated by a file-size limit.
+TEST_F(FileSaveTest, FullDiskLeavesTheOriginalIntactAndTheDocumentChanged) {
+    Edit();
+    struct rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 6000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const TFileResult own = doc.SaveAsFile(dir.File("prog.nc"));
+    const TFileResult other = doc.SaveAsFile(dir.File("other.nc"));
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(own, TFileResult::CannotCreate);
+    EXPECT_EQ(other, TFileResult::CannotCreate);
+    EXPECT_EQ(ReadFile(dir.File("prog.nc")), content);
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"prog.nc"});
+    EXPECT_TRUE(doc.changed);
+    EXPECT_EQ(doc.GetAllText(), edited);
+}
+
+} // namespace

@@ -1,14 +1,9 @@
-// Writing the document to a file. The target is replaced atomically: the bytes go to a
-// fresh temporary file beside it, which is flushed and then renamed over the target, so a
-// failure at any point leaves the old file whole.
-
-#include "editor/EditBuffer.h"
+#include "common/AtomicFile.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
-#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,33 +47,36 @@ mode_t NewFileMode() {
 
 } // namespace
 
-TFileResult TEditBuffer::WriteTo(const std::string& target, bool replacingOpenFile) {
+TWriteResult WriteFileAtomically(const std::string& target, bool mayWriteInPlace,
+                                 const std::function<bool(const TChunkSink&)>& produce) {
+    if (target.empty()) return TWriteResult::CannotCreate;
     const std::string path = ResolveTarget(target);
     struct stat old {};
     const bool exists = ::stat(path.c_str(), &old) == 0;
-    if (exists && !S_ISREG(old.st_mode)) return TFileResult::CannotCreate;
+    if (exists && !S_ISREG(old.st_mode)) return TWriteResult::CannotCreate;
 
     std::string temp = FolderOf(path) + "/." + NameOf(path) + ".XXXXXX";
     int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     bool direct = false;
     if (fd < 0) {
-        // No temporary file can be made in that folder. A different file may still be
-        // writable in place; the open file itself is never truncated while we read it.
-        if (replacingOpenFile) return TFileResult::CannotCreate;
+        if (!mayWriteInPlace) return TWriteResult::CannotCreate;
         fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (fd < 0) return TFileResult::CannotCreate;
+        if (fd < 0) return TWriteResult::CannotCreate;
         direct = true;
     }
 
     bool writeFailed = false;
-    const bool complete = mem->WriteAll([&](const unsigned char* data, std::size_t len) {
+    const bool complete = produce([&](const unsigned char* data, std::size_t len) {
         writeFailed = !WriteFully(fd, data, len);
         return !writeFailed;
     });
-    TFileResult result = TFileResult::Ok;
-    if (!complete) result = writeFailed ? TFileResult::CannotCreate : TFileResult::CannotRead;
+    TWriteResult result = TWriteResult::Ok;
+    if (writeFailed)
+        result = TWriteResult::CannotCreate;
+    else if (!complete)
+        result = TWriteResult::SourceFailed;
 
-    if (result == TFileResult::Ok && !direct) {
+    if (result == TWriteResult::Ok && !direct) {
         if (exists) {
             [[maybe_unused]] int ignored = ::fchown(fd, old.st_uid, old.st_gid);
             ::fchmod(fd, old.st_mode & 07777);
@@ -86,13 +84,13 @@ TFileResult TEditBuffer::WriteTo(const std::string& target, bool replacingOpenFi
             ::fchmod(fd, NewFileMode());
         }
     }
-    if (result == TFileResult::Ok && ::fsync(fd) != 0) result = TFileResult::CannotCreate;
-    if (::close(fd) != 0 && result == TFileResult::Ok) result = TFileResult::CannotCreate;
+    if (result == TWriteResult::Ok && ::fsync(fd) != 0) result = TWriteResult::CannotCreate;
+    if (::close(fd) != 0 && result == TWriteResult::Ok) result = TWriteResult::CannotCreate;
 
     if (direct) return result;
-    if (result == TFileResult::Ok && ::rename(temp.c_str(), path.c_str()) != 0)
-        result = TFileResult::CannotCreate;
-    if (result != TFileResult::Ok) {
+    if (result == TWriteResult::Ok && ::rename(temp.c_str(), path.c_str()) != 0)
+        result = TWriteResult::CannotCreate;
+    if (result != TWriteResult::Ok) {
         ::unlink(temp.c_str());
         return result;
     }
@@ -101,5 +99,11 @@ TFileResult TEditBuffer::WriteTo(const std::string& target, bool replacingOpenFi
         ::fsync(dir); // make the rename itself durable
         ::close(dir);
     }
-    return TFileResult::Ok;
+    return TWriteResult::Ok;
+}
+
+TWriteResult WriteFileAtomically(const std::string& target, const std::string& bytes) {
+    return WriteFileAtomically(target, false, [&](const TChunkSink& sink) {
+        return sink(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    });
 }
