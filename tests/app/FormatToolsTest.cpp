@@ -1,0 +1,141 @@
+#include "app/FormatTools.h"
+
+#include "editor/EditBuffer.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+std::string RunTool(const std::string& text, const std::function<void(TFormatTools&)>& tool,
+                    TCommentPair brackets = {}) {
+    TEditBuffer doc;
+    doc.insertText(text);
+    TFormatTools tools(doc, brackets);
+    tool(tools);
+    return doc.GetAllText();
+}
+
+struct TLineToolCase {
+    const char* name;
+    void (TFormatTools::*tool)();
+    std::string before;
+    std::string after;
+};
+
+class LineTools : public ::testing::TestWithParam<TLineToolCase> {};
+
+TEST_P(LineTools, RewriteAsExpected) {
+    const auto& c = GetParam();
+    EXPECT_EQ(RunTool(c.before, [&](TFormatTools& t) { (t.*c.tool)(); }), c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , LineTools,
+    ::testing::Values(
+        TLineToolCase{"AddSpacesNotInComments", &TFormatTools::AddSpaces,
+                      "N10G01X5.5Y-3(KOMMENTAR1A)\n", "N10 G01 X5.5 Y-3(KOMMENTAR1A)\r\n"},
+        TLineToolCase{"AddSpacesUnchangedLineKeepsItsEnd", &TFormatTools::AddSpaces,
+                      "G1 X1\nG1X2\n", "G1 X1\nG1 X2\r\n"},
+        TLineToolCase{"RemoveSpacesKeepsCommentSpaces", &TFormatTools::RemoveSpaces,
+                      "G01 X 5 (A B)\n", "G01X5(A B)\r\n"},
+        TLineToolCase{"RemoveLeadingSpaces", &TFormatTools::RemoveLeadingSpaces,
+                      "   G0 X1 \n\tG1\n", "G0 X1 \r\n\tG1\n"},
+        TLineToolCase{"RemoveTrailingSpaces", &TFormatTools::RemoveTrailingSpaces,
+                      "G0 X1   \n   \nG1", "G0 X1\r\n\r\nG1"},
+        TLineToolCase{"RemoveEmptyLinesKeepsBlankLines", &TFormatTools::RemoveEmptyLines,
+                      "G0\n\n  \r\n\r\nM30", "G0\n  \r\nM30"},
+        TLineToolCase{"RemoveCommentsLeavesEmptyLine", &TFormatTools::RemoveComments,
+                      "(TOOL 1)\nG0 X1 (RAPID) Y2\n", "\r\nG0 X1  Y2\r\n"},
+        TLineToolCase{"UpperCaseEveryLine", &TFormatTools::ToUpperCase, "g1 x\xe4\nM30",
+                      "G1 X\xe4\r\nM30\r\n"},
+        TLineToolCase{"RemoveBlockNumbersKeepsJumpTargets", &TFormatTools::RemoveBlockNumbers,
+                      "N10 G00\nN20 GOTO10\n", "N10 G00\n GOTO10\r\n"},
+        TLineToolCase{"RemoveBlockNumbersLeavesWordsEndingInN", &TFormatTools::RemoveBlockNumbers,
+                      "N5 END1\nWHILE[#1LT3]DO1\n", " END1\r\nWHILE[#1LT3]DO1\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FormatTools, SquareBracketCommentsWhenSwapped) {
+    EXPECT_EQ(RunTool("G01X5[A B](1+2)\n", [](TFormatTools& t) { t.RemoveSpaces(); }, {'[', ']'}),
+              "G01X5[A B](1+2)\n");
+    EXPECT_EQ(RunTool("G1X1[C1D]\n", [](TFormatTools& t) { t.AddSpaces(); }, {'[', ']'}),
+              "G1 X1[C1D]\r\n");
+}
+
+TEST(FormatTools, ToolRunIsOneUndoGroup) {
+    TEditBuffer doc;
+    const std::string text = "g0\ng1\ng2\n";
+    doc.insertText(text);
+    TFormatTools(doc, {}).ToUpperCase();
+    EXPECT_EQ(doc.GetAllText(), "G0\r\nG1\r\nG2\r\n");
+    doc.Undo();
+    EXPECT_EQ(doc.GetAllText(), text);
+}
+
+struct TRenumberCase {
+    const char* name;
+    TRenumberOptions options;
+    std::string before;
+    std::string after;
+};
+
+class Renumber : public ::testing::TestWithParam<TRenumberCase> {};
+
+TEST_P(Renumber, Numbers) {
+    const auto& c = GetParam();
+    EXPECT_EQ(RunTool(c.before, [&](TFormatTools& t) { t.RenumberBlocks(c.options); }), c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , Renumber,
+    ::testing::Values(TRenumberCase{"JumpsFollowTheirTargets",
+                                    {TRenumberOptions::AllBlocks, 10, 10, false},
+                                    "N5 G00\nGOTO5\nN7 M30\n",
+                                    "N10 G00\r\nN20GOTO10\r\nN30 M30\r\n"},
+                      TRenumberCase{"OnlyJumpTargetsCountOnlyNumberedLines",
+                                    {TRenumberOptions::OnlyGotoTargets, 100, 5, false},
+                                    "N1 G0\nN2 G1\nGOTO2\nN3 M30\nGOTO3\n",
+                                    " G0\r\nN100 G1\r\nGOTO100\r\nN105 M30\r\nGOTO105\r\n"},
+                      TRenumberCase{"SkipEmptyAndCommentLines",
+                                    {TRenumberOptions::SkipEmptyAndComments, 1, 1, true},
+                                    "(HEADER)\n\nG0 X1\nN8\nGOTO8\n",
+                                    "(HEADER)\n\nN1 G0 X1\r\nN2 \r\nN3 GOTO2\r\n"},
+                      TRenumberCase{"BlockDeleteLine",
+                                    {TRenumberOptions::AllBlocks, 10, 10, true},
+                                    "/G01 X1\n",
+                                    "/N10 G01 X1\r\n"},
+                      TRenumberCase{"LineStartingWithADigitGetsItsNumberAtTheEnd",
+                                    {TRenumberOptions::AllBlocks, 10, 10, false},
+                                    "1=2\n#1=5\n",
+                                    "1=2N10\r\nN20#1=5\r\n"},
+                      TRenumberCase{"TwoJumpsInOneLineAreRenamedOnce",
+                                    {TRenumberOptions::AllBlocks, 20, 10, false},
+                                    "N10 G0\nN20 G1\nIF[#1EQ1]GOTO10 GOTO20\n",
+                                    "N20 G0\r\nN30 G1\r\nN40IF[#1EQ1]GOTO20 GOTO30\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FormatTools, GotoLineNumber) {
+    TEditBuffer doc;
+    doc.insertText("N10 G0\nN500 G1\nN0050 G2\nN50 G3\n");
+    TFormatTools t(doc, {});
+    ASSERT_TRUE(t.GotoLineNumber(50, true)); // N0050 comes first; N500 is not 50
+    EXPECT_EQ(doc.markx, 15);
+    ASSERT_TRUE(t.GotoLineNumber(2, false)); // line 2 of the editor
+    EXPECT_EQ(doc.markx, 7);
+    ASSERT_TRUE(t.GotoLineNumber(3, true)); // no N3 block: line 3 instead
+    EXPECT_EQ(doc.markx, 15);
+    EXPECT_FALSE(t.GotoLineNumber(9, false));
+    EXPECT_FALSE(t.GotoLineNumber(0, false));
+}
+
+TEST(FindLabel, LeadingZerosButNoFurtherDigit) {
+    EXPECT_GT(FindLabel("N10G0", "N", 10), 0);
+    EXPECT_GT(FindLabel("n0010", "N", 10), 0);
+    EXPECT_EQ(FindLabel("N100", "N", 10), 0);
+    EXPECT_EQ(FindLabel("N1", "N", 10), 0);
+    EXPECT_EQ(FindLabel("X1N10N10", "N", 10), 6); // the last occurrence
+    EXPECT_GT(FindLabel("N0", "N", 0), 0);
+}
+
+} // namespace
