@@ -353,6 +353,9 @@ void TTextEditorLF::LayOut(bool draw) {
     ph = std::min(rph, full ? r : r + 1);
     if (!pxfound && !(endr >= 0 && doc.curx >= posy + bufreaded)) py = ph - 1;
     if (draw) {
+        paintedposy = doc.posy;
+        paintedposx = doc.posx;
+        paintedversion = doc.memory().version();
         p.end();
         UpdateScrollBars();
         viewport()->update();
@@ -396,6 +399,9 @@ void TTextEditorLF::UpdateCaretPos(bool newpaint, bool markupt, bool donotupdate
         doc.markx = doc.curx;
     }
     LayOut(false);
+    if (doc.posy != paintedposy || doc.posx != paintedposx ||
+        doc.memory().version() != paintedversion)
+        repaint = true;
     auto scrollToCaret = [&] {
         if (donotupdateposx || donotupdateposbeforepaint) return false;
         const std::int64_t old = doc.posx;

@@ -201,6 +201,9 @@ private:
     bool markpainted = false;
     bool donotupdateposbeforepaint = false;
     bool firstone = false;
+    // What the off-screen image shows: a caret update repaints when any of it changed.
+    std::int64_t paintedposy = -1, paintedposx = -1;
+    std::uint64_t paintedversion = 0;
     std::int64_t dragx = 0;
     int scrolldelta = 0;
     QPoint lastmes;

@@ -352,6 +352,30 @@ private slots:
         QCOMPARE(ed->buffer().posy, std::int64_t(4));
     }
 
+    void downKeyScrollsAndTheImageFollows() {
+        std::string text;
+        for (int i = 0; i < 200; ++i)
+            text += "N" + std::to_string(i) + "\r\n";
+        Load(text);
+        const QImage firstrow = ed->image().copy(0, ed->sy, 100, ed->hei);
+        for (int i = 0; i < 60; ++i) {
+            Key(Qt::Key_Down);
+            QVERIFY(ed->pxfound); // the caret stays in view
+        }
+        QVERIFY(ed->buffer().posy > 0);
+        QCOMPARE(ed->cell(ed->py, 0) - 1, Caret());
+        QVERIFY(ed->image().copy(0, ed->sy, 100, ed->hei) != firstrow);
+        for (int i = 0; i < 60; ++i)
+            Key(Qt::Key_Up);
+        QCOMPARE(Caret(), 0);
+        QCOMPARE(ed->buffer().posy, 0);
+        QVERIFY(ed->image().copy(0, ed->sy, 100, ed->hei) == firstrow);
+        Key(Qt::Key_PageDown);
+        QVERIFY(ed->buffer().posy > 0);
+        Key(Qt::Key_PageUp);
+        QCOMPARE(ed->buffer().posy, 0);
+    }
+
     void savingOverTheOpenFileKeepsUndoHistory() {
         TTempDir dir;
         WriteFile(dir.File("p.nc"), "G0 X0\r\n");
