@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
     editor->SetInfoStatusBar(window.statusBar());
     window.resize(720, 420);
     window.show();
+    window.activateWindow();
     if (args.size() > 1) editor->OpenFileWithName(args[1]);
     const auto sel = args.indexOf(QStringLiteral("--select"));
     if (sel > 0 && sel + 2 < args.size()) {

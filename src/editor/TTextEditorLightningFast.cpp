@@ -453,7 +453,9 @@ unsigned char TTextEditorLF::ByteAt(std::int64_t pos) const {
 }
 
 std::int64_t TTextEditorLF::LineStartBefore(std::int64_t pos) const {
-    // The byte after the nearest line break before `pos`, looking back at most one row.
+    // The byte after the nearest line break before `pos`, looking back at most one row; an
+    // LF at pos belongs to the CR before it.
+    if (ByteAt(pos) == LF && ByteAt(pos - 1) == CR) --pos;
     const std::int64_t from = std::max<std::int64_t>(0, pos - pw);
     std::string bytes = doc.GetText(from, pos - from);
     for (std::int64_t i = std::int64_t(bytes.size()) - 1; i >= 0; --i)
@@ -605,7 +607,7 @@ void TTextEditorLF::ShowCompleteLine() {
     const std::int64_t old = doc.posy;
     doc.posy = std::max<std::int64_t>(0, doc.posy - pw);
     LayOut(false);
-    if (pxfound) {
+    if (CaretOnScreen() && cell(py, 0)) {
         doc.posy = cell(py, 0) - 1;
     } else {
         doc.posy = old;

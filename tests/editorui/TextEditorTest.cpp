@@ -14,6 +14,9 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMimeData>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
 
 #include <csignal>
@@ -374,6 +377,86 @@ private slots:
         QVERIFY(ed->buffer().posy > 0);
         Key(Qt::Key_PageUp);
         QCOMPARE(ed->buffer().posy, 0);
+    }
+
+    void scrollBarsMoveTheView() {
+        std::string text;
+        for (int i = 0; i < 500; ++i)
+            text += "N" + std::to_string(1000 + i) + " X1\r\n"; // 10 bytes a line
+        Load(text);
+        ed->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+        QCOMPARE(ed->buffer().posy, std::int64_t(4990)); // start of the last line
+        ed->verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        QCOMPARE(ed->buffer().posy, std::int64_t(4980));
+        ed->verticalScrollBar()->setSliderPosition(32768);
+        ed->verticalScrollBar()->triggerAction(QAbstractSlider::SliderMove);
+        QCOMPARE(ed->buffer().posy % 10, 0); // always a line start
+        QVERIFY(qAbs(ed->buffer().posy - 2500) <= 10);
+        ed->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
+        QCOMPARE(ed->buffer().posy, std::int64_t(0));
+        ed->horizontalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        QCOMPARE(ed->buffer().posx, std::int64_t(8));
+        QCOMPARE(ed->buffer().curx, std::int64_t(0)); // the caret does not pull the view back
+        ed->horizontalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+        QCOMPARE(ed->buffer().posx, std::int64_t(ed->pw - 1));
+    }
+
+    void eventsCaptionAndMargin() {
+        QSignalSpy lines(ed, &TTextEditorLF::OnLineChange);
+        QSignalSpy changes(ed, &TTextEditorLF::OnChange);
+        ed->SetOwnerWindow(window.get());
+        Load("N1\r\nN2");
+        QVERIFY(changes.count() >= 2); // the new document and the insertion
+        QCOMPARE(window->windowTitle(), QString("Orvantis - [unbenannt.txt*]"));
+        Key(Qt::Key_Down);
+        QTest::mouseClick(ed->viewport(), Qt::LeftButton, {}, CellPoint(0, 1));
+        QCOMPARE(lines.count(), 2);
+        ed->setdonotsetcaption0(true);
+        QCOMPARE(window->windowTitle(), QString("Orvantis"));
+        QTest::keyClicks(ed, "x");
+        QCOMPARE(window->windowTitle(), QString("Orvantis"));
+        ed->SetLeftBar(true);
+        QCOMPARE(ed->sx, 35);
+        QTest::mouseClick(ed->viewport(), Qt::LeftButton, {}, CellPoint(1, 1));
+        QCOMPARE(Caret(), std::int64_t(6));
+    }
+
+    void goToAndSearchThroughTheModalDialogs() {
+        std::string text;
+        for (int i = 0; i < 10; ++i)
+            text += "N1000 G1 X5\r\n"; // 13 bytes a line
+        Load(text + "G01");
+        ed->posform()->Edit1->setText("1A");
+        ed->posform()->HexCheck->setChecked(true);
+        QTimer::singleShot(0, ed->posform(), &QDialog::accept);
+        ed->AnPositionspringen();
+        QCOMPARE(Caret(), std::int64_t(26));
+        QCOMPARE(ed->buffer().posy, std::int64_t(26));
+        ed->posform()->HexCheck->setChecked(false);
+        ed->posform()->Edit1->setText("abc");
+        QTimer::singleShot(0, ed->posform(), &QDialog::accept);
+        ed->AnPositionspringen();
+        QCOMPARE(Caret(), std::int64_t(26));
+        QCOMPARE(messages.back().text, QString::fromUtf8("Die Position ist kein gültige Zahl."));
+        ed->searchform()->Edit1->setText("g01");
+        QTimer::singleShot(0, ed->searchform(), &QDialog::accept);
+        ed->Suchen();
+        QCOMPARE(Anchor(), std::int64_t(130));
+        QCOMPARE(Caret(), std::int64_t(133));
+        QCOMPARE(ed->buffer().posy, std::int64_t(130)); // the view starts with the line
+        QVERIFY(ed->caretRect().top() >= 0);
+    }
+
+    void tinyWindowSurvivesInput() {
+        Load("N10 G1 X5\r\nN20\r\n");
+        window->resize(30, 20);
+        ed->resize(1, 1);
+        for (int key : {Qt::Key_Down, Qt::Key_Right, Qt::Key_End, Qt::Key_PageDown, Qt::Key_PageUp,
+                        Qt::Key_Left, Qt::Key_Up, Qt::Key_Home})
+            Key(key);
+        QTest::keyClicks(ed, "a");
+        QTest::mouseClick(ed->viewport(), Qt::LeftButton, {}, QPoint(0, 0));
+        QCOMPARE(ed->buffer().size(), std::int64_t(17));
     }
 
     void savingOverTheOpenFileKeepsUndoHistory() {
