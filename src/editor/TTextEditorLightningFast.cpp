@@ -484,6 +484,11 @@ void TTextEditorLF::ScrollUpLine() {
 
 void TTextEditorLF::CheckIfMustScrollDown() {
     if (rph < 2) return;
+    if (!CaretOnScreen() && doc.curx > maxshowedpos) {
+        // far below the window (a large paste): start the view with the caret's line
+        doc.posy = LineStartBefore(doc.curx);
+        LayOut(false);
+    }
     for (int guard = 0; guard < rph + 2; ++guard) {
         if (py < (prematureend ? ph : rph) - 1) return;
         const std::int64_t next = cell(1, 0);

@@ -279,6 +279,41 @@ private slots:
         QCOMPARE(Text(), std::string("Y\0ZX ", 5));
     }
 
+    void dragWithCtrlCopiesAndALargePasteShowsTheCaret() {
+        Load("AB CD");
+        ed->buffer().markx = 0;
+        ed->buffer().curx = 2;
+        ed->RepaintAll();
+        Mouse(QEvent::MouseButtonPress, CellPoint(0, 1), Qt::LeftButton, Qt::LeftButton);
+        Mouse(QEvent::MouseButtonRelease, CellPoint(0, 5), Qt::LeftButton, Qt::NoButton,
+              Qt::ControlModifier);
+        QCOMPARE(Text(), std::string("AB CDAB"));
+        std::string big;
+        for (int i = 0; i < 2000; ++i)
+            big += "N" + std::to_string(i) + " G1\r\n";
+        QApplication::clipboard()->setText(QString::fromLatin1(big.data(), qsizetype(big.size())));
+        Key(Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(std::int64_t(Text().size()), std::int64_t(7 + big.size()));
+        QVERIFY(ed->caretRect().top() >= 0);
+        QVERIFY(ed->buffer().posy > 0);
+    }
+
+    void openingABigFileReadsOnlyTheShownWindow() {
+        TTempDir dir;
+        std::string text;
+        while (text.size() < 3'000'000)
+            text += "N10 G1 X1.5 Y2.5\r\n";
+        WriteFile(dir.File("big.nc"), text);
+        QVERIFY(ed->OpenFileWithName(QString::fromStdString(dir.File("big.nc"))));
+        QCOMPARE(ed->buffer().memory().LoadedBytes(), std::int64_t(0));
+        QCOMPARE(ed->cell(1, 0) - 1, std::int64_t(18));
+        QVERIFY(ed->maxshowedpos < TTextEditorLF::maxbuf);
+        Key(Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(Caret(), std::int64_t(text.size()));
+        QVERIFY(ed->caretRect().top() >= 0);
+        QVERIFY(ed->buffer().memory().LoadedBytes() == 0);
+    }
+
     void dragSelectsAndDoubleClickSelectsAWord() {
         Load("N10 G01 X5");
         Mouse(QEvent::MouseButtonPress, CellPoint(0, 4), Qt::LeftButton, Qt::LeftButton);
