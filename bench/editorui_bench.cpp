@@ -44,8 +44,11 @@ void BM_TypedCharacterToRepaintedScreen(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_OpenAndPaintFirstScreen)->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK(BM_TypedCharacterToRepaintedScreen)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_OpenAndPaintFirstScreen)->Unit(benchmark::kMillisecond)->Repetitions(5)->UseRealTime();
+BENCHMARK(BM_TypedCharacterToRepaintedScreen)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->UseRealTime();
 
 } // namespace
 

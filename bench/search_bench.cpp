@@ -36,8 +36,14 @@ void BM_SearchAbsentCaseInsensitive(benchmark::State& state) {
     SearchAbsent(state, false);
 }
 
-BENCHMARK(BM_SearchAbsentCaseSensitive)->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK(BM_SearchAbsentCaseInsensitive)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_SearchAbsentCaseSensitive)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->UseRealTime();
+BENCHMARK(BM_SearchAbsentCaseInsensitive)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->UseRealTime();
 
 } // namespace
 

@@ -21,12 +21,24 @@ int HexDigit(char16_t c) {
     return -1;
 }
 
-/// ASCII upper case in place; written without a branch so that the compiler vectorises it.
+/// ASCII upper case in place, eight bytes at a time (a-z only; bytes >= 0x80 stay).
 void FoldCase(unsigned char* p, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) {
-        const unsigned char b = p[i];
-        p[i] = static_cast<unsigned char>(b - (static_cast<unsigned char>(b - 'a') < 26 ? 32 : 0));
+    constexpr std::uint64_t ones = 0x0101010101010101ull;
+    constexpr std::uint64_t high = 0x8080808080808080ull;
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        const std::uint64_t low7 = w & ~high;
+        // bit 7 of each byte: low7 >= 'a', and low7 > 'z'; no sum carries into the next byte
+        const std::uint64_t atleasta = low7 + ones * (0x80 - 'a');
+        const std::uint64_t abovez = low7 + ones * (0x80 - 'z' - 1);
+        const std::uint64_t lower = atleasta & ~abovez & ~w & high;
+        w ^= lower >> 2; // clears 0x20 in exactly the lower-case letters
+        std::memcpy(p + i, &w, 8);
     }
+    for (; i < n; ++i)
+        if (p[i] >= 'a' && p[i] <= 'z') p[i] = static_cast<unsigned char>(p[i] - 32);
 }
 
 std::string Folded(const std::string& s, bool casesensitive) {

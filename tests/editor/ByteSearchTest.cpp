@@ -92,6 +92,25 @@ TEST(ByteScan, AgreesWithTheSlidingComparisonAcrossBlockBorders) {
     }
 }
 
+TEST(ByteScan, CaseFoldingTouchesOnlyAsciiLetters) {
+    // every byte value as the pattern, in a document of every byte value: the match found
+    // without case sensitivity is the first byte equal up to ASCII case
+    std::string text;
+    for (int i = 0; i < 256; ++i)
+        text.push_back(char(i));
+    TEditBuffer doc;
+    doc.insertText(text + text);
+    for (int b = 0; b < 256; ++b) {
+        const char c = char(b);
+        const std::int64_t want = SlowForward(text + text, 0, std::string(1, c), false);
+        EXPECT_EQ(
+            FindForward(doc.memory(), 0, TBytePattern{std::string(9, c).substr(8), false}, false)
+                .value_or(-1),
+            want)
+            << b;
+    }
+}
+
 TEST(ByteScan, FindsAMatchStraddlingAnyBorderInAFileBackedDocument) {
     TTempDir dir;
     for (std::int64_t border : {10240, 4096, 256 * 1024, 512 * 1024}) {
