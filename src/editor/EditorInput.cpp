@@ -411,11 +411,14 @@ void TTextEditorLF::wheelEvent(QWheelEvent* e) {
 
 void TTextEditorLF::focusInEvent(QFocusEvent* e) {
     QAbstractScrollArea::focusInEvent(e);
+    caretshown = true;
+    blinktimer.start();
     viewport()->update();
 }
 
 void TTextEditorLF::focusOutEvent(QFocusEvent* e) {
     QAbstractScrollArea::focusOutEvent(e);
+    blinktimer.stop();
     viewport()->update();
 }
 

@@ -4,6 +4,7 @@
 #include "editor/EditorTexts.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -81,6 +82,13 @@ TTextEditorLF::TTextEditorLF(QWidget* parent) : QAbstractScrollArea(parent) {
             &TTextEditorLF::VerticalAction);
     connect(horizontalScrollBar(), &QScrollBar::actionTriggered, this,
             &TTextEditorLF::HorizontalAction);
+
+    blinktimer.setInterval(QApplication::cursorFlashTime() > 0 ? QApplication::cursorFlashTime() / 2
+                                                               : 500);
+    connect(&blinktimer, &QTimer::timeout, this, [this] {
+        caretshown = !caretshown;
+        viewport()->update(caretRect());
+    });
 
     searchform_ = new TSearchForm(this);
     searchrepform_ = new TSearchRepForm(this);
@@ -416,6 +424,8 @@ void TTextEditorLF::UpdateCaretPos(bool newpaint, bool markupt, bool donotupdate
     }
     UpdateScrollBars();
     UpdateStatus();
+    caretshown = true; // a moved caret shows at once
+    if (blinktimer.isActive()) blinktimer.start();
     viewport()->update();
 }
 
@@ -423,7 +433,7 @@ void TTextEditorLF::paintEvent(QPaintEvent*) {
     if (bit.size() != viewport()->size()) LayOut(true);
     QPainter p(viewport());
     p.drawImage(0, 0, bit);
-    if (hasFocus()) p.fillRect(caretRect(), QColor(0, 0, 0));
+    if (hasFocus() && caretshown) p.fillRect(caretRect(), QColor(0, 0, 0));
 }
 
 void TTextEditorLF::resizeEvent(QResizeEvent* e) {

@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QString>
+#include <QTimer>
 
 #include <array>
 #include <cstdint>
@@ -201,6 +202,8 @@ private:
     bool markpainted = false;
     bool donotupdateposbeforepaint = false;
     bool firstone = false;
+    bool caretshown = true;
+    QTimer blinktimer;
     // What the off-screen image shows: a caret update repaints when any of it changed.
     std::int64_t paintedposy = -1, paintedposx = -1;
     std::uint64_t paintedversion = 0;

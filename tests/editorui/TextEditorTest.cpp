@@ -190,9 +190,10 @@ private slots:
         QCOMPARE(Text(), std::string("G1X\xe4"));
         ed->insertuppercase = false;
         QTest::keyClicks(ed, "y");
+        Key(Qt::Key_Tab);
         Key(Qt::Key_Return);
-        QCOMPARE(Text(), std::string("G1X\xe4y\r\n"));
-        QCOMPARE(Caret(), 7);
+        QCOMPARE(Text(), std::string("G1X\xe4y\t\r\n"));
+        QCOMPARE(Caret(), 8);
         QCOMPARE(ed->py, 1);
         QCOMPARE(ed->px, 0);
     }
