@@ -6,6 +6,7 @@ packages=(
     g++ cmake ninja-build pkg-config python3
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev qt6-serialport-dev
+    fonts-dejavu-core
 )
 
 missing=()
