@@ -1,0 +1,619 @@
+#include "app/MainUnit.h"
+
+#include "app/DxfOptionsPages.h"
+#include "app/FileBrowserTab.h"
+#include "app/FormStorage.h"
+#include "app/FormatTools.h"
+#include "app/MessageTable.h"
+#include "app/SettingsFolder.h"
+#include "editor/SourceFile.h"
+#include "editor/TTextEditorLightningFast.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QSettings>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QUrl>
+
+namespace {
+
+QString Text(int n) { return QString::fromStdString(GetMessageText(n)); }
+
+const char* const openFilter =
+    "CNC Dateien (*.cnc *.nc *.tap *.din *.txt *.ngc);;Alle Dateien (*)";
+const char* const saveFilter = "CNC Dateien (*.cnc *.nc *.tap *.din *.txt);;Alle Dateien (*)";
+
+// The menu items whose checked state is stored, with their captions.
+struct TCheckItem {
+    const char* name;
+    const char* caption;
+    bool checked;
+};
+
+const TCheckItem machineRadios[] = {
+    {"Mill", "Fräsmachine/Mill", true},
+    {"Dreh1", "Drehmaschine/Lathe (G-Codesystem  A)", false},
+    {"Dreh2", "Drehmaschine/Lathe (G-Codesystem  B)", false},
+    {"ESSICode1", "ESSI Code", false},
+};
+
+const TCheckItem machineChecks[] = {
+    {"DurchmesserstattRadiusModusfrLathe1", "Durchmesser statt Radius Modus für Lathe", false},
+    {"Haas",
+     "HAAS Fräsmaschine (Bohrungen entlang Kreis/Arc/Line G70/G71/G72 anstatt G34,G36,G35)",
+     false},
+    {"absolutecheck", "Absolute Koordinaten für Kreisbögen Mittelpunkte", false},
+    {"IJKsindModal1", "I, J, K sind Modal", false},
+    {"IJKsindInkremental1", "I, J, K sind Inkremental", false},
+    {"G2undG3vertauschen1", "G2 und G3 vertauschen", false},
+};
+
+const TCheckItem optionChecks[] = {
+    {"Ansichtautomatischaktuallisieren1", "Ansicht automatisch aktuallisieren", true},
+    {"allcaps", "Eingaben alle als Großbuchstaben", true},
+    {"Automatischrotieren1", "Automatisch rotieren", false},
+    {"showsubs", "Zeige gelandene Unterprogramme im Editor", false},
+    {"otherbreakets", "[] für Kommentare anstatt ()", false},
+    {"frKommentarebenutzenFagorcontrol1", "; für Kommentare benutzen (Fagor control)", false},
+    {"donotprocessdeletedlines", "/Gelöschte Blöcke  nicht verarbeiten", false},
+    {"Show4decimalplacesinsteadof21", "Zeige 4 Nachkommastellen anstatt 2 an", false},
+};
+
+const char* const languages[] = {"Deutsch",  "English",   "Nederlands", "Español",
+                                  "Italiano", "Français",  "Русский",    "Português",
+                                  "Język polski", "Česky"};
+
+/// The DXF conversion values kept in options.dat, in file order.
+const char* const optionValueControls[] = {"SicherEd", "FraesTiefe", "VorschubEd",
+                                           "LangAnschnittEd", "LangSchnittKreisEd"};
+
+} // namespace
+
+TMainform::TMainform(const QString& settingsFolder, QWidget* parent)
+    : QMainWindow(parent), settingsFolder_(settingsFolder) {
+    setObjectName(QStringLiteral("Mainform"));
+    nosavenow = true;
+    progpath = QCoreApplication::applicationDirPath() + '/';
+    setWindowTitle(QStringLiteral("Orvantis"));
+    maincap = windowTitle();
+
+    CreatePages();
+    CreateMenus();
+    CreateToolBar();
+    memo1->SetInfoStatusBar(statusBar());
+    memo1->doCNCHilight = true;
+    memo1->insertuppercase = true;
+    memo1->SetOwnerWindow(this);
+    memo1->setdonotsetcaption0(true); // the caption is this window's business
+    connect(memo1, &TTextEditorLF::OnChange, this, [this] { SetChanged(); });
+    storage_ = std::make_unique<TFormStorage>(this, QStringLiteral("Mainform"),
+                                              StoredProperties());
+    resize(1200, 800);
+    nosavenow = false;
+}
+
+TMainform::~TMainform() = default;
+
+QString TMainform::SettingsFile(const char* name) const {
+    const QString folder = settingsFolder_.isEmpty() ? GetProgramDir(true) : settingsFolder_;
+    return folder + QString::fromLatin1(name);
+}
+
+QAction* TMainform::action(const char* name) const {
+    return findChild<QAction*>(QString::fromLatin1(name));
+}
+
+QAction* TMainform::AddItem(QMenu* menu, const char* name, const QString& caption,
+                            const QKeySequence& shortcut) {
+    QAction* a = menu->addAction(caption);
+    a->setObjectName(QString::fromLatin1(name));
+    if (!shortcut.isEmpty()) a->setShortcut(shortcut);
+    return a;
+}
+
+void TMainform::CreatePages() {
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    cncBrowser = new TFileBrowserTab(
+        QStringLiteral("CNC Datei öffnen - klicken Sie auf eine CNC Datei, um diese zu öffnen"),
+        {"*.cnc", "*.nc", "*.tap", "*.din", "*.txt", "*.bas", "*.dat"},
+        SettingsFile("folders2.dat"), PageControl1);
+    dxfBrowser = new TFileBrowserTab(
+        QStringLiteral("DXF Datei öffnen - klicken Sie auf eine DXF Datei, um diese zu öffnen"),
+        {"*.dxf"}, SettingsFile("folders.dat"), PageControl1);
+    PageControl1->addTab(cncBrowser, QStringLiteral("CNC Datei öffnen"));
+    PageControl1->addTab(dxfBrowser, QStringLiteral("DXF Datei öffnen"));
+
+    auto* split = new QSplitter(Qt::Horizontal, PageControl1);
+    memo1 = new TTextEditorLF(split);
+    memo1->setObjectName(QStringLiteral("memo1"));
+    viewPane = new QWidget(split);
+    viewPane->setObjectName(QStringLiteral("viewPane"));
+    viewPane->setMinimumWidth(200);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 1);
+    PageControl1->addTab(split, QStringLiteral("G-Code ansehen"));
+
+    const TDxfOptionsPages pages = TDxfOptionsPages::Create(PageControl1);
+    PageControl1->addTab(pages.first, QStringLiteral("Optionen für DXF Umwandlung"));
+    PageControl1->addTab(pages.second, QStringLiteral("Optionen für DXF Umwandlung"));
+    setCentralWidget(PageControl1);
+    PageControl1->setCurrentWidget(split);
+
+    connect(cncBrowser, &TFileBrowserTab::fileActivated, this, [this](const QString& path) {
+        if (AskToSave()) {
+            OpenFileWithName(path);
+            PageControl1->setCurrentIndex(2);
+        }
+    });
+}
+
+void TMainform::CreateMenus() {
+    QMenu* datei = menuBar()->addMenu(QStringLiteral("Datei"));
+    connect(AddItem(datei, "Neu1", QStringLiteral("Neu"), QKeySequence(Qt::CTRL | Qt::Key_N)),
+            &QAction::triggered, this, [this] {
+                if (AskToSave()) NewAll();
+            });
+    connect(AddItem(datei, "ffnen1", QStringLiteral("Öffnen..."),
+                    QKeySequence(Qt::CTRL | Qt::Key_O)),
+            &QAction::triggered, this, &TMainform::OpenFile);
+    connect(AddItem(datei, "Speichern1", QStringLiteral("Speichern"),
+                    QKeySequence(Qt::CTRL | Qt::Key_S)),
+            &QAction::triggered, this, &TMainform::SaveFile);
+    connect(AddItem(datei, "Speichernunter1", QStringLiteral("Speichern unter..."),
+                    QKeySequence(Qt::CTRL | Qt::Key_U)),
+            &QAction::triggered, this, &TMainform::SaveAs);
+    datei->addSeparator();
+    // Conversion, printing, DNC and languages come with their own windows later.
+    AddItem(datei, "DXFImport1", QStringLiteral("DXF Import..."))->setEnabled(false);
+    AddItem(datei, "DXFExport1", QStringLiteral("DXF Export..."))->setEnabled(false);
+    datei->addSeparator();
+    AddItem(datei, "Druckereinrichten1", QStringLiteral("Drucker einrichten..."))
+        ->setEnabled(false);
+    AddItem(datei, "Drucken1", QStringLiteral("Drucken"), QKeySequence(Qt::CTRL | Qt::Key_D))
+        ->setEnabled(false);
+    AddItem(datei, "Backplotdrucken1", QStringLiteral("Backplot drucken"))->setEnabled(false);
+    datei->addSeparator();
+    QMenu* recentMenu = datei->addMenu(QStringLiteral("Zuletzt geöffnete Dateien"));
+    for (std::size_t i = 0; i < recentItems.size(); ++i) {
+        recentItems[i] = recentMenu->addAction(QString());
+        recentItems[i]->setObjectName(QStringLiteral("recent%1").arg(i + 1));
+        connect(recentItems[i], &QAction::triggered, this, [this, i] {
+            const QString file = QFile::decodeName(recent.entries()[i].c_str());
+            // Unsaved work is never replaced without asking.
+            if (!file.isEmpty() && AskToSave()) OpenFileWithName(file);
+        });
+    }
+    datei->addSeparator();
+    connect(AddItem(datei, "Beenden1", QStringLiteral("Beenden")), &QAction::triggered, this,
+            &QWidget::close);
+
+    bearbeiten_ = menuBar()->addMenu(QStringLiteral("Bearbeiten"));
+    QMenu* b = bearbeiten_;
+    connect(AddItem(b, "Rckgngig1", QStringLiteral("Rückgängig (Gruppe)"),
+                    QKeySequence(Qt::CTRL | Qt::Key_Z)),
+            &QAction::triggered, this, [this] { memo1->Undo(); });
+    connect(AddItem(b, "Wiederholen1", QStringLiteral("Wiederholen (Gruppe)"),
+                    QKeySequence(Qt::CTRL | Qt::Key_Y)),
+            &QAction::triggered, this, [this] { memo1->ReDo(); });
+    connect(AddItem(b, "Rckgngigeinzeln1", QStringLiteral("Rückgängig (einzeln)"),
+                    QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Z)),
+            &QAction::triggered, this, [this] {
+                memo1->buffer().onlyonestep = true;
+                memo1->Undo();
+                memo1->buffer().onlyonestep = false;
+            });
+    connect(AddItem(b, "Wiederholeneinzeln1", QStringLiteral("Wiederholen (einzeln)"),
+                    QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Y)),
+            &QAction::triggered, this, [this] {
+                memo1->buffer().onlyonestep = true;
+                memo1->ReDo();
+                memo1->buffer().onlyonestep = false;
+            });
+    b->addSeparator();
+    connect(AddItem(b, "Ausschneiden1", QStringLiteral("Ausschneiden"),
+                    QKeySequence(Qt::CTRL | Qt::Key_X)),
+            &QAction::triggered, this, [this] { memo1->CutToClipBoard(); });
+    connect(AddItem(b, "KopierenmitBinrdaten1", QStringLiteral("Kopieren mit Binärdaten"),
+                    QKeySequence(Qt::CTRL | Qt::Key_K)),
+            &QAction::triggered, this, [this] { memo1->copytoclipboard(); });
+    connect(AddItem(b, "Kopieren1", QStringLiteral("Kopieren"),
+                    QKeySequence(Qt::CTRL | Qt::Key_C)),
+            &QAction::triggered, this, [this] { memo1->copytoclipboardasText(); });
+    connect(AddItem(b, "Einfgen1", QStringLiteral("Einfügen"),
+                    QKeySequence(Qt::CTRL | Qt::Key_V)),
+            &QAction::triggered, this, [this] { memo1->PasteFromClipBoard(); });
+    connect(AddItem(b, "Lschen1", QStringLiteral("Löschen")), &QAction::triggered, this,
+            [this] { memo1->DeleteSelected(); });
+    b->addSeparator();
+    connect(AddItem(b, "Allesmarkieren1", QStringLiteral("Alles markieren"),
+                    QKeySequence(Qt::CTRL | Qt::Key_A)),
+            &QAction::triggered, this, [this] {
+                memo1->SelectAll();
+                memo1->RepaintAll();
+            });
+    b->addSeparator();
+    connect(AddItem(b, "Suchen1", QStringLiteral("Suchen..."), QKeySequence(Qt::CTRL | Qt::Key_F)),
+            &QAction::triggered, this, [this] { memo1->Suchen(); });
+    connect(AddItem(b, "Weitersuchen1", QStringLiteral("Weitersuchen"), QKeySequence(Qt::Key_F3)),
+            &QAction::triggered, this, [this] { memo1->Weitersuchen(); });
+    connect(AddItem(b, "Suchenundersetzen1", QStringLiteral("Suchen und ersetzen..."),
+                    QKeySequence(Qt::CTRL | Qt::Key_R)),
+            &QAction::triggered, this, [this] { memo1->SuchenundErsetzen(); });
+    connect(AddItem(b, "WeitersuchenundErsetzen1", QStringLiteral("Weiter suchen und ersetzen"),
+                    QKeySequence(Qt::CTRL | Qt::Key_F3)),
+            &QAction::triggered, this, [this] { memo1->WeiterSuchenundErsetzen(); });
+    connect(AddItem(b, "AnPositioninDateispringen1",
+                    QStringLiteral("An Position in Datei springen..."),
+                    QKeySequence(Qt::CTRL | Qt::Key_P)),
+            &QAction::triggered, this, [this] { memo1->AnPositionspringen(); });
+    AddItem(b, "ZurZeilennummerspringen1", QStringLiteral("Zur Zeilennummer springen..."),
+            QKeySequence(Qt::CTRL | Qt::Key_J))
+        ->setEnabled(false);
+    connect(b, &QMenu::aboutToShow, this, &TMainform::UpdateEditMenu);
+
+    QMenu* formatieren = menuBar()->addMenu(QStringLiteral("Formatieren"));
+    struct {
+        const char* name;
+        const char* caption;
+        void (TFormatTools::*tool)();
+    } const tools[] = {
+        {"Leerzeichenhinzufgen1", "Leerzeichen hinzufügen", &TFormatTools::AddSpaces},
+        {"Leerzeichenentfernen1", "Leerzeichen entfernen", &TFormatTools::RemoveSpaces},
+        {"LeerzeichenamZeilenanfangentfernen1", "Leerzeichen am Zeilenanfang entfernen",
+         &TFormatTools::RemoveLeadingSpaces},
+        {"LeerzeichenamZeilenendeentfernen1", "Leerzeichen am Zeilenende entfernen",
+         &TFormatTools::RemoveTrailingSpaces},
+        {"LeereZeilenentfernen1", "Leere Zeilen entfernen", &TFormatTools::RemoveEmptyLines},
+        {"Kommentareentfernen1", "Kommentare entfernen", &TFormatTools::RemoveComments},
+        {"AllesinGrossbuchstabenumwandeln1", "Alles in Grossbuchstaben umwandeln",
+         &TFormatTools::ToUpperCase},
+        {"Blocknumierungentfernen1", "Blocknumierung entfernen",
+         &TFormatTools::RemoveBlockNumbers},
+    };
+    for (const auto& t : tools) {
+        auto tool = t.tool;
+        connect(AddItem(formatieren, t.name, QString::fromUtf8(t.caption)), &QAction::triggered,
+                this, [this, tool] {
+                    TCommentPair brackets;
+                    if (action("otherbreakets")->isChecked()) brackets = {'[', ']'};
+                    TFormatTools tools(memo1->buffer(), brackets);
+                    (tools.*tool)();
+                    memo1->RepaintAll();
+                });
+    }
+    AddItem(formatieren, "Blckeneunumerieren1", QStringLiteral("Blöcke neu numerieren"))
+        ->setEnabled(false);
+
+    QMenu* berechnen = menuBar()->addMenu(QStringLiteral("Berechnen"));
+    AddItem(berechnen, "Variablenanzeigen1", QStringLiteral("Variablen anzeigen..."))
+        ->setEnabled(false);
+    AddItem(berechnen, "Ausdruckberechnen1", QStringLiteral("Ausdruck berechnen..."))
+        ->setEnabled(false);
+
+    QMenu* maschine = menuBar()->addMenu(QStringLiteral("Maschine"));
+    auto* machineGroup = new QActionGroup(this);
+    for (const auto& r : machineRadios) {
+        QAction* a = AddItem(maschine, r.name, QString::fromUtf8(r.caption));
+        a->setCheckable(true);
+        a->setChecked(r.checked);
+        machineGroup->addAction(a);
+    }
+    maschine->addSeparator();
+    for (const auto& c : machineChecks) {
+        QAction* a = AddItem(maschine, c.name, QString::fromUtf8(c.caption));
+        a->setCheckable(true);
+        a->setChecked(c.checked);
+    }
+
+    QMenu* optionen = menuBar()->addMenu(QStringLiteral("Optionen"));
+    for (const auto& c : optionChecks) {
+        QAction* a = AddItem(optionen, c.name, QString::fromUtf8(c.caption));
+        a->setCheckable(true);
+        a->setChecked(c.checked);
+    }
+    connect(action("allcaps"), &QAction::toggled, this,
+            [this](bool on) { memo1->insertuppercase = on; });
+    optionen->addSeparator();
+    AddItem(optionen, "OrdnerfrUnterprogramme1", QStringLiteral("Ordner für Unterprogramme..."))
+        ->setEnabled(false);
+    AddItem(optionen, "Ansichteinstellungen1", QStringLiteral("Ansichteinstellungen...."))
+        ->setEnabled(false);
+
+    QMenu* dnc = menuBar()->addMenu(QStringLiteral("DNC"));
+    AddItem(dnc, "Senden1", QStringLiteral("Senden"))->setEnabled(false);
+    AddItem(dnc, "PortEinstellungen1", QStringLiteral("Port Einstellungen..."))->setEnabled(false);
+
+    QMenu* sprache = menuBar()->addMenu(QStringLiteral("Sprache"));
+    auto* languageGroup = new QActionGroup(this);
+    for (int i = 0; i < 10; ++i) {
+        QAction* a = sprache->addAction(QString::fromUtf8(languages[i]));
+        a->setObjectName(QStringLiteral("language%1").arg(i));
+        a->setCheckable(true);
+        a->setChecked(i == 0);
+        a->setEnabled(i == 0);
+        languageGroup->addAction(a);
+    }
+    sprache->addSeparator();
+    AddItem(sprache, "bersetzen1", QStringLiteral("Übersetzen..."))->setEnabled(false);
+
+    QMenu* hilfe = menuBar()->addMenu(QStringLiteral("Hilfe"));
+    connect(AddItem(hilfe, "Hilfe2", QStringLiteral("Hilfe...")), &QAction::triggered, this,
+            &TMainform::ShowHelp);
+    connect(AddItem(hilfe, "berdasProgramm1", QStringLiteral("Über das Programm...")),
+            &QAction::triggered, this, &TMainform::ShowAbout);
+}
+
+void TMainform::CreateToolBar() {
+    QToolBar* bar = addToolBar(QStringLiteral("Werkzeuge"));
+    bar->setObjectName(QStringLiteral("ToolBar1"));
+    bar->setIconSize(QSize(24, 24));
+    struct {
+        const char* item;
+        const char* hint;
+        QStyle::StandardPixmap icon;
+    } const buttons[] = {
+        {"Neu1", "Neu", QStyle::SP_FileIcon},
+        {"ffnen1", "Öffnen", QStyle::SP_DialogOpenButton},
+        {"Speichern1", "Speichern", QStyle::SP_DialogSaveButton},
+        {"Speichernunter1", "Speichern unter...", QStyle::SP_DriveFDIcon},
+        {nullptr, nullptr, QStyle::SP_CustomBase},
+        {"Ausschneiden1", "Auschneiden", QStyle::SP_DialogDiscardButton},
+        {"Kopieren1", "Kopieren", QStyle::SP_FileDialogDetailedView},
+        {"Einfgen1", "Einfügen", QStyle::SP_FileDialogContentsView},
+        {nullptr, nullptr, QStyle::SP_CustomBase},
+        {"Rckgngig1", "Rückgängig", QStyle::SP_ArrowBack},
+        {"Wiederholen1", "Wiederholen", QStyle::SP_ArrowForward},
+    };
+    for (const auto& b : buttons) {
+        if (!b.item) {
+            bar->addSeparator();
+            continue;
+        }
+        QAction* menuItem = action(b.item);
+        QAction* button = bar->addAction(style()->standardIcon(b.icon), QString::fromUtf8(b.hint));
+        button->setToolTip(QString::fromUtf8(b.hint));
+        connect(button, &QAction::triggered, menuItem, &QAction::trigger);
+    }
+}
+
+void TMainform::UpdateEditMenu() {
+    action("Rckgngig1")->setEnabled(memo1->CanUndo());
+    action("Rckgngigeinzeln1")->setEnabled(memo1->CanUndo());
+    action("Wiederholen1")->setEnabled(memo1->CanRedo());
+    action("Wiederholeneinzeln1")->setEnabled(memo1->CanRedo());
+    const bool selected = memo1->IsSomethingSelected();
+    for (const char* name : {"Lschen1", "Ausschneiden1", "Kopieren1", "KopierenmitBinrdaten1"})
+        action(name)->setEnabled(selected);
+    action("Einfgen1")->setEnabled(memo1->CanPaste());
+}
+
+// ---- files -----------------------------------------------------------------------------
+
+bool TMainform::AskToSave() {
+    if (!changed) return true;
+    const QString text = Text(3);
+    const QString caption = Text(4);
+    const int answer =
+        askYesNoCancel ? askYesNoCancel(text, caption)
+                       : QMessageBox::question(this, caption, text,
+                                               QMessageBox::Yes | QMessageBox::No |
+                                                   QMessageBox::Cancel);
+    if (answer == QMessageBox::Yes) return SaveFile();
+    return answer == QMessageBox::No;
+}
+
+void TMainform::NewAll() {
+    memo1->FileNew();
+    afilename.clear();
+    SetUnChanged();
+}
+
+void TMainform::OpenFile() {
+    if (!AskToSave()) return;
+    const QString name =
+        openDialog ? openDialog()
+                   : QFileDialog::getOpenFileName(this, QString(), QString(),
+                                                  QString::fromLatin1(openFilter));
+    if (!name.isEmpty()) OpenFileWithName(name);
+}
+
+bool TMainform::OpenFileWithName(const QString& sfn) {
+    freshloaded = true;
+    // Try the file first: a file that cannot be opened must not cost the open document.
+    TSourceFile probe;
+    if (!probe.Open(QFile::encodeName(sfn).toStdString())) {
+        QMessageBox box(QMessageBox::Critical, QString(), memo1->GetTranslation(12),
+                        QMessageBox::Ok, this);
+        if (!askYesNoCancel) box.exec(); // tests answer dialogs themselves
+        return false;
+    }
+    probe.Close();
+    if (!memo1->OpenFileWithName(sfn)) return false;
+    afilename = sfn;
+    AddtoFavorites(sfn);
+    SetUnChanged();
+    return true;
+}
+
+bool TMainform::SaveTheFile(const QString& name) {
+    const bool ok = memo1->SaveAsFile(name);
+    if (ok) SetUnChanged();
+    return ok;
+}
+
+bool TMainform::SaveFile() {
+    if (!afilename.isEmpty()) return SaveTheFile(afilename);
+    const QString name =
+        saveDialog ? saveDialog()
+                   : QFileDialog::getSaveFileName(this, QString(), QString(),
+                                                  QString::fromLatin1(saveFilter));
+    if (name.isEmpty()) return false;
+    QString target = name;
+    if (QFileInfo(target).suffix().isEmpty()) target += QStringLiteral(".nc");
+    if (!SaveTheFile(target)) return false;
+    afilename = target;
+    AddtoFavorites(target);
+    SetUnChanged();
+    return true;
+}
+
+void TMainform::SaveAs() {
+    const QString name =
+        saveDialog ? saveDialog()
+                   : QFileDialog::getSaveFileName(this, QString(), QString(),
+                                                  QString::fromLatin1(saveFilter));
+    if (name.isEmpty()) return;
+    QString target = name;
+    if (QFileInfo(target).suffix().isEmpty()) target += QStringLiteral(".nc");
+    if (!SaveTheFile(target)) return;
+    afilename = target;
+    AddtoFavorites(target);
+    SetUnChanged();
+}
+
+void TMainform::SetChanged() {
+    changed = true;
+    const QString name = afilename.isEmpty() ? Text(5) : QFileInfo(afilename).fileName();
+    setWindowTitle(maincap + " - [" + name + "*]");
+}
+
+void TMainform::SetUnChanged() {
+    changed = false;
+    memo1->SetUnChanged();
+    const QString name = afilename.isEmpty() ? Text(5) : QFileInfo(afilename).fileName();
+    setWindowTitle(maincap + " - [" + name + "]");
+}
+
+void TMainform::AddtoFavorites(const QString& s) {
+    recent.AddtoFavorites(QFile::encodeName(s).toStdString());
+    WriteSettingsFile(QFile::encodeName(SettingsFile("fav.dat")).toStdString(),
+                      recent.Serialize());
+    UpdateRecentItems();
+}
+
+void TMainform::UpdateRecentItems() {
+    for (std::size_t i = 0; i < recentItems.size(); ++i) {
+        const QString entry = QFile::decodeName(recent.entries()[i].c_str());
+        recentItems[i]->setText(entry);
+        recentItems[i]->setVisible(!entry.isEmpty());
+    }
+}
+
+// ---- settings ----------------------------------------------------------------------------
+
+void TMainform::LoadOptions0() {
+    languagesetto = 0;
+    action("language0")->setChecked(true);
+    std::string bytes;
+    if (!ReadSettingsFile(QFile::encodeName(SettingsFile("options.dat")).toStdString(), bytes))
+        return;
+    double* const values[] = {&options.SicherEd, &options.FraesTiefe, &options.VorschubEd,
+                              &options.LangAnschnittEd, &options.LangSchnittKreisEd};
+    for (int i = 0; i < 5; ++i)
+        *values[i] = findChild<QDoubleSpinBox*>(optionValueControls[i])->value();
+    options.Parse(bytes);
+    languagesetto = options.language;
+    dontchlang = true;
+    if (QAction* lang = action(QStringLiteral("language%1").arg(languagesetto).toLatin1()))
+        lang->setChecked(true);
+    dontchlang = false;
+    for (int i = 0; i < 5; ++i)
+        findChild<QDoubleSpinBox*>(optionValueControls[i])->setValue(*values[i]);
+}
+
+void TMainform::SaveOptions() {
+    if (nosavenow) return;
+    double* const values[] = {&options.SicherEd, &options.FraesTiefe, &options.VorschubEd,
+                              &options.LangAnschnittEd, &options.LangSchnittKreisEd};
+    for (int i = 0; i < 5; ++i)
+        *values[i] = findChild<QDoubleSpinBox*>(optionValueControls[i])->value();
+    options.language = languagesetto;
+    // A settings file that cannot be written is skipped without a message.
+    WriteSettingsFile(QFile::encodeName(SettingsFile("options.dat")).toStdString(),
+                      options.Serialize());
+}
+
+QStringList TMainform::StoredProperties() {
+    QStringList list;
+    for (const auto& r : machineRadios) list << QString::fromLatin1(r.name) + ".Checked";
+    for (const auto& c : machineChecks) list << QString::fromLatin1(c.name) + ".Checked";
+    for (const auto& c : optionChecks) list << QString::fromLatin1(c.name) + ".Checked";
+    list << DxfOptionStoredProperties();
+    return list;
+}
+
+void TMainform::RestoreStoredProperties() {
+    QSettings settings(SettingsFile("orvantis.ini"), QSettings::IniFormat);
+    storage_->Restore(settings);
+    memo1->insertuppercase = action("allcaps")->isChecked();
+}
+
+void TMainform::SaveStoredProperties() {
+    QSettings settings(SettingsFile("orvantis.ini"), QSettings::IniFormat);
+    storage_->Save(settings);
+    settings.sync();
+}
+
+void TMainform::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!notfirst) {
+        notfirst = true;
+        nosavenow = true;
+        RestoreStoredProperties();
+        LoadOptions0();
+        memo1->InitTranslation();
+        std::string bytes;
+        if (ReadSettingsFile(QFile::encodeName(SettingsFile("fav.dat")).toStdString(), bytes))
+            recent.Parse(bytes);
+        UpdateRecentItems();
+        maincap = Text(58);
+        PageControl1->setTabVisible(0, false);
+        SetUnChanged();
+        nosavenow = false;
+        if (!startfile.isEmpty()) OpenFileWithName(startfile);
+    }
+    memo1->setFocus();
+}
+
+void TMainform::closeEvent(QCloseEvent* event) {
+    if (!AskToSave()) {
+        event->ignore();
+        return;
+    }
+    SaveOptions();
+    SaveStoredProperties();
+    event->accept();
+}
+
+void TMainform::ShowHelp() {
+    // The manual is installed beside the program, or found in the source tree.
+    const QStringList candidates = {
+        progpath + "../share/orvantis/help/index.html",
+        progpath + "help/index.html",
+        QStringLiteral(ORVANTIS_SOURCE_DIR "/resources/help/index.html"),
+    };
+    for (const QString& c : candidates)
+        if (QFileInfo::exists(c)) {
+            QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(c).absoluteFilePath()));
+            return;
+        }
+}
+
+void TMainform::ShowAbout() {
+    QMessageBox::about(this, QStringLiteral("Info"),
+                       QStringLiteral("<h3>Orvantis</h3><p>Werkbank für CNC-Programme: "
+                                      "Editor, Backplot, DXF-Umwandlung und DNC.</p>"));
+}

@@ -1,0 +1,102 @@
+#pragma once
+// TMainform: the main window. It owns the program editor `memo1`, the page control with
+// the file browsers, the program view and the DXF conversion options, the menus and the
+// settings files of the window.
+
+#include "app/SettingsFiles.h"
+
+#include <QMainWindow>
+#include <QString>
+#include <array>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QActionGroup;
+class QLabel;
+class QMenu;
+class QSettings;
+class QSplitter;
+class QTabWidget;
+class TFileBrowserTab;
+class TFormStorage;
+class TTextEditorLF;
+
+class TMainform : public QMainWindow {
+    Q_OBJECT
+public:
+    /// `settingsFolder`: where options.dat and the other settings files live (with a
+    /// trailing "/"); empty: the per-user settings folder.
+    explicit TMainform(const QString& settingsFolder = QString(), QWidget* parent = nullptr);
+    ~TMainform() override;
+
+    // ---- files ---------------------------------------------------------------------
+    /// The unsaved-changes question; false when the user cancels (or the save fails).
+    bool AskToSave();
+    void NewAll();
+    void OpenFile();
+    bool OpenFileWithName(const QString& sfn);
+    bool SaveFile();
+    bool SaveTheFile(const QString& name);
+    void SaveAs();
+    void SetChanged();
+    void SetUnChanged();
+    void AddtoFavorites(const QString& s);
+
+    // ---- settings ------------------------------------------------------------------
+    void LoadOptions0();
+    void SaveOptions();
+    /// Restores the stored properties (first show) and saves them (close).
+    void RestoreStoredProperties();
+    void SaveStoredProperties();
+    static QStringList StoredProperties();
+
+    // ---- state the other parts use -------------------------------------------------------
+    TTextEditorLF* memo1 = nullptr;
+    QString progpath;
+    QString maincap;
+    QString afilename;
+    bool changed = false;
+    bool nosavenow = false;
+    bool freshloaded = false;
+    bool notfirst = false;
+    bool dontchlang = false;
+    int languagesetto = 0;
+    TOptionsData options;
+    TRecentFiles recent;
+
+    QTabWidget* PageControl1 = nullptr;
+    TFileBrowserTab* cncBrowser = nullptr;
+    TFileBrowserTab* dxfBrowser = nullptr;
+    QWidget* viewPane = nullptr; ///< right half of "G-Code ansehen": the program view
+    std::array<QAction*, TRecentFiles::count> recentItems{};
+    QAction* action(const char* name) const;
+
+    /// Dialogs, replaceable so that tests can answer them: the unsaved-changes question
+    /// (QMessageBox::Yes, No or Cancel) and the open and save dialogs (empty: cancelled).
+    std::function<int(const QString& text, const QString& caption)> askYesNoCancel;
+    std::function<QString()> openDialog;
+    std::function<QString()> saveDialog;
+    /// A program file to open at the first show (the command line's argument).
+    QString startfile;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void CreateMenus();
+    void CreateToolBar();
+    void CreatePages();
+    void UpdateEditMenu();
+    void UpdateRecentItems();
+    void ShowHelp();
+    void ShowAbout();
+    QString SettingsFile(const char* name) const;
+    QAction* AddItem(QMenu* menu, const char* name, const QString& caption,
+                     const QKeySequence& shortcut = {});
+
+    QString settingsFolder_;
+    std::unique_ptr<TFormStorage> storage_;
+    QMenu* bearbeiten_ = nullptr;
+};
