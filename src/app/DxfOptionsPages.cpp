@@ -30,7 +30,7 @@ struct TOption {
     double maximum = 1e9;
     int decimals = 4;
     double step = 1;
-    int page = 0;        ///< 0: first tab, 1: second tab
+    int page = 0; ///< 0: first tab, 1: second tab
     bool stored = true;
 };
 
@@ -38,8 +38,8 @@ const TOption options[] = {
     {"SetStartPositionCheck", "Startposition festlegen", TKind::Check},
     {"XStartED", "X-Postion Start:", TKind::Real},
     {"YStartEd", "Y-Postion Start:", TKind::Real},
-    {"OvertakeWidthCheck", "Größe direkt aus Koordinaten der DXF Datei übernehmen",
-     TKind::Radio, 1},
+    {"OvertakeWidthCheck", "Größe direkt aus Koordinaten der DXF Datei übernehmen", TKind::Radio,
+     1},
     {"SetWidthCheck", "Größe festlegen", TKind::Radio},
     {"BreitEd", "Breite:", TKind::Real, 100},
     {"SkalierenEd", "Skalieren in %:", TKind::Number, 100, "", 0, 1000000000, 0, 10},
@@ -55,10 +55,9 @@ const TOption options[] = {
     {"LaserOnEd", "Laser ein: ", TKind::Text, 0, "PSOCONTROL Y ARM"},
     {"LaserOffEd", "Laser aus: ", TKind::Text, 0, "PSOCONTROL Y OFF"},
     {"OutputLaserPowerCheck", "Laser Power (M5...M100) ausgeben", TKind::Check},
-    {"IndividualFeedRateCheck", "Individuellen Vorschub für alle Objekte ausgeben",
-     TKind::Check},
-    {"DoNotCreateDoubleCoordCheck", "Keine doppelten gleichen Koordinaten erzeugen",
-     TKind::Check, 1},
+    {"IndividualFeedRateCheck", "Individuellen Vorschub für alle Objekte ausgeben", TKind::Check},
+    {"DoNotCreateDoubleCoordCheck", "Keine doppelten gleichen Koordinaten erzeugen", TKind::Check,
+     1},
     {"AnschnittCheck", "Anschnitt hinzufügen", TKind::Check},
     {"LangAnschnittEd", "Länge Anschnitt:", TKind::Real, 10},
     {"LangSchnittKreisEd", "Länge Anschnitt Kreis:", TKind::Real, 20},
@@ -77,8 +76,8 @@ const TOption options[] = {
     {"AddSpacesCheck", "Leerzeichen hinzufügen", TKind::Check},
     {"InsertBeginEd", "Diesen G-Code am Anfang einfügen:", TKind::Lines},
     {"InsertEndEd", "Diesen G-Code am Ende einfügen:", TKind::Lines},
-    {"UseZCXKoordCheck", "Benutze eigene Achsen Bezeichnungen", TKind::Check, 0, "", -1e9, 1e9,
-     4, 1, 1},
+    {"UseZCXKoordCheck", "Benutze eigene Achsen Bezeichnungen", TKind::Check, 0, "", -1e9, 1e9, 4,
+     1, 1},
     {"XAchseEd", "Statt X Achse benutze:", TKind::Text, 0, "X", -1e9, 1e9, 4, 1, 1},
     {"YAchseEd", "Statt Y Achse benutze:", TKind::Text, 0, "Y", -1e9, 1e9, 4, 1, 1},
     {"ZAchseEd", "Statt Z Achse benutze:", TKind::Text, 0, "Z", -1e9, 1e9, 4, 1, 1},
@@ -88,8 +87,7 @@ const TOption options[] = {
     {"FilenameEdit1", "", TKind::FileName, 0, "", -1e9, 1e9, 4, 1, 1},
 };
 
-const char* const cncSaveFilter =
-    "CNC Dateien (*.cnc *.nc *.tap *.din *.txt);;Alle Dateien (*)";
+const char* const cncSaveFilter = "CNC Dateien (*.cnc *.nc *.tap *.din *.txt);;Alle Dateien (*)";
 
 } // namespace
 
@@ -102,15 +100,18 @@ TFileNameEdit::TFileNameEdit(const QString& filter, QWidget* parent)
     browse->setFixedWidth(30);
     layout->addWidget(browse);
     connect(browse, &QPushButton::clicked, this, [this] {
-        const QString name = QFileDialog::getSaveFileName(this, QString(), edit_->text(),
-                                                          filter_, nullptr,
-                                                          QFileDialog::DontConfirmOverwrite);
+        const QString name = QFileDialog::getSaveFileName(
+            this, QString(), edit_->text(), filter_, nullptr, QFileDialog::DontConfirmOverwrite);
         if (!name.isEmpty()) edit_->setText(name);
     });
 }
 
-QString TFileNameEdit::fileName() const { return edit_->text(); }
-void TFileNameEdit::setFileName(const QString& name) { edit_->setText(name); }
+QString TFileNameEdit::fileName() const {
+    return edit_->text();
+}
+void TFileNameEdit::setFileName(const QString& name) {
+    edit_->setText(name);
+}
 
 TDxfOptionsPages TDxfOptionsPages::Create(QWidget* parent) {
     TDxfOptionsPages pages;
@@ -188,7 +189,7 @@ QStringList DxfOptionStoredProperties() {
     QStringList list;
     for (const TOption& o : options) {
         if (!o.stored) continue;
-        static const char* const suffix[] = {".Checked", ".Checked", ".Value", ".Value",
+        static const char* const suffix[] = {".Checked", ".Checked", ".Value",   ".Value",
                                              ".Text",    ".Lines",   ".FileName"};
         list << QString::fromLatin1(o.name) + QString::fromLatin1(suffix[int(o.kind)]);
     }

@@ -37,7 +37,8 @@ TFileBrowserTab::TFileBrowserTab(const QString& caption, const QStringList& name
     dirs_->setRootPath(QDir::rootPath());
     tree_ = new QTreeView(lower);
     tree_->setModel(dirs_);
-    for (int c = 1; c < dirs_->columnCount(); ++c) tree_->hideColumn(c);
+    for (int c = 1; c < dirs_->columnCount(); ++c)
+        tree_->hideColumn(c);
     tree_->header()->hide();
 
     files_ = new QFileSystemModel(this);
@@ -71,8 +72,7 @@ TFileBrowserTab::TFileBrowserTab(const QString& caption, const QStringList& name
     });
 
     std::string bytes;
-    if (ReadSettingsFile(QFile::encodeName(listFile_).toStdString(), bytes))
-        folders_.Parse(bytes);
+    if (ReadSettingsFile(QFile::encodeName(listFile_).toStdString(), bytes)) folders_.Parse(bytes);
     ShowFolders();
     if (!folders_.entries().empty())
         OpenFolder(QFile::decodeName(folders_.entries().front().c_str()));

@@ -17,8 +17,8 @@ class TFileBrowserTab : public QWidget {
     Q_OBJECT
 public:
     /// `listFile`: where the favourite folders are kept (read now, rewritten on change).
-    TFileBrowserTab(const QString& caption, const QStringList& nameFilters,
-                    const QString& listFile, QWidget* parent = nullptr);
+    TFileBrowserTab(const QString& caption, const QStringList& nameFilters, const QString& listFile,
+                    QWidget* parent = nullptr);
 
     /// Adds `folder` at the top of the favourites (an equal entry moves there).
     void AddToPrefFolders(const QString& folder);

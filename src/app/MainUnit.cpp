@@ -29,10 +29,11 @@
 
 namespace {
 
-QString Text(int n) { return QString::fromStdString(GetMessageText(n)); }
+QString Text(int n) {
+    return QString::fromStdString(GetMessageText(n));
+}
 
-const char* const openFilter =
-    "CNC Dateien (*.cnc *.nc *.tap *.din *.txt *.ngc);;Alle Dateien (*)";
+const char* const openFilter = "CNC Dateien (*.cnc *.nc *.tap *.din *.txt *.ngc);;Alle Dateien (*)";
 const char* const saveFilter = "CNC Dateien (*.cnc *.nc *.tap *.din *.txt);;Alle Dateien (*)";
 
 // The menu items whose checked state is stored, with their captions.
@@ -51,8 +52,7 @@ const TCheckItem machineRadios[] = {
 
 const TCheckItem machineChecks[] = {
     {"DurchmesserstattRadiusModusfrLathe1", "Durchmesser statt Radius Modus für Lathe", false},
-    {"Haas",
-     "HAAS Fräsmaschine (Bohrungen entlang Kreis/Arc/Line G70/G71/G72 anstatt G34,G36,G35)",
+    {"Haas", "HAAS Fräsmaschine (Bohrungen entlang Kreis/Arc/Line G70/G71/G72 anstatt G34,G36,G35)",
      false},
     {"absolutecheck", "Absolute Koordinaten für Kreisbögen Mittelpunkte", false},
     {"IJKsindModal1", "I, J, K sind Modal", false},
@@ -71,9 +71,8 @@ const TCheckItem optionChecks[] = {
     {"Show4decimalplacesinsteadof21", "Zeige 4 Nachkommastellen anstatt 2 an", false},
 };
 
-const char* const languages[] = {"Deutsch",  "English",   "Nederlands", "Español",
-                                  "Italiano", "Français",  "Русский",    "Português",
-                                  "Język polski", "Česky"};
+const char* const languages[] = {"Deutsch",  "English", "Nederlands", "Español",      "Italiano",
+                                 "Français", "Русский", "Português",  "Język polski", "Česky"};
 
 /// The DXF conversion values kept in options.dat, in file order.
 const char* const optionValueControls[] = {"SicherEd", "FraesTiefe", "VorschubEd",
@@ -98,8 +97,7 @@ TMainform::TMainform(const QString& settingsFolder, QWidget* parent)
     memo1->SetOwnerWindow(this);
     memo1->setdonotsetcaption0(true); // the caption is this window's business
     connect(memo1, &TTextEditorLF::OnChange, this, [this] { SetChanged(); });
-    storage_ = std::make_unique<TFormStorage>(this, QStringLiteral("Mainform"),
-                                              StoredProperties());
+    storage_ = std::make_unique<TFormStorage>(this, QStringLiteral("Mainform"), StoredProperties());
     resize(1200, 800);
     nosavenow = false;
 }
@@ -166,9 +164,9 @@ void TMainform::CreateMenus() {
             &QAction::triggered, this, [this] {
                 if (AskToSave()) NewAll();
             });
-    connect(AddItem(datei, "ffnen1", QStringLiteral("Öffnen..."),
-                    QKeySequence(Qt::CTRL | Qt::Key_O)),
-            &QAction::triggered, this, &TMainform::OpenFile);
+    connect(
+        AddItem(datei, "ffnen1", QStringLiteral("Öffnen..."), QKeySequence(Qt::CTRL | Qt::Key_O)),
+        &QAction::triggered, this, &TMainform::OpenFile);
     connect(AddItem(datei, "Speichern1", QStringLiteral("Speichern"),
                     QKeySequence(Qt::CTRL | Qt::Key_S)),
             &QAction::triggered, this, &TMainform::SaveFile);
@@ -229,11 +227,9 @@ void TMainform::CreateMenus() {
     connect(AddItem(b, "KopierenmitBinrdaten1", QStringLiteral("Kopieren mit Binärdaten"),
                     QKeySequence(Qt::CTRL | Qt::Key_K)),
             &QAction::triggered, this, [this] { memo1->copytoclipboard(); });
-    connect(AddItem(b, "Kopieren1", QStringLiteral("Kopieren"),
-                    QKeySequence(Qt::CTRL | Qt::Key_C)),
+    connect(AddItem(b, "Kopieren1", QStringLiteral("Kopieren"), QKeySequence(Qt::CTRL | Qt::Key_C)),
             &QAction::triggered, this, [this] { memo1->copytoclipboardasText(); });
-    connect(AddItem(b, "Einfgen1", QStringLiteral("Einfügen"),
-                    QKeySequence(Qt::CTRL | Qt::Key_V)),
+    connect(AddItem(b, "Einfgen1", QStringLiteral("Einfügen"), QKeySequence(Qt::CTRL | Qt::Key_V)),
             &QAction::triggered, this, [this] { memo1->PasteFromClipBoard(); });
     connect(AddItem(b, "Lschen1", QStringLiteral("Löschen")), &QAction::triggered, this,
             [this] { memo1->DeleteSelected(); });
@@ -280,8 +276,7 @@ void TMainform::CreateMenus() {
         {"Kommentareentfernen1", "Kommentare entfernen", &TFormatTools::RemoveComments},
         {"AllesinGrossbuchstabenumwandeln1", "Alles in Grossbuchstaben umwandeln",
          &TFormatTools::ToUpperCase},
-        {"Blocknumierungentfernen1", "Blocknumierung entfernen",
-         &TFormatTools::RemoveBlockNumbers},
+        {"Blocknumierungentfernen1", "Blocknumierung entfernen", &TFormatTools::RemoveBlockNumbers},
     };
     for (const auto& t : tools) {
         auto tool = t.tool;
@@ -407,10 +402,10 @@ bool TMainform::AskToSave() {
     const QString text = Text(3);
     const QString caption = Text(4);
     const int answer =
-        askYesNoCancel ? askYesNoCancel(text, caption)
-                       : QMessageBox::question(this, caption, text,
-                                               QMessageBox::Yes | QMessageBox::No |
-                                                   QMessageBox::Cancel);
+        askYesNoCancel
+            ? askYesNoCancel(text, caption)
+            : QMessageBox::question(this, caption, text,
+                                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     if (answer == QMessageBox::Yes) return SaveFile();
     return answer == QMessageBox::No;
 }
@@ -423,10 +418,9 @@ void TMainform::NewAll() {
 
 void TMainform::OpenFile() {
     if (!AskToSave()) return;
-    const QString name =
-        openDialog ? openDialog()
-                   : QFileDialog::getOpenFileName(this, QString(), QString(),
-                                                  QString::fromLatin1(openFilter));
+    const QString name = openDialog ? openDialog()
+                                    : QFileDialog::getOpenFileName(this, QString(), QString(),
+                                                                   QString::fromLatin1(openFilter));
     if (!name.isEmpty()) OpenFileWithName(name);
 }
 
@@ -456,10 +450,9 @@ bool TMainform::SaveTheFile(const QString& name) {
 
 bool TMainform::SaveFile() {
     if (!afilename.isEmpty()) return SaveTheFile(afilename);
-    const QString name =
-        saveDialog ? saveDialog()
-                   : QFileDialog::getSaveFileName(this, QString(), QString(),
-                                                  QString::fromLatin1(saveFilter));
+    const QString name = saveDialog ? saveDialog()
+                                    : QFileDialog::getSaveFileName(this, QString(), QString(),
+                                                                   QString::fromLatin1(saveFilter));
     if (name.isEmpty()) return false;
     QString target = name;
     if (QFileInfo(target).suffix().isEmpty()) target += QStringLiteral(".nc");
@@ -471,10 +464,9 @@ bool TMainform::SaveFile() {
 }
 
 void TMainform::SaveAs() {
-    const QString name =
-        saveDialog ? saveDialog()
-                   : QFileDialog::getSaveFileName(this, QString(), QString(),
-                                                  QString::fromLatin1(saveFilter));
+    const QString name = saveDialog ? saveDialog()
+                                    : QFileDialog::getSaveFileName(this, QString(), QString(),
+                                                                   QString::fromLatin1(saveFilter));
     if (name.isEmpty()) return;
     QString target = name;
     if (QFileInfo(target).suffix().isEmpty()) target += QStringLiteral(".nc");
@@ -499,8 +491,7 @@ void TMainform::SetUnChanged() {
 
 void TMainform::AddtoFavorites(const QString& s) {
     recent.AddtoFavorites(QFile::encodeName(s).toStdString());
-    WriteSettingsFile(QFile::encodeName(SettingsFile("fav.dat")).toStdString(),
-                      recent.Serialize());
+    WriteSettingsFile(QFile::encodeName(SettingsFile("fav.dat")).toStdString(), recent.Serialize());
     UpdateRecentItems();
 }
 
@@ -548,9 +539,12 @@ void TMainform::SaveOptions() {
 
 QStringList TMainform::StoredProperties() {
     QStringList list;
-    for (const auto& r : machineRadios) list << QString::fromLatin1(r.name) + ".Checked";
-    for (const auto& c : machineChecks) list << QString::fromLatin1(c.name) + ".Checked";
-    for (const auto& c : optionChecks) list << QString::fromLatin1(c.name) + ".Checked";
+    for (const auto& r : machineRadios)
+        list << QString::fromLatin1(r.name) + ".Checked";
+    for (const auto& c : machineChecks)
+        list << QString::fromLatin1(c.name) + ".Checked";
+    for (const auto& c : optionChecks)
+        list << QString::fromLatin1(c.name) + ".Checked";
     list << DxfOptionStoredProperties();
     return list;
 }

@@ -46,6 +46,8 @@ public:
     virtual void TextInserted() {}
     /// Offset of the last byte the view shows (everything counts as shown without a view).
     virtual std::int64_t LastShownByte() const { return INT64_MAX; }
+    /// Move the view top back so that the whole row holding the caret shows.
+    virtual void ShowCompleteLine() {}
 };
 
 enum class TFileResult {
@@ -94,6 +96,7 @@ public:
     bool overwrite = false;
     bool IsSomethingSelected() const { return markx != curx; }
     void SetView(TEditView* view) { view_ = view ? view : &noview_; }
+    TEditView& view() const { return *view_; }
 
     // ---- edit primitives (false: the document could not be read; nothing changed) ----
     bool insertchar(unsigned char bb);

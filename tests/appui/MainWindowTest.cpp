@@ -1,0 +1,252 @@
+// The main window driven as a user drives it, with its dialogs answered by the test.
+
+#include "app/FileBrowserTab.h"
+#include "app/MainUnit.h"
+#include "editor/TTextEditorLightningFast.h"
+
+#include "TestSupport.h"
+
+#include <QAction>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QTreeWidget>
+#include <QtTest>
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TTempDir> dir;
+    std::unique_ptr<TMainform> form;
+    std::vector<QString> questions;
+    int answer = QMessageBox::Cancel;
+    std::vector<QString> messages;
+
+    QString Folder() const { return QString::fromStdString(dir->path().string()) + '/'; }
+    QString File(const char* name) const { return Folder() + name; }
+
+    void Start() {
+        form = std::make_unique<TMainform>(Folder());
+        form->askYesNoCancel = [this](const QString& text, const QString&) {
+            questions.push_back(text);
+            return answer;
+        };
+        form->memo1->OnMessage = [this](const QString& text, const QString&) {
+            messages.push_back(text);
+        };
+        form->show();
+    }
+    void Stop() {
+        form->close();
+        form.reset();
+    }
+    void Restart() {
+        Stop();
+        Start();
+    }
+    void Type(const QString& text) { QTest::keyClicks(form->memo1, text); }
+    std::string Text() const { return form->memo1->buffer().GetAllText(); }
+
+private slots:
+    void init() {
+        dir = std::make_unique<TTempDir>();
+        questions.clear();
+        messages.clear();
+        answer = QMessageBox::Cancel;
+        Start();
+    }
+    void cleanup() {
+        form->changed = false; // no question while the test tears down
+        form.reset();
+        dir.reset();
+    }
+
+    void captionFollowsNameAndChangedState() {
+        QCOMPARE(form->windowTitle(), QStringLiteral("Velquist Corvalis 1.0 - [unbenannt.cnc]"));
+        Type("g1");
+        QCOMPARE(form->windowTitle(), QStringLiteral("Velquist Corvalis 1.0 - [unbenannt.cnc*]"));
+        WriteFile(File("teil.nc").toStdString(), "G0 X0\r\n");
+        QVERIFY(form->OpenFileWithName(File("teil.nc")));
+        QCOMPARE(form->windowTitle(), QStringLiteral("Velquist Corvalis 1.0 - [teil.nc]"));
+    }
+
+    void unsavedQuestionHasThreeAnswers() {
+        WriteFile(File("a.nc").toStdString(), "G0 X0\r\n");
+        QVERIFY(form->OpenFileWithName(File("a.nc")));
+        Type("G1");
+        QAction* neu = form->action("Neu1");
+
+        answer = QMessageBox::Cancel;
+        neu->trigger();
+        QCOMPARE(questions.size(), std::size_t(1));
+        QCOMPARE(questions[0],
+                 QStringLiteral("Die Datei wurde noch nicht gespeichert. Wollen Sie jetzt "
+                                "speichern?"));
+        QCOMPARE(Text(), std::string("G1G0 X0\r\n"));
+        QVERIFY(form->changed);
+
+        answer = QMessageBox::Yes; // saves, then goes on
+        neu->trigger();
+        QCOMPARE(ReadFile(File("a.nc").toStdString()), std::string("G1G0 X0\r\n"));
+        QCOMPARE(Text(), std::string());
+        QVERIFY(form->afilename.isEmpty());
+
+        Type("X");
+        answer = QMessageBox::No; // discards
+        neu->trigger();
+        QCOMPARE(Text(), std::string());
+        QVERIFY(!form->changed);
+    }
+
+    void closingWithUnsavedChangesAsks() {
+        Type("G1");
+        answer = QMessageBox::Cancel;
+        QVERIFY(!form->close());
+        QCOMPARE(questions.size(), std::size_t(1));
+        QVERIFY(form->isVisible());
+    }
+
+    void recentFilesOrder() {
+        for (const char* name : {"1.nc", "2.nc", "3.nc", "4.nc", "5.nc", "6.nc"}) {
+            WriteFile(File(name).toStdString(), "M30\r\n");
+            QVERIFY(form->OpenFileWithName(File(name)));
+        }
+        auto names = [this] {
+            QStringList list;
+            for (QAction* a : form->recentItems)
+                list << QFileInfo(a->text()).fileName();
+            return list;
+        };
+        QCOMPARE(names(), (QStringList{"6.nc", "5.nc", "4.nc", "3.nc", "2.nc"}));
+        form->recentItems[2]->trigger(); // reopening the third moves it to the front
+        QCOMPARE(names(), (QStringList{"4.nc", "6.nc", "5.nc", "3.nc", "2.nc"}));
+        QCOMPARE(form->afilename, File("4.nc"));
+        Restart(); // fav.dat brings the list back
+        QCOMPARE(names(), (QStringList{"4.nc", "6.nc", "5.nc", "3.nc", "2.nc"}));
+    }
+
+    void recentFileAsksBeforeReplacingUnsavedText() {
+        WriteFile(File("r.nc").toStdString(), "M30\r\n");
+        QVERIFY(form->OpenFileWithName(File("r.nc")));
+        form->NewAll();
+        Type("G1 X5");
+        answer = QMessageBox::Cancel;
+        form->recentItems[0]->trigger();
+        QCOMPARE(questions.size(), std::size_t(1));
+        QCOMPARE(Text(), std::string("G1 X5"));
+    }
+
+    void failedOpenKeepsTheDocument() {
+        WriteFile(File("a.nc").toStdString(), "G0 X0\r\n");
+        QVERIFY(form->OpenFileWithName(File("a.nc")));
+        Type("G1");
+        QVERIFY(!form->OpenFileWithName(File("missing.nc")));
+        QCOMPARE(Text(), std::string("G1G0 X0\r\n"));
+        QCOMPARE(form->afilename, File("a.nc"));
+        QVERIFY(form->changed);
+    }
+
+    void failedSaveKeepsTheCaptionChanged() {
+        Type("G1");
+        QVERIFY(!form->SaveTheFile(File("no/such/folder/x.nc")));
+        QVERIFY(form->windowTitle().endsWith("*]"));
+        QCOMPARE(messages.size(), std::size_t(1));
+        QCOMPARE(messages[0], QStringLiteral("Die Datei konnte nicht erzeugt werden!"));
+    }
+
+    void favouriteFolderMovesToTheTop() {
+        form->cncBrowser->AddToPrefFolders("/a/");
+        form->cncBrowser->AddToPrefFolders("/b/");
+        form->cncBrowser->AddToPrefFolders("/a/");
+        QCOMPARE(form->cncBrowser->favouriteList()->topLevelItemCount(), 2);
+        QCOMPARE(form->cncBrowser->favouriteList()->topLevelItem(0)->text(0),
+                 QStringLiteral("/a/"));
+        QCOMPARE(ReadFile(File("folders2.dat").toStdString()), std::string("/a/\r\n/b/\r\n"));
+        // activating a file remembers its folder and opens it
+        WriteFile(File("p.nc").toStdString(), "G0\r\n");
+        form->cncBrowser->ActivateFile(File("p.nc"));
+        QCOMPARE(form->afilename, File("p.nc"));
+        QCOMPARE(form->cncBrowser->favouriteList()->topLevelItem(0)->text(0), Folder());
+    }
+
+    void optionsFileLoadsShortFilesAndWritesBackByteForByte() {
+        // 24 bytes: port settings and language, the DXF values keep their defaults
+        std::string shortFile;
+        for (std::int32_t v : {2, 3, 1, 1, 2, 0})
+            shortFile.append(reinterpret_cast<char*>(&v), 4);
+        Stop(); // closing writes options.dat: put ours there afterwards
+        WriteFile(File("options.dat").toStdString(), shortFile);
+        Start();
+        QCOMPARE(form->options.port, 2);
+        QCOMPARE(form->findChild<QDoubleSpinBox*>("SicherEd")->value(), -1.0);
+        form->SaveOptions();
+        const std::string written = ReadFile(File("options.dat").toStdString());
+        QCOMPARE(written.size(), std::size_t(64));
+        QCOMPARE(written.substr(0, 24), shortFile);
+
+        // 64 bytes come back unchanged
+        std::string full = shortFile;
+        for (double v : {2.5, 3.0, 900.0, 12.0, 22.0})
+            full.append(reinterpret_cast<char*>(&v), 8);
+        Stop();
+        WriteFile(File("options.dat").toStdString(), full);
+        Start();
+        QCOMPARE(form->findChild<QDoubleSpinBox*>("SicherEd")->value(), 2.5);
+        QCOMPARE(form->findChild<QDoubleSpinBox*>("LangSchnittKreisEd")->value(), 22.0);
+        form->SaveOptions();
+        QCOMPARE(ReadFile(File("options.dat").toStdString()), full);
+    }
+
+    void storedPropertiesSurviveARestart() {
+        QCOMPARE(TMainform::StoredProperties().size(), 60);
+        form->action("Haas")->setChecked(true);
+        form->action("Dreh1")->setChecked(true);
+        form->action("Ansichtautomatischaktuallisieren1")->setChecked(false);
+        form->findChild<QDoubleSpinBox*>("NachkommaEd")->setValue(3);
+        form->findChild<QPlainTextEdit*>("InsertBeginEd")->setPlainText("G21\nG90");
+        form->findChild<QLineEdit*>("XAchseEd")->setText("U");
+        Restart();
+        QVERIFY(form->action("Haas")->isChecked());
+        QVERIFY(form->action("Dreh1")->isChecked());
+        QVERIFY(!form->action("Mill")->isChecked());
+        QVERIFY(!form->action("Ansichtautomatischaktuallisieren1")->isChecked());
+        QCOMPARE(form->findChild<QDoubleSpinBox*>("NachkommaEd")->value(), 3.0);
+        QCOMPARE(form->findChild<QPlainTextEdit*>("InsertBeginEd")->toPlainText(),
+                 QStringLiteral("G21\nG90"));
+        QCOMPARE(form->findChild<QLineEdit*>("XAchseEd")->text(), QStringLiteral("U"));
+    }
+
+    void editMenuFollowsTheEditor() {
+        QMenu* menu = qobject_cast<QMenu*>(form->action("Rckgngig1")->parent());
+        QVERIFY(menu);
+        emit menu->aboutToShow();
+        QVERIFY(!form->action("Rckgngig1")->isEnabled());
+        QVERIFY(!form->action("Kopieren1")->isEnabled());
+        Type("G1");
+        emit menu->aboutToShow();
+        QVERIFY(form->action("Rckgngig1")->isEnabled());
+        form->action("Rckgngig1")->trigger();
+        QCOMPARE(Text(), std::string());
+    }
+
+    void formattingItemRewritesTheProgramAsOneUndoGroup() {
+        form->memo1->buffer().insertText(std::string("g0 x1\r\ng1 y2\r\n"));
+        form->action("AllesinGrossbuchstabenumwandeln1")->trigger();
+        QCOMPARE(Text(), std::string("G0 X1\r\nG1 Y2\r\n"));
+        form->action("Rckgngig1")->trigger();
+        QCOMPARE(Text(), std::string("g0 x1\r\ng1 y2\r\n"));
+    }
+
+    void laterFeaturesAreShownDisabled() {
+        for (const char* name : {"DXFImport1", "DXFExport1", "Drucken1", "Senden1", "language1"})
+            QVERIFY2(!form->action(name)->isEnabled(), name);
+        QVERIFY(form->PageControl1->isTabVisible(1));
+        QVERIFY(!form->PageControl1->isTabVisible(0)); // the CNC browser starts hidden
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "MainWindowTest.moc"
