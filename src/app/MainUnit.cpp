@@ -3,6 +3,7 @@
 #include "app/DxfOptionsPages.h"
 #include "app/FileBrowserTab.h"
 #include "app/FormStorage.h"
+#include "app/FormatDialogs.h"
 #include "app/FormatTools.h"
 #include "app/MessageTable.h"
 #include "app/SettingsFolder.h"
@@ -88,6 +89,8 @@ TMainform::TMainform(const QString& settingsFolder, QWidget* parent)
     setWindowTitle(QStringLiteral("Orvantis"));
     maincap = windowTitle();
 
+    gotoLineForm = new TGotoLineForm(this);
+    nummerBlocksForm = new TNummerBlocksForm(this);
     CreatePages();
     CreateMenus();
     CreateToolBar();
@@ -255,9 +258,12 @@ void TMainform::CreateMenus() {
                     QStringLiteral("An Position in Datei springen..."),
                     QKeySequence(Qt::CTRL | Qt::Key_P)),
             &QAction::triggered, this, [this] { memo1->AnPositionspringen(); });
-    AddItem(b, "ZurZeilennummerspringen1", QStringLiteral("Zur Zeilennummer springen..."),
-            QKeySequence(Qt::CTRL | Qt::Key_J))
-        ->setEnabled(false);
+    connect(AddItem(b, "ZurZeilennummerspringen1", QStringLiteral("Zur Zeilennummer springen..."),
+                    QKeySequence(Qt::CTRL | Qt::Key_J)),
+            &QAction::triggered, this, [this] {
+                if (gotoLineForm->exec() == QDialog::Accepted)
+                    GotoLineNumber(gotoLineForm->number(), gotoLineForm->fromNBlocks());
+            });
     connect(b, &QMenu::aboutToShow, this, &TMainform::UpdateEditMenu);
 
     QMenu* formatieren = menuBar()->addMenu(QStringLiteral("Formatieren"));
@@ -282,15 +288,16 @@ void TMainform::CreateMenus() {
         auto tool = t.tool;
         connect(AddItem(formatieren, t.name, QString::fromUtf8(t.caption)), &QAction::triggered,
                 this, [this, tool] {
-                    TCommentPair brackets;
-                    if (action("otherbreakets")->isChecked()) brackets = {'[', ']'};
-                    TFormatTools tools(memo1->buffer(), brackets);
+                    TFormatTools tools(memo1->buffer(), CommentBrackets());
                     (tools.*tool)();
                     memo1->RepaintAll();
                 });
     }
-    AddItem(formatieren, "Blckeneunumerieren1", QStringLiteral("Blöcke neu numerieren"))
-        ->setEnabled(false);
+    connect(AddItem(formatieren, "Blckeneunumerieren1", QStringLiteral("Blöcke neu numerieren")),
+            &QAction::triggered, this, [this] {
+                if (nummerBlocksForm->exec() == QDialog::Accepted)
+                    RenumberBlocks(nummerBlocksForm->options());
+            });
 
     QMenu* berechnen = menuBar()->addMenu(QStringLiteral("Berechnen"));
     AddItem(berechnen, "Variablenanzeigen1", QStringLiteral("Variablen anzeigen..."))
@@ -393,6 +400,23 @@ void TMainform::UpdateEditMenu() {
     for (const char* name : {"Lschen1", "Ausschneiden1", "Kopieren1", "KopierenmitBinrdaten1"})
         action(name)->setEnabled(selected);
     action("Einfgen1")->setEnabled(memo1->CanPaste());
+}
+
+TCommentPair TMainform::CommentBrackets() const {
+    if (action("otherbreakets")->isChecked()) return {'[', ']'};
+    return {};
+}
+
+void TMainform::RenumberBlocks(const TRenumberOptions& options) {
+    TFormatTools(memo1->buffer(), CommentBrackets()).RenumberBlocks(options);
+    memo1->RepaintAll();
+}
+
+bool TMainform::GotoLineNumber(std::int64_t n, bool fromNBlocks) {
+    const bool found =
+        TFormatTools(memo1->buffer(), CommentBrackets()).GotoLineNumber(n, fromNBlocks);
+    memo1->RepaintAll();
+    return found;
 }
 
 // ---- files -----------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // the file browsers, the program view and the DXF conversion options, the menus and the
 // settings files of the window.
 
+#include "app/FormatTools.h"
 #include "app/SettingsFiles.h"
 
 #include <QMainWindow>
@@ -20,6 +21,8 @@ class QSplitter;
 class QTabWidget;
 class TFileBrowserTab;
 class TFormStorage;
+class TGotoLineForm;
+class TNummerBlocksForm;
 class TTextEditorLF;
 
 class TMainform : public QMainWindow {
@@ -42,6 +45,13 @@ public:
     void SetChanged();
     void SetUnChanged();
     void AddtoFavorites(const QString& s);
+
+    // ---- formatting ------------------------------------------------------------------
+    TCommentPair CommentBrackets() const;
+    void RenumberBlocks(const TRenumberOptions& options);
+    bool GotoLineNumber(std::int64_t n, bool fromNBlocks);
+    TGotoLineForm* gotoLineForm = nullptr;
+    TNummerBlocksForm* nummerBlocksForm = nullptr;
 
     // ---- settings ------------------------------------------------------------------
     void LoadOptions0();

@@ -240,6 +240,20 @@ private slots:
         QCOMPARE(Text(), std::string("g0 x1\r\ng1 y2\r\n"));
     }
 
+    void renumberAndGotoThroughTheWindow() {
+        form->memo1->buffer().insertText(std::string("N5 G00 (N7)\r\nGOTO5\r\nN7 M30\r\n"));
+        form->RenumberBlocks({TRenumberOptions::AllBlocks, 10, 10, false});
+        QCOMPARE(Text(), std::string("N10 G00 (N7)\r\nN20GOTO10\r\nN30 M30\r\n"));
+        QVERIFY(form->GotoLineNumber(30, true));
+        QCOMPARE(form->memo1->buffer().markx, std::int64_t(25));
+        // square brackets for comments: a word in round brackets counts again
+        form->NewAll();
+        form->memo1->buffer().insertText(std::string("G0 (N50)\r\nN0050 G1\r\n"));
+        form->action("otherbreakets")->setChecked(true);
+        QVERIFY(form->GotoLineNumber(50, true));
+        QCOMPARE(form->memo1->buffer().markx, std::int64_t(0));
+    }
+
     void laterFeaturesAreShownDisabled() {
         for (const char* name : {"DXFImport1", "DXFExport1", "Drucken1", "Senden1", "language1"})
             QVERIFY2(!form->action(name)->isEnabled(), name);
