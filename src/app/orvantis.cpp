@@ -3,6 +3,7 @@
 #include "app/MainUnit.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QLocale>
 
 int main(int argc, char** argv) {
@@ -10,6 +11,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Orvantis"));
     // Numbers are written with "." whatever the user's locale.
     QLocale::setDefault(QLocale::c());
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("orvantis")));
     TMainform mainform;
     const QStringList args = QApplication::arguments();
     if (args.size() > 1) mainform.startfile = args.at(1);
