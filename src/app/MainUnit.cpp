@@ -7,6 +7,7 @@
 #include "app/FormatTools.h"
 #include "app/MessageTable.h"
 #include "app/SettingsFolder.h"
+#include "backplot/BackplotView.h"
 #include "editor/SourceFile.h"
 #include "editor/TTextEditorLightningFast.h"
 
@@ -25,8 +26,11 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -100,6 +104,22 @@ TMainform::TMainform(const QString& settingsFolder, QWidget* parent)
     memo1->SetOwnerWindow(this);
     memo1->setdonotsetcaption0(true); // the caption is this window's business
     connect(memo1, &TTextEditorLF::OnChange, this, [this] { SetChanged(); });
+    Timer4 = new QTimer(this);
+    Timer4->setSingleShot(true);
+    Timer4->setInterval(10);
+    connect(Timer4, &QTimer::timeout, PaintBox1, qOverload<>(&QWidget::update));
+    connect(memo1, &TTextEditorLF::OnLineChange, Timer4, qOverload<>(&QTimer::start));
+    PaintBox1->caret = [this] { return memo1->buffer().curx; };
+    connect(PaintBox1, &TBackplotView::blockPicked, this,
+            [this](std::int64_t posvon, std::int64_t posbis) {
+                TEditBuffer& doc = memo1->buffer();
+                doc.markx = posvon;
+                doc.curx = posbis;
+                doc.posy = posvon;
+                memo1->RepaintAll();
+            });
+    connect(PaintBox1, &TBackplotView::pointerText, this,
+            [this](const QString& text) { statusBar()->showMessage(text); });
     storage_ = std::make_unique<TFormStorage>(this, QStringLiteral("Mainform"), StoredProperties());
     resize(1200, 800);
     nosavenow = false;
@@ -140,9 +160,7 @@ void TMainform::CreatePages() {
     auto* split = new QSplitter(Qt::Horizontal, PageControl1);
     memo1 = new TTextEditorLF(split);
     memo1->setObjectName(QStringLiteral("memo1"));
-    viewPane = new QWidget(split);
-    viewPane->setObjectName(QStringLiteral("viewPane"));
-    viewPane->setMinimumWidth(200);
+    viewPane = CreateViewPane(split);
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 1);
     PageControl1->addTab(split, QStringLiteral("G-Code ansehen"));
@@ -159,6 +177,89 @@ void TMainform::CreatePages() {
             PageControl1->setCurrentIndex(2);
         }
     });
+}
+
+QWidget* TMainform::CreateViewPane(QWidget* parent) {
+    auto* pane = new QWidget(parent);
+    pane->setObjectName(QStringLiteral("viewPane"));
+    auto* layout = new QVBoxLayout(pane);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* runBar = new QToolBar(pane);
+    runBar->setObjectName(QStringLiteral("ToolBar2"));
+    auto* viewBar = new QToolBar(pane);
+    viewBar->setObjectName(QStringLiteral("ToolBar3"));
+    PaintBox1 = new TBackplotView(pane);
+    PaintBox1->SetLines(&lines);
+    layout->addWidget(runBar);
+    layout->addWidget(viewBar);
+    layout->addWidget(PaintBox1, 1);
+
+    // The run controls act on the interpreter run, which comes with the interpreter.
+    for (const char* hint :
+         {"Darstellung aktuallisieren", "Berechnung unterbrechen", "Zum Anfang des Programms",
+          "Animieren", "Pause", "Eine Zeile weiter", "Plot bis zum Cursor", "Plot ab dem Cursor",
+          "Auswahl bzw aktuelle Zeile plotten"}) {
+        QAction* a = runBar->addAction(QString::fromUtf8(hint));
+        a->setToolTip(QString::fromUtf8(hint));
+        a->setEnabled(false);
+    }
+
+    struct TViewButton {
+        const char* hint;
+        const char* caption;
+        std::function<void()> act;
+    };
+    const TViewButton views[] = {
+        {"Oben", "xy", [this] { PaintBox1->ApplyView(TStandardView::Top); }},
+        {"Unten", "yx", [this] { PaintBox1->ApplyView(TStandardView::Bottom); }},
+        {"Von vorne", "xz", [this] { PaintBox1->ApplyView(TStandardView::Front); }},
+        {"Von hinten", "zx", [this] { PaintBox1->ApplyView(TStandardView::Back); }},
+        {"Von rechts", "yz", [this] { PaintBox1->ApplyView(TStandardView::Right); }},
+        {"Von links", "zy", [this] { PaintBox1->ApplyView(TStandardView::Left); }},
+        {"Isometische 3D Darstellung", "xyz", [this] { PaintBox1->ApplyView(TStandardView::Iso); }},
+        {"Drehmaschine Radius", "R", [this] { PaintBox1->ApplyView(TStandardView::LatheRadius); }},
+        {"Drehmaschine Durchmesser", "D",
+         [this] { PaintBox1->ApplyView(TStandardView::LatheDiameter); }},
+        {"Nach links rotieren", "<", [this] { PaintBox1->Rotate(TRotateStep::Left); }},
+        {"Nach rechts rotieren", ">", [this] { PaintBox1->Rotate(TRotateStep::Right); }},
+        {"Nach oben rotieren", "^", [this] { PaintBox1->Rotate(TRotateStep::Up); }},
+        {"Nach unten rotieren", "v", [this] { PaintBox1->Rotate(TRotateStep::Down); }},
+        {"Vergrößern", "Zoomin", [this] { PaintBox1->Zoom(true); }},
+        {"Verkleinern", "Zoomout", [this] { PaintBox1->Zoom(false); }},
+        {"Zoom so dass alles ins Fenster passt", "[ ]", [this] { PaintBox1->FitAll(); }},
+    };
+    for (const auto& v : views) {
+        QAction* a = viewBar->addAction(QString::fromUtf8(v.caption));
+        a->setToolTip(QString::fromUtf8(v.hint));
+        a->setObjectName(QString::fromUtf8(v.hint));
+        connect(a, &QAction::triggered, this, v.act);
+    }
+    viewBar->addSeparator();
+    auto* modes = new QActionGroup(pane);
+    struct {
+        const char* name;
+        const char* caption;
+        const char* hint;
+        TBackplotView::TMouseMode mode;
+    } const mouseModes[] = {
+        {"RotBtn", "Rotieren", "Rotieren: rotieren, auswählen; rechte Maustaste: verschieben",
+         TBackplotView::TMouseMode::Rotate},
+        {"ZeigerBtn", "Zeiger", "Zeiger: Linien anklicken und auswählen",
+         TBackplotView::TMouseMode::Pointer},
+        {"HandBtn", "Hand", "Hand: verschieben", TBackplotView::TMouseMode::Hand},
+    };
+    for (const auto& m : mouseModes) {
+        QAction* a = viewBar->addAction(QString::fromUtf8(m.caption));
+        a->setObjectName(QString::fromLatin1(m.name));
+        a->setToolTip(QString::fromUtf8(m.hint));
+        a->setCheckable(true);
+        a->setChecked(m.mode == TBackplotView::TMouseMode::Rotate);
+        modes->addAction(a);
+        const auto mode = m.mode;
+        connect(a, &QAction::triggered, this, [this, mode] { PaintBox1->mousemode = mode; });
+    }
+    return pane;
 }
 
 void TMainform::CreateMenus() {

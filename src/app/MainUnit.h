@@ -5,6 +5,8 @@
 
 #include "app/FormatTools.h"
 #include "app/SettingsFiles.h"
+#include "common/DynaArray.h"
+#include "gcode/BackplotLine.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -19,6 +21,8 @@ class QMenu;
 class QSettings;
 class QSplitter;
 class QTabWidget;
+class QTimer;
+class TBackplotView;
 class TFileBrowserTab;
 class TFormStorage;
 class TGotoLineForm;
@@ -78,7 +82,11 @@ public:
     QTabWidget* PageControl1 = nullptr;
     TFileBrowserTab* cncBrowser = nullptr;
     TFileBrowserTab* dxfBrowser = nullptr;
-    QWidget* viewPane = nullptr; ///< right half of "G-Code ansehen": the program view
+    QWidget* viewPane = nullptr; ///< right half of "G-Code ansehen": tool bars and view
+    TBackplotView* PaintBox1 = nullptr;
+    TBackplotLine* aline = nullptr;
+    TDynaArray<TBackplotLine> lines{&aline}; ///< the toolpath of the last run
+    QTimer* Timer4 = nullptr;                ///< repaint after the caret line changed
     std::array<QAction*, TRecentFiles::count> recentItems{};
     QAction* action(const char* name) const;
 
@@ -98,6 +106,7 @@ private:
     void CreateMenus();
     void CreateToolBar();
     void CreatePages();
+    QWidget* CreateViewPane(QWidget* parent);
     void UpdateEditMenu();
     void UpdateRecentItems();
     void ShowHelp();

@@ -2,6 +2,7 @@
 
 #include "app/FileBrowserTab.h"
 #include "app/MainUnit.h"
+#include "backplot/BackplotView.h"
 #include "editor/TTextEditorLightningFast.h"
 
 #include "TestSupport.h"
@@ -252,6 +253,50 @@ private slots:
         form->action("otherbreakets")->setChecked(true);
         QVERIFY(form->GotoLineNumber(50, true));
         QCOMPARE(form->memo1->buffer().markx, std::int64_t(0));
+    }
+
+    void pickingASegmentSelectsItsBlockAndAnAxisStartsADrag() {
+        form->memo1->buffer().insertText(std::string("G0 X0 Y0\r\nG1 X10 Y10\r\nM30\r\n"));
+        auto add = [this](double x, double y, std::int64_t von, std::int64_t bis, int visible) {
+            TBackplotLine* r = form->lines.Add();
+            r->x = x;
+            r->y = y;
+            r->posvon = von;
+            r->posbis = bis;
+            r->visible = std::int8_t(visible);
+            r->color = 0xFFFFFF;
+        };
+        add(-1000, 0, -1, -1, 0); // the X axis
+        add(1000, 0, -1, -1, 1);
+        add(0, 5, -1, -1, 0);  // start point
+        add(10, 5, 10, 21, 1); // a level segment: its pixels are exact
+        add(10, 8, 22, 26, 1); // more of the path, so that fit all has width and height
+        add(0, 8, 22, 26, 1);
+        TBackplotView* view = form->PaintBox1;
+        view->resize(400, 300);
+        view->ApplyView(TStandardView::Top);
+        view->grab(); // paint once
+        const TViewTransform t = BuildViewMatrix(view->view, view->width(), view->height());
+        TBackplotLine mid{};
+        mid.x = 5;
+        mid.y = 5;
+        TScreenPoint p{};
+        QVERIFY(ProjectPoint(t.lastmat, mid, p));
+        QVERIFY(view->rect().contains(p.x, p.y));
+        QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(p.x, p.y));
+        QCOMPARE(form->memo1->buffer().markx, std::int64_t(10));
+        QCOMPARE(form->memo1->buffer().curx, std::int64_t(21));
+        QVERIFY(!view->dragging());
+
+        TBackplotLine onAxis{};
+        onAxis.x = -5;
+        QVERIFY(ProjectPoint(t.lastmat, onAxis, p));
+        form->memo1->buffer().markx = form->memo1->buffer().curx = 0;
+        QTest::mousePress(view, Qt::LeftButton, {}, QPoint(p.x, p.y));
+        QCOMPARE(form->memo1->buffer().markx, std::int64_t(0));
+        QVERIFY(view->dragging()); // nothing selected: a rotation starts
+        QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(p.x + 20, p.y));
+        QVERIFY(!view->dragging());
     }
 
     void laterFeaturesAreShownDisabled() {
