@@ -11,6 +11,7 @@ const char* QtProperty(const QString& stored) {
     if (stored == QLatin1String("Text")) return "text";
     if (stored == QLatin1String("Lines")) return "plainText";
     if (stored == QLatin1String("FileName")) return "fileName";
+    if (stored == QLatin1String("Color")) return "color";
     return nullptr;
 }
 

@@ -8,6 +8,7 @@
 #include "app/MessageTable.h"
 #include "app/SettingsFolder.h"
 #include "backplot/BackplotView.h"
+#include "backplot/ViewOptionsForm.h"
 #include "editor/SourceFile.h"
 #include "editor/TTextEditorLightningFast.h"
 
@@ -95,6 +96,7 @@ TMainform::TMainform(const QString& settingsFolder, QWidget* parent)
 
     gotoLineForm = new TGotoLineForm(this);
     nummerBlocksForm = new TNummerBlocksForm(this);
+    OptionenForm = new TOptionenForm(this);
     CreatePages();
     CreateMenus();
     CreateToolBar();
@@ -121,6 +123,10 @@ TMainform::TMainform(const QString& settingsFolder, QWidget* parent)
     connect(PaintBox1, &TBackplotView::pointerText, this,
             [this](const QString& text) { statusBar()->showMessage(text); });
     storage_ = std::make_unique<TFormStorage>(this, QStringLiteral("Mainform"), StoredProperties());
+    optionenStorage_ = std::make_unique<TFormStorage>(
+        OptionenForm, QStringLiteral("OptionenForm"),
+        QStringList{"Shape1.Color", "Shape2.Color", "Shape3.Color", "Shape4.Color", "Shape5.Color",
+                    "Shape6.Color", "FontSize.Value"});
     resize(1200, 800);
     nosavenow = false;
 }
@@ -432,8 +438,11 @@ void TMainform::CreateMenus() {
     optionen->addSeparator();
     AddItem(optionen, "OrdnerfrUnterprogramme1", QStringLiteral("Ordner für Unterprogramme..."))
         ->setEnabled(false);
-    AddItem(optionen, "Ansichteinstellungen1", QStringLiteral("Ansichteinstellungen...."))
-        ->setEnabled(false);
+    connect(AddItem(optionen, "Ansichteinstellungen1", QStringLiteral("Ansichteinstellungen....")),
+            &QAction::triggered, this, [this] {
+                OptionenForm->exec();
+                ApplyViewOptions(); // whichever button closed it
+            });
 
     QMenu* dnc = menuBar()->addMenu(QStringLiteral("DNC"));
     AddItem(dnc, "Senden1", QStringLiteral("Senden"))->setEnabled(false);
@@ -506,6 +515,12 @@ void TMainform::UpdateEditMenu() {
 TCommentPair TMainform::CommentBrackets() const {
     if (action("otherbreakets")->isChecked()) return {'[', ']'};
     return {};
+}
+
+void TMainform::ApplyViewOptions() {
+    PaintBox1->options.colors = OptionenForm->colors();
+    memo1->SetFontSize(OptionenForm->fontSize());
+    PaintBox1->Repaint();
 }
 
 void TMainform::RenumberBlocks(const TRenumberOptions& options) {
@@ -677,12 +692,15 @@ QStringList TMainform::StoredProperties() {
 void TMainform::RestoreStoredProperties() {
     QSettings settings(SettingsFile("orvantis.ini"), QSettings::IniFormat);
     storage_->Restore(settings);
+    optionenStorage_->Restore(settings);
+    ApplyViewOptions();
     memo1->insertuppercase = action("allcaps")->isChecked();
 }
 
 void TMainform::SaveStoredProperties() {
     QSettings settings(SettingsFile("orvantis.ini"), QSettings::IniFormat);
     storage_->Save(settings);
+    optionenStorage_->Save(settings);
     settings.sync();
 }
 

@@ -27,6 +27,7 @@ class TFileBrowserTab;
 class TFormStorage;
 class TGotoLineForm;
 class TNummerBlocksForm;
+class TOptionenForm;
 class TTextEditorLF;
 
 class TMainform : public QMainWindow {
@@ -56,6 +57,9 @@ public:
     bool GotoLineNumber(std::int64_t n, bool fromNBlocks);
     TGotoLineForm* gotoLineForm = nullptr;
     TNummerBlocksForm* nummerBlocksForm = nullptr;
+    TOptionenForm* OptionenForm = nullptr; ///< view colours and editor font size
+    /// After the view settings dialog: colours to the view, font size to the editor.
+    void ApplyViewOptions();
 
     // ---- settings ------------------------------------------------------------------
     void LoadOptions0();
@@ -117,5 +121,6 @@ private:
 
     QString settingsFolder_;
     std::unique_ptr<TFormStorage> storage_;
+    std::unique_ptr<TFormStorage> optionenStorage_;
     QMenu* bearbeiten_ = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "app/FileBrowserTab.h"
 #include "app/MainUnit.h"
 #include "backplot/BackplotView.h"
+#include "backplot/ViewOptionsForm.h"
 #include "editor/TTextEditorLightningFast.h"
 
 #include "TestSupport.h"
@@ -13,6 +14,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QSpinBox>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -297,6 +299,24 @@ private slots:
         QVERIFY(view->dragging()); // nothing selected: a rotation starts
         QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(p.x + 20, p.y));
         QVERIFY(!view->dragging());
+    }
+
+    void viewColoursAndFontSizeAreStoredAndApplied() {
+        TOptionenForm* dialog = form->OptionenForm;
+        dialog->chooseColor = [](const QColor&) { return QColor(0x12, 0x34, 0x56); };
+        dialog->PickColor(0);                                         // background
+        dialog->chooseColor = [](const QColor&) { return QColor(); }; // cancelled
+        dialog->PickColor(1);
+        dialog->findChild<QSpinBox*>("FontSize")->setValue(14);
+        form->ApplyViewOptions();
+        QCOMPARE(form->PaintBox1->options.colors.background, 0x563412u);
+        QCOMPARE(form->PaintBox1->options.colors.g1, 0xFFFFFFu);
+        QCOMPARE(form->memo1->FontSize(), 14);
+        form->PaintBox1->grab();
+        QCOMPARE(form->PaintBox1->picture().pixel(2, 2), qRgb(0x12, 0x34, 0x56));
+        Restart();
+        QCOMPARE(form->PaintBox1->options.colors.background, 0x563412u);
+        QCOMPARE(form->memo1->FontSize(), 14);
     }
 
     void laterFeaturesAreShownDisabled() {
