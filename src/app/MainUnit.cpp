@@ -7,6 +7,7 @@
 #include "app/FormatTools.h"
 #include "app/MessageTable.h"
 #include "app/SettingsFolder.h"
+#include "app/SubprogramFolderForm.h"
 #include "backplot/BackplotView.h"
 #include "backplot/ViewOptionsForm.h"
 #include "editor/SourceFile.h"
@@ -97,6 +98,7 @@ TMainform::TMainform(const QString& settingsFolder, QWidget* parent)
     gotoLineForm = new TGotoLineForm(this);
     nummerBlocksForm = new TNummerBlocksForm(this);
     OptionenForm = new TOptionenForm(this);
+    subprogramFolderForm = new TSubprogramFolderForm(this);
     CreatePages();
     CreateMenus();
     CreateToolBar();
@@ -127,6 +129,9 @@ TMainform::TMainform(const QString& settingsFolder, QWidget* parent)
         OptionenForm, QStringLiteral("OptionenForm"),
         QStringList{"Shape1.Color", "Shape2.Color", "Shape3.Color", "Shape4.Color", "Shape5.Color",
                     "Shape6.Color", "FontSize.Value"});
+    subprogramStorage_ =
+        std::make_unique<TFormStorage>(subprogramFolderForm, QStringLiteral("SubprogramFolderForm"),
+                                       QStringList{"DirectoryEdit1.Text"});
     resize(1200, 800);
     nosavenow = false;
 }
@@ -436,8 +441,13 @@ void TMainform::CreateMenus() {
     connect(action("allcaps"), &QAction::toggled, this,
             [this](bool on) { memo1->insertuppercase = on; });
     optionen->addSeparator();
-    AddItem(optionen, "OrdnerfrUnterprogramme1", QStringLiteral("Ordner für Unterprogramme..."))
-        ->setEnabled(false);
+    connect(AddItem(optionen, "OrdnerfrUnterprogramme1",
+                    QStringLiteral("Ordner für Unterprogramme...")),
+            &QAction::triggered, this, [this] {
+                const QString before = subprogramFolderForm->folder();
+                if (subprogramFolderForm->exec() != QDialog::Accepted)
+                    subprogramFolderForm->setFolder(before);
+            });
     connect(AddItem(optionen, "Ansichteinstellungen1", QStringLiteral("Ansichteinstellungen....")),
             &QAction::triggered, this, [this] {
                 OptionenForm->exec();
@@ -693,6 +703,7 @@ void TMainform::RestoreStoredProperties() {
     QSettings settings(SettingsFile("orvantis.ini"), QSettings::IniFormat);
     storage_->Restore(settings);
     optionenStorage_->Restore(settings);
+    subprogramStorage_->Restore(settings);
     ApplyViewOptions();
     memo1->insertuppercase = action("allcaps")->isChecked();
 }
@@ -701,6 +712,7 @@ void TMainform::SaveStoredProperties() {
     QSettings settings(SettingsFile("orvantis.ini"), QSettings::IniFormat);
     storage_->Save(settings);
     optionenStorage_->Save(settings);
+    subprogramStorage_->Save(settings);
     settings.sync();
 }
 

@@ -28,6 +28,7 @@ class TFormStorage;
 class TGotoLineForm;
 class TNummerBlocksForm;
 class TOptionenForm;
+class TSubprogramFolderForm;
 class TTextEditorLF;
 
 class TMainform : public QMainWindow {
@@ -58,6 +59,7 @@ public:
     TGotoLineForm* gotoLineForm = nullptr;
     TNummerBlocksForm* nummerBlocksForm = nullptr;
     TOptionenForm* OptionenForm = nullptr; ///< view colours and editor font size
+    TSubprogramFolderForm* subprogramFolderForm = nullptr;
     /// After the view settings dialog: colours to the view, font size to the editor.
     void ApplyViewOptions();
 
@@ -122,5 +124,6 @@ private:
     QString settingsFolder_;
     std::unique_ptr<TFormStorage> storage_;
     std::unique_ptr<TFormStorage> optionenStorage_;
+    std::unique_ptr<TFormStorage> subprogramStorage_;
     QMenu* bearbeiten_ = nullptr;
 };

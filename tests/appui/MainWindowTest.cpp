@@ -211,7 +211,10 @@ private slots:
         form->findChild<QDoubleSpinBox*>("NachkommaEd")->setValue(3);
         form->findChild<QPlainTextEdit*>("InsertBeginEd")->setPlainText("G21\nG90");
         form->findChild<QLineEdit*>("XAchseEd")->setText("U");
+        form->findChild<QLineEdit*>("DirectoryEdit1")->setText("/srv/subs");
         Restart();
+        QCOMPARE(form->findChild<QLineEdit*>("DirectoryEdit1")->text(),
+                 QStringLiteral("/srv/subs"));
         QVERIFY(form->action("Haas")->isChecked());
         QVERIFY(form->action("Dreh1")->isChecked());
         QVERIFY(!form->action("Mill")->isChecked());
