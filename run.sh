@@ -7,6 +7,6 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$(nproc)"
 
 file="${1:-examples/pocket.nc}"
-echo "The main window is not built yet: showing FILE as the program editor reads it," >&2
-echo "line by line, with the command-line tool (orvantis-cli lines)." >&2
-exec ./build/src/cli/orvantis-cli lines "$file"
+echo "The main window is not built yet: showing the toolpath of FILE as the interpreter" >&2
+echo "builds it, with the command-line tool (orvantis-cli toolpath)." >&2
+exec ./build/src/cli/orvantis-cli toolpath "$file"
