@@ -7,6 +7,11 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev qt6-serialport-dev
 )
+# With "tests": also what only the tests use (rs274, the independent G-code interpreter the
+# interpreter's results are compared with).
+if [ "${1:-}" = "tests" ]; then
+    packages+=(linuxcnc-uspace)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

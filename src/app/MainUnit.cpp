@@ -19,8 +19,10 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QDoubleSpinBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QSettings>
@@ -95,6 +97,7 @@ TMainform::TMainform(const QString& settingsFolder, QWidget* parent)
     setWindowTitle(QStringLiteral("Orvantis"));
     maincap = windowTitle();
 
+    interp = std::make_unique<TInterpreter>(static_cast<TInterpreterHost&>(*this));
     gotoLineForm = new TGotoLineForm(this);
     nummerBlocksForm = new TNummerBlocksForm(this);
     OptionenForm = new TOptionenForm(this);
@@ -107,7 +110,67 @@ TMainform::TMainform(const QString& settingsFolder, QWidget* parent)
     memo1->insertuppercase = true;
     memo1->SetOwnerWindow(this);
     memo1->setdonotsetcaption0(true); // the caption is this window's business
-    connect(memo1, &TTextEditorLF::OnChange, this, [this] { SetChanged(); });
+    connect(memo1, &TTextEditorLF::OnChange, this, &TMainform::Memo1Change);
+    auto timer = [this](int interval) {
+        auto* t = new QTimer(this);
+        t->setSingleShot(true);
+        t->setInterval(interval);
+        return t;
+    };
+    Timer2 = timer(1000);
+    connect(Timer2, &QTimer::timeout, this, [this] {
+        CalcBtnClick();
+        if (freshloaded) {
+            freshloaded = false;
+            PaintBox1->FitAll();
+        }
+    });
+    Timer3 = new QTimer(this);
+    Timer3->setInterval(30);
+    connect(Timer3, &QTimer::timeout, this, [this] {
+        PaintBox1->view.rotxv += M_PI / 100;
+        PaintBox1->view.rotzv += M_PI / 50;
+        PaintBox1->Repaint();
+    });
+    connect(action("Automatischrotieren1"), &QAction::toggled, this, [this](bool on) {
+        if (on)
+            Timer3->start();
+        else
+            Timer3->stop();
+    });
+    // The plot commands pressed during a run wait for it to end, then put the editor's
+    // view back as it was when the button was pressed.
+    auto restoreEditor = [this] {
+        memo1->buffer().posy = oposy2;
+        memo1->buffer().curx = memo1->buffer().markx = ocurx2;
+    };
+    Timer5 = timer(100);
+    connect(Timer5, &QTimer::timeout, this, [this, restoreEditor] {
+        restoreEditor();
+        PlotBisZumCursor();
+    });
+    Timer6 = timer(1000);
+    connect(Timer6, &QTimer::timeout, this, [this, restoreEditor] {
+        restoreEditor();
+        PlotAbDemCursor();
+    });
+    Timer7 = timer(100);
+    connect(Timer7, &QTimer::timeout, this, [this, restoreEditor] {
+        restoreEditor();
+        auswahlDeferred_ = true;
+        AuswahlPlotten();
+    });
+    Timer8 = timer(100);
+    connect(Timer8, &QTimer::timeout, this, &TMainform::EineZeileWeiter);
+    // Every machine and reading option starts a new run.
+    for (const char* name :
+         {"Mill", "Dreh1", "Dreh2", "ESSICode1", "DurchmesserstattRadiusModusfrLathe1", "Haas",
+          "absolutecheck", "IJKsindModal1", "IJKsindInkremental1", "G2undG3vertauschen1",
+          "otherbreakets", "frKommentarebenutzenFagorcontrol1", "donotprocessdeletedlines"}) {
+        connect(action(name), &QAction::triggered, this, [this] {
+            if (notfirst) DarstellungAktuallisieren();
+        });
+    }
     Timer4 = new QTimer(this);
     Timer4->setSingleShot(true);
     Timer4->setInterval(10);
@@ -174,6 +237,7 @@ void TMainform::CreatePages() {
     viewPane = CreateViewPane(split);
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 1);
+    split->setSizes({560, 640});
     PageControl1->addTab(split, QStringLiteral("G-Code ansehen"));
 
     const TDxfOptionsPages pages = TDxfOptionsPages::Create(PageControl1);
@@ -201,20 +265,41 @@ QWidget* TMainform::CreateViewPane(QWidget* parent) {
     auto* viewBar = new QToolBar(pane);
     viewBar->setObjectName(QStringLiteral("ToolBar3"));
     PaintBox1 = new TBackplotView(pane);
-    PaintBox1->SetLines(&lines);
+    PaintBox1->SetLines(&interp->lines());
     layout->addWidget(runBar);
     layout->addWidget(viewBar);
     layout->addWidget(PaintBox1, 1);
 
-    // The run controls act on the interpreter run, which comes with the interpreter.
-    for (const char* hint :
-         {"Darstellung aktuallisieren", "Berechnung unterbrechen", "Zum Anfang des Programms",
-          "Animieren", "Pause", "Eine Zeile weiter", "Plot bis zum Cursor", "Plot ab dem Cursor",
-          "Auswahl bzw aktuelle Zeile plotten"}) {
-        QAction* a = runBar->addAction(QString::fromUtf8(hint));
-        a->setToolTip(QString::fromUtf8(hint));
-        a->setEnabled(false);
+    struct TRunButton {
+        const char* hint;
+        const char* caption;
+        void (TMainform::*act)();
+    };
+    const TRunButton runButtons[] = {
+        {"Darstellung aktuallisieren", "Neu", &TMainform::DarstellungAktuallisieren},
+        {"Berechnung unterbrechen", "Stop", &TMainform::BerechnungUnterbrechen},
+        {"Zum Anfang des Programms", "|<", &TMainform::ZumAnfang},
+        {"Animieren", ">", &TMainform::Animieren},
+        {"Pause", "||", &TMainform::PauseClick},
+        {"Eine Zeile weiter", ">|", &TMainform::EineZeileWeiter},
+        {"Plot bis zum Cursor", "bis", &TMainform::PlotBisZumCursor},
+        {"Plot ab dem Cursor", "ab", &TMainform::PlotAbDemCursor},
+        {"Auswahl bzw aktuelle Zeile plotten", "Auswahl", &TMainform::AuswahlPlotten},
+    };
+    for (const auto& b : runButtons) {
+        QAction* a = runBar->addAction(QString::fromUtf8(b.caption));
+        a->setToolTip(QString::fromUtf8(b.hint));
+        a->setObjectName(QString::fromUtf8(b.hint));
+        connect(a, &QAction::triggered, this, b.act);
     }
+    runBar->addWidget(new QLabel(QStringLiteral(" Verzögerung: "), runBar));
+    verzoeg = new QDoubleSpinBox(runBar);
+    verzoeg->setObjectName(QStringLiteral("verzoeg"));
+    verzoeg->setDecimals(0);
+    verzoeg->setRange(0, 1000000000);
+    verzoeg->setSingleStep(10);
+    verzoeg->setValue(50);
+    runBar->addWidget(verzoeg);
 
     struct TViewButton {
         const char* hint;
@@ -222,16 +307,29 @@ QWidget* TMainform::CreateViewPane(QWidget* parent) {
         std::function<void()> act;
     };
     const TViewButton views[] = {
-        {"Oben", "xy", [this] { PaintBox1->ApplyView(TStandardView::Top); }},
-        {"Unten", "yx", [this] { PaintBox1->ApplyView(TStandardView::Bottom); }},
-        {"Von vorne", "xz", [this] { PaintBox1->ApplyView(TStandardView::Front); }},
-        {"Von hinten", "zx", [this] { PaintBox1->ApplyView(TStandardView::Back); }},
-        {"Von rechts", "yz", [this] { PaintBox1->ApplyView(TStandardView::Right); }},
-        {"Von links", "zy", [this] { PaintBox1->ApplyView(TStandardView::Left); }},
-        {"Isometische 3D Darstellung", "xyz", [this] { PaintBox1->ApplyView(TStandardView::Iso); }},
-        {"Drehmaschine Radius", "R", [this] { PaintBox1->ApplyView(TStandardView::LatheRadius); }},
+        {"Oben", "xy", [this] { StandardView(TStandardView::Top); }},
+        {"Unten", "yx", [this] { StandardView(TStandardView::Bottom); }},
+        {"Von vorne", "xz", [this] { StandardView(TStandardView::Front); }},
+        {"Von hinten", "zx", [this] { StandardView(TStandardView::Back); }},
+        {"Von rechts", "yz", [this] { StandardView(TStandardView::Right); }},
+        {"Von links", "zy", [this] { StandardView(TStandardView::Left); }},
+        {"Isometische 3D Darstellung", "xyz", [this] { StandardView(TStandardView::Iso); }},
+        {"Drehmaschine Radius", "R",
+         [this] {
+             const bool wasOn = CurrentOptions().DiameterMode();
+             diameterView = TDiameterView::Radius;
+             PaintBox1->ApplyView(TStandardView::LatheRadius);
+             PaintBox1->view.diametermode = false;
+             if (wasOn) DarstellungAktuallisieren();
+         }},
         {"Drehmaschine Durchmesser", "D",
-         [this] { PaintBox1->ApplyView(TStandardView::LatheDiameter); }},
+         [this] {
+             const bool wasOn = CurrentOptions().DiameterMode();
+             diameterView = TDiameterView::Diameter;
+             PaintBox1->ApplyView(TStandardView::LatheDiameter);
+             PaintBox1->view.diametermode = true;
+             if (!wasOn) DarstellungAktuallisieren();
+         }},
         {"Nach links rotieren", "<", [this] { PaintBox1->Rotate(TRotateStep::Left); }},
         {"Nach rechts rotieren", ">", [this] { PaintBox1->Rotate(TRotateStep::Right); }},
         {"Nach oben rotieren", "^", [this] { PaintBox1->Rotate(TRotateStep::Up); }},
@@ -765,4 +863,181 @@ void TMainform::ShowAbout() {
     QMessageBox::about(this, QStringLiteral("Info"),
                        QStringLiteral("<h3>Orvantis</h3><p>Werkbank für CNC-Programme: "
                                       "Editor, Backplot, DXF-Umwandlung und DNC.</p>"));
+}
+
+// ---- the interpreter run -----------------------------------------------------------------
+
+void TMainform::StandardView(TStandardView which) {
+    const bool wasOn = CurrentOptions().DiameterMode();
+    diameterView = TDiameterView::FromMenu;
+    PaintBox1->ApplyView(which);
+    PaintBox1->view.diametermode = CurrentOptions().DiameterMode();
+    PaintBox1->Repaint();
+    if (wasOn) DarstellungAktuallisieren();
+}
+
+TInterpreterOptions TMainform::CurrentOptions() const {
+    TInterpreterOptions o;
+    if (action("Dreh1")->isChecked()) o.machine = TMachine::LatheA;
+    if (action("Dreh2")->isChecked()) o.machine = TMachine::LatheB;
+    if (action("ESSICode1")->isChecked()) o.machine = TMachine::Essi;
+    o.diameter = action("DurchmesserstattRadiusModusfrLathe1")->isChecked();
+    o.haas = action("Haas")->isChecked();
+    o.ijkAbsolute = action("absolutecheck")->isChecked();
+    o.ijkModal = action("IJKsindModal1")->isChecked();
+    o.ijkIncremental = action("IJKsindInkremental1")->isChecked();
+    o.swapArcs = action("G2undG3vertauschen1")->isChecked();
+    o.semicolonComments = action("frKommentarebenutzenFagorcontrol1")->isChecked();
+    o.squareComments = action("otherbreakets")->isChecked();
+    o.skipDeleted = action("donotprocessdeletedlines")->isChecked();
+    o.subprogramFolder = QFile::encodeName(subprogramFolderForm->folder()).toStdString();
+    o.showSubprograms = action("showsubs")->isChecked();
+    o.diameterView = diameterView;
+    o.colors = PaintBox1->options.colors;
+    return o;
+}
+
+void TMainform::CalcBtnClick() {
+    if (interp->inrender()) return;
+    control().verzoeg = verzoeg->value();
+    lastrun = interp->CalcBtnClick(memo1->buffer());
+}
+
+void TMainform::Memo1Change() {
+    SetChanged();
+    // An edit ends a run at once; with automatic refresh a new one follows the last edit.
+    if (interp->inrender()) {
+        control().pause = false;
+        control().breakprogram = true;
+    } else if (action("Ansichtautomatischaktuallisieren1")->isChecked()) {
+        Timer2->start();
+    }
+}
+
+void TMainform::DarstellungAktuallisieren() {
+    control().pause = false;
+    control().animatesleep = 0;
+    if (interp->inrender()) { // end this run; the new one starts once it has returned
+        control().breakprogram = true;
+        Timer2->start(10);
+        return;
+    }
+    CalcBtnClick();
+}
+
+void TMainform::BerechnungUnterbrechen() {
+    control().breakprogram = true;
+    control().pause = false;
+}
+
+void TMainform::ZumAnfang() {
+    control().pause = false;
+    control().breakprogram = true;
+    Timer8->start();
+}
+
+void TMainform::Animieren() {
+    if (interp->inrender() && control().pause) {
+        control().pause = false;
+        return;
+    }
+    control().animatesleep = 100;
+    CalcBtnClick();
+}
+
+void TMainform::PauseClick() {
+    if (interp->inrender()) control().pause = true;
+}
+
+void TMainform::EineZeileWeiter() {
+    control().pause = true;
+    control().animatesleep = 100;
+    if (interp->inrender())
+        control().oneline = true;
+    else
+        CalcBtnClick();
+}
+
+bool TMainform::EndRunForPlot(QTimer* deferred) {
+    if (!interp->inrender()) return false;
+    control().pause = false;
+    control().breakprogram = true;
+    oposy2 = memo1->buffer().posy;
+    ocurx2 = memo1->buffer().curx;
+    deferred->start();
+    return true;
+}
+
+void TMainform::PlotBisZumCursor() {
+    if (EndRunForPlot(Timer5)) return;
+    control().animatesleep = 0;
+    control().plotbis = memo1->buffer().curx;
+    CalcBtnClick();
+}
+
+void TMainform::PlotAbDemCursor() {
+    if (EndRunForPlot(Timer6)) return;
+    control().animatesleep = 0;
+    control().plotvon = memo1->buffer().curx;
+    CalcBtnClick();
+}
+
+void TMainform::AuswahlPlotten() {
+    const bool deferred = auswahlDeferred_;
+    auswahlDeferred_ = false;
+    if (EndRunForPlot(Timer7)) return;
+    control().pause = false;
+    control().animatesleep = 0;
+    const TEditBuffer& doc = memo1->buffer();
+    control().plotvon = deferred ? doc.curx : std::min(doc.curx, doc.markx);
+    control().plotbis = deferred ? doc.curx : std::max(doc.curx, doc.markx);
+    CalcBtnClick();
+}
+
+void TMainform::RunStarted() {
+    PaintBox1->BeginLive();
+}
+
+void TMainform::SegmentAdded(const TBackplotLine& record, std::size_t) {
+    PaintBox1->AddLive(record);
+}
+
+void TMainform::ProcessMessages(TRunControl& c) {
+    // Events every block would cost more than the run itself on big programs: every 15 ms
+    // is enough for typing and buttons; while animating or stepping every block counts.
+    static QElapsedTimer clock;
+    if (!clock.isValid()) clock.start();
+    const auto now = std::uint64_t(clock.elapsed());
+    if (c.animatesleep <= 0 && !c.pause && now - lastEvents_ < 15) return;
+    lastEvents_ = now;
+    c.verzoeg = verzoeg->value();
+    QCoreApplication::processEvents();
+}
+
+void TMainform::WaitMessages(TRunControl&) {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+}
+
+void TMainform::MarkLine(TEditBuffer& editor) {
+    editor.MarkLine();
+    if (&editor == &memo1->buffer()) memo1->RepaintAll();
+}
+
+void TMainform::Sleep(int milliseconds) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < milliseconds && !control().breakprogram)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents,
+                                        int(std::max<qint64>(1, milliseconds - t.elapsed())));
+}
+
+void TMainform::RunFinished(const TRunResult& result) {
+    (void)result;
+    PaintBox1->EndLive();
+}
+
+void TMainform::MacroOutput(const std::string& caption, const std::string& text) {
+    if (askYesNoCancel) return; // tests: no modal boxes
+    QMessageBox::information(this, QString::fromLatin1(caption.c_str()),
+                             QString::fromLatin1(text.c_str()));
 }

@@ -7,6 +7,7 @@
 #include "app/SettingsFiles.h"
 #include "common/DynaArray.h"
 #include "gcode/BackplotLine.h"
+#include "gcode/Interpreter.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -16,6 +17,7 @@
 
 class QAction;
 class QActionGroup;
+class QDoubleSpinBox;
 class QLabel;
 class QMenu;
 class QSettings;
@@ -23,6 +25,7 @@ class QSplitter;
 class QTabWidget;
 class QTimer;
 class TBackplotView;
+enum class TStandardView;
 class TFileBrowserTab;
 class TFormStorage;
 class TGotoLineForm;
@@ -31,7 +34,7 @@ class TOptionenForm;
 class TSubprogramFolderForm;
 class TTextEditorLF;
 
-class TMainform : public QMainWindow {
+class TMainform : public QMainWindow, private TInterpreterHost {
     Q_OBJECT
 public:
     /// `settingsFolder`: where options.dat and the other settings files live (with a
@@ -90,9 +93,40 @@ public:
     TFileBrowserTab* dxfBrowser = nullptr;
     QWidget* viewPane = nullptr; ///< right half of "G-Code ansehen": tool bars and view
     TBackplotView* PaintBox1 = nullptr;
-    TBackplotLine* aline = nullptr;
-    TDynaArray<TBackplotLine> lines{&aline}; ///< the toolpath of the last run
-    QTimer* Timer4 = nullptr;                ///< repaint after the caret line changed
+    QTimer* Timer2 = nullptr;          ///< automatic refresh 1000 ms after the last edit
+    QTimer* Timer3 = nullptr;          ///< automatic rotation every 30 ms
+    QTimer* Timer4 = nullptr;          ///< repaint after the caret line changed
+    QTimer* Timer5 = nullptr;          ///< deferred "Plot bis zum Cursor"
+    QTimer* Timer6 = nullptr;          ///< deferred "Plot ab dem Cursor"
+    QTimer* Timer7 = nullptr;          ///< deferred "Auswahl bzw aktuelle Zeile plotten"
+    QTimer* Timer8 = nullptr;          ///< deferred restart in single-step mode
+    QDoubleSpinBox* verzoeg = nullptr; ///< "Verzögerung:" milliseconds per animated block
+
+    // ---- the interpreter run ------------------------------------------------------------
+    std::unique_ptr<TInterpreter> interp;
+    TRunControl& control() { return interp->control; }
+    const TDynaArray<TBackplotLine>& lines() const { return interp->lines(); }
+    bool inrender() const { return interp->inrender(); }
+    TRunResult lastrun;
+    /// The view buttons "Drehmaschine Durchmesser" / "Drehmaschine Radius" override the menu.
+    TDiameterView diameterView = TDiameterView::FromMenu;
+    /// Runs the program in the editor and shows its toolpath (nothing while a run is on).
+    void CalcBtnClick();
+    TInterpreterOptions CurrentOptions() const;
+    /// A standard view button: the diameter mode follows the menu again.
+    void StandardView(TStandardView which);
+    void Memo1Change();
+
+    // The run and plot controls of the first tool bar.
+    void DarstellungAktuallisieren();
+    void BerechnungUnterbrechen();
+    void ZumAnfang();
+    void Animieren();
+    void PauseClick();
+    void EineZeileWeiter();
+    void PlotBisZumCursor();
+    void PlotAbDemCursor();
+    void AuswahlPlotten();
     std::array<QAction*, TRecentFiles::count> recentItems{};
     QAction* action(const char* name) const;
 
@@ -109,6 +143,23 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // TInterpreterHost
+    TInterpreterOptions Options() override { return CurrentOptions(); }
+    void RunStarted() override;
+    bool LiveSegments() override { return true; }
+    void SegmentAdded(const TBackplotLine& record, std::size_t index) override;
+    void ProcessMessages(TRunControl& control) override;
+    void WaitMessages(TRunControl& control) override;
+    void MarkLine(TEditBuffer& editor) override;
+    void Sleep(int milliseconds) override;
+    void RunFinished(const TRunResult& result) override;
+    void MacroOutput(const std::string& caption, const std::string& text) override;
+    /// Ends a run in progress and remembers the editor's view, before a plot command.
+    bool EndRunForPlot(QTimer* deferred);
+    std::int64_t oposy2 = 0, ocurx2 = 0;
+    bool auswahlDeferred_ = false; ///< the selection plot comes from its timer
+    std::uint64_t lastEvents_ = 0;
+
     void CreateMenus();
     void CreateToolBar();
     void CreatePages();

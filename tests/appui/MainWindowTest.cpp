@@ -263,7 +263,7 @@ private slots:
     void pickingASegmentSelectsItsBlockAndAnAxisStartsADrag() {
         form->memo1->buffer().insertText(std::string("G0 X0 Y0\r\nG1 X10 Y10\r\nM30\r\n"));
         auto add = [this](double x, double y, std::int64_t von, std::int64_t bis, int visible) {
-            TBackplotLine* r = form->lines.Add();
+            TBackplotLine* r = form->interp->lines().Add();
             r->x = x;
             r->y = y;
             r->posvon = von;

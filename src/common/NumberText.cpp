@@ -1,0 +1,124 @@
+#include "common/NumberText.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <system_error>
+
+namespace {
+
+/// Removes trailing "0" characters of a text with a decimal separator while at least two
+/// characters remain; the separator itself stays.
+void StripTrailingZeros(std::string& out, std::size_t start) {
+    if (out.find('.', start) == std::string::npos) return;
+    while (out.size() - start >= 2 && out.back() == '0')
+        out.pop_back();
+}
+
+/// |value| >= 1e15: the shortest digits, padded with zeros up to the decimal separator.
+void AppendLarge(std::string& out, double value) {
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    std::string_view sci(buf, std::size_t(res.ptr - buf)); // [-]d[.ddd]e+XX
+    const std::size_t e = sci.find('e');
+    int exponent = 0;
+    std::from_chars(sci.data() + e + 1 + (sci[e + 1] == '+' ? 1 : 0), sci.data() + sci.size(),
+                    exponent);
+    std::string_view mantissa = sci.substr(0, e);
+    if (!mantissa.empty() && mantissa[0] == '-') {
+        out += '-';
+        mantissa.remove_prefix(1);
+    }
+    std::string digits;
+    for (char c : mantissa)
+        if (c != '.') digits += c;
+    // digits d1 d2 ... dn stand for d1.d2...dn * 10^exponent, exponent >= 15 >= n - 1
+    out += digits;
+    out.append(std::size_t(exponent + 1) - digits.size(), '0');
+    out += '.';
+}
+
+} // namespace
+
+void AppendNumber(std::string& out, double value) {
+    if (std::isnan(value)) {
+        out += "NAN";
+        return;
+    }
+    if (std::isinf(value)) {
+        out += value < 0 ? "-INF" : "INF";
+        return;
+    }
+    if (value == 0) { // also -0
+        out += '0';
+        return;
+    }
+    const double a = std::fabs(value);
+    char buf[64];
+    if (a >= 1e-5 && a < 1e15) {
+        auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+        out.append(buf, res.ptr);
+        return;
+    }
+    if (a >= 1e15) {
+        AppendLarge(out, value);
+        return;
+    }
+    const std::size_t start = out.size();
+    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 20);
+    out.append(buf, res.ptr);
+    StripTrailingZeros(out, start);
+}
+
+std::string FormatNumber(double value) {
+    std::string s;
+    AppendNumber(s, value);
+    return s;
+}
+
+bool ReadNumber(std::string_view text, double& value) {
+    std::size_t b = 0, e = text.size();
+    while (b < e && text[b] == ' ')
+        ++b;
+    while (e > b && text[e - 1] == ' ')
+        --e;
+    std::size_t p = b;
+    bool negative = false;
+    if (p < e && (text[p] == '+' || text[p] == '-')) {
+        negative = text[p] == '-';
+        ++p;
+    }
+    // Digits with at most one point. While the digits fit 53 bits and there are at most 22
+    // decimals, mantissa / 10^decimals is one correctly rounded division (both exact).
+    constexpr std::uint64_t exactLimit = std::uint64_t(1) << 53;
+    std::uint64_t mantissa = 0;
+    int digits = 0, decimals = 0;
+    bool point = false, exact = true;
+    for (std::size_t i = p; i < e; ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') {
+            ++digits;
+            if (point) ++decimals;
+            mantissa = mantissa * 10 + std::uint64_t(c - '0');
+            exact = exact && mantissa < exactLimit;
+            if (!exact) mantissa = exactLimit; // keeps the product from overflowing
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    if (digits == 0) return false;
+    double v = 0;
+    if (exact && decimals <= 22) {
+        static constexpr double powers[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                              1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        v = double(mantissa) / powers[decimals];
+    } else {
+        auto res = std::from_chars(text.data() + p, text.data() + e, v, std::chars_format::fixed);
+        if (res.ec != std::errc() || res.ptr != text.data() + e) return false;
+    }
+    value = negative ? -v : v;
+    return true;
+}
