@@ -909,9 +909,9 @@ void TMainform::Memo1Change() {
     if (interp->inrender()) {
         control().pause = false;
         control().breakprogram = true;
-    } else if (action("Ansichtautomatischaktuallisieren1")->isChecked()) {
-        Timer2->start();
     }
+    // The timer fires after the ended run has returned, so it may be started during one.
+    if (action("Ansichtautomatischaktuallisieren1")->isChecked()) Timer2->start();
 }
 
 void TMainform::DarstellungAktuallisieren() {

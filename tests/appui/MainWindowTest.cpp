@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QSpinBox>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -320,6 +321,67 @@ private slots:
         Restart();
         QCOMPARE(form->PaintBox1->options.colors.background, 0x563412u);
         QCOMPARE(form->memo1->FontSize(), 14);
+    }
+
+    void oneLineFurtherAdvancesOneBlockPerPress() {
+        form->memo1->buffer().insertText(std::string("G1 X1\r\nG1 X2\r\nG1 X3\r\nG1 X4\r\n"));
+        form->Timer2->stop();
+        form->verzoeg->setValue(0);
+        std::vector<std::size_t> counts;
+        auto press = [&](int at, bool last) {
+            QTimer::singleShot(at, form.get(), [&, last] {
+                counts.push_back(form->lines().count());
+                if (last)
+                    form->BerechnungUnterbrechen();
+                else
+                    form->EineZeileWeiter();
+            });
+        };
+        press(40, false);
+        press(80, false);
+        press(120, true);
+        form->EineZeileWeiter(); // starts a run that stops after its first block
+        // 7 records (axes, start) + one per block run so far
+        QCOMPARE(counts, (std::vector<std::size_t>{8, 9, 10}));
+        QVERIFY(!form->inrender());
+        QCOMPARE(int(form->lastrun.end), int(TRunEnd::Stopped));
+    }
+
+    void plotUpToTheCaretPausesAfterTheCaretBlock() {
+        form->memo1->buffer().insertText(std::string("G1 X1\r\nG1 X2\r\nG1 X3\r\nG1 X4\r\n"));
+        form->Timer2->stop();
+        form->verzoeg->setValue(0);
+        form->memo1->buffer().curx = form->memo1->buffer().markx = 9; // in "G1 X2"
+        std::size_t count = 0;
+        bool paused = false;
+        QTimer::singleShot(60, form.get(), [&] {
+            count = form->lines().count();
+            paused = form->control().pause;
+            form->Animieren(); // continues to the end
+        });
+        form->PlotBisZumCursor();
+        QVERIFY(paused);
+        QCOMPARE(count, std::size_t(9));
+        QCOMPARE(form->lines().count(), std::size_t(11));
+        QCOMPARE(int(form->lastrun.end), int(TRunEnd::EndOfText));
+    }
+
+    void anEditEndsTheRunAndAutoRefreshStartsAnother() {
+        std::string program;
+        for (int i = 0; i < 300000; ++i)
+            program += "G1 X" + std::to_string(i % 100) + "\r\n";
+        form->memo1->buffer().insertText(program);
+        form->Timer2->stop();
+        QTimer::singleShot(20, form.get(), [&] { QTest::keyClicks(form->memo1, "G"); });
+        form->CalcBtnClick();
+        QCOMPARE(int(form->lastrun.end), int(TRunEnd::Stopped));
+        QVERIFY(form->Timer2->isActive());
+        QTRY_COMPARE_WITH_TIMEOUT(int(form->lastrun.end), int(TRunEnd::EndOfText), 20000);
+        QVERIFY(form->lines().count() > 300000);
+        // with automatic refresh off, edits start nothing
+        form->action("Ansichtautomatischaktuallisieren1")->setChecked(false);
+        QTest::keyClicks(form->memo1, "X");
+        QVERIFY(!form->Timer2->isActive());
     }
 
     void laterFeaturesAreShownDisabled() {
