@@ -620,9 +620,8 @@ void TMainform::UpdateEditMenu() {
     action("Einfgen1")->setEnabled(memo1->CanPaste());
 }
 
-TCommentPair TMainform::CommentBrackets() const {
-    if (action("otherbreakets")->isChecked()) return {'[', ']'};
-    return {};
+TBracketPairs TMainform::CommentBrackets() const {
+    return TBracketPairs::For(action("otherbreakets")->isChecked());
 }
 
 void TMainform::ApplyViewOptions() {

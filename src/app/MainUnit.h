@@ -56,7 +56,7 @@ public:
     void AddtoFavorites(const QString& s);
 
     // ---- formatting ------------------------------------------------------------------
-    TCommentPair CommentBrackets() const;
+    TBracketPairs CommentBrackets() const;
     void RenumberBlocks(const TRenumberOptions& options);
     bool GotoLineNumber(std::int64_t n, bool fromNBlocks);
     TGotoLineForm* gotoLineForm = nullptr;
