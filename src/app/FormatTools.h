@@ -26,7 +26,8 @@ struct TRenumberOptions {
 
 class TFormatTools {
 public:
-    TFormatTools(TEditBuffer& doc, const TBracketPairs& brackets) : doc_(doc), brackets_(brackets) {}
+    TFormatTools(TEditBuffer& doc, const TBracketPairs& brackets)
+        : doc_(doc), brackets_(brackets) {}
 
     void AddSpaces();            ///< "Leerzeichen hinzufügen"
     void RemoveSpaces();         ///< "Leerzeichen entfernen"

@@ -9,6 +9,7 @@
 #include "app/SettingsFolder.h"
 #include "app/SubprogramFolderForm.h"
 #include "backplot/BackplotView.h"
+#include "backplot/CalcForms.h"
 #include "backplot/ViewOptionsForm.h"
 #include "editor/SourceFile.h"
 #include "editor/TTextEditorLightningFast.h"
@@ -102,6 +103,9 @@ TMainform::TMainform(const QString& settingsFolder, QWidget* parent)
     nummerBlocksForm = new TNummerBlocksForm(this);
     OptionenForm = new TOptionenForm(this);
     subprogramFolderForm = new TSubprogramFolderForm(this);
+    ShowVariablesForm = new TShowVariablesForm(this);
+    AusdruckberechnenForm = new TAusdruckberechnenForm(
+        interp->evaluator(), [this] { return CommentBrackets(); }, this);
     CreatePages();
     CreateMenus();
     CreateToolBar();
@@ -510,10 +514,11 @@ void TMainform::CreateMenus() {
             });
 
     QMenu* berechnen = menuBar()->addMenu(QStringLiteral("Berechnen"));
-    AddItem(berechnen, "Variablenanzeigen1", QStringLiteral("Variablen anzeigen..."))
-        ->setEnabled(false);
-    AddItem(berechnen, "Ausdruckberechnen1", QStringLiteral("Ausdruck berechnen..."))
-        ->setEnabled(false);
+    connect(AddItem(berechnen, "Variablenanzeigen1", QStringLiteral("Variablen anzeigen...")),
+            &QAction::triggered, this,
+            [this] { ShowVariablesForm->ShowVariables(interp->variables()); });
+    connect(AddItem(berechnen, "Ausdruckberechnen1", QStringLiteral("Ausdruck berechnen...")),
+            &QAction::triggered, this, [this] { AusdruckberechnenForm->exec(); });
 
     QMenu* maschine = menuBar()->addMenu(QStringLiteral("Maschine"));
     auto* machineGroup = new QActionGroup(this);
@@ -1033,6 +1038,10 @@ void TMainform::Sleep(int milliseconds) {
 void TMainform::RunFinished(const TRunResult& result) {
     (void)result;
     PaintBox1->EndLive();
+}
+
+void TMainform::VariableAssigned(int n, double value) {
+    ShowVariablesForm->VariableAssigned(n, value);
 }
 
 void TMainform::MacroOutput(const std::string& caption, const std::string& text) {

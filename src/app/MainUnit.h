@@ -31,6 +31,8 @@ class TFormStorage;
 class TGotoLineForm;
 class TNummerBlocksForm;
 class TOptionenForm;
+class TShowVariablesForm;
+class TAusdruckberechnenForm;
 class TSubprogramFolderForm;
 class TTextEditorLF;
 
@@ -63,6 +65,8 @@ public:
     TNummerBlocksForm* nummerBlocksForm = nullptr;
     TOptionenForm* OptionenForm = nullptr; ///< view colours and editor font size
     TSubprogramFolderForm* subprogramFolderForm = nullptr;
+    TShowVariablesForm* ShowVariablesForm = nullptr;
+    TAusdruckberechnenForm* AusdruckberechnenForm = nullptr;
     /// After the view settings dialog: colours to the view, font size to the editor.
     void ApplyViewOptions();
 
@@ -154,6 +158,7 @@ private:
     void Sleep(int milliseconds) override;
     void RunFinished(const TRunResult& result) override;
     void MacroOutput(const std::string& caption, const std::string& text) override;
+    void VariableAssigned(int n, double value) override;
     /// Ends a run in progress and remembers the editor's view, before a plot command.
     bool EndRunForPlot(QTimer* deferred);
     std::int64_t oposy2 = 0, ocurx2 = 0;

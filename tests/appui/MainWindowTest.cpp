@@ -3,6 +3,7 @@
 #include "app/FileBrowserTab.h"
 #include "app/MainUnit.h"
 #include "backplot/BackplotView.h"
+#include "backplot/CalcForms.h"
 #include "backplot/ViewOptionsForm.h"
 #include "editor/TTextEditorLightningFast.h"
 
@@ -382,6 +383,32 @@ private slots:
         form->action("Ansichtautomatischaktuallisieren1")->setChecked(false);
         QTest::keyClicks(form->memo1, "X");
         QVERIFY(!form->Timer2->isActive());
+    }
+
+    void variablesWindowAndCalculator() {
+        form->memo1->buffer().insertText(std::string("#1=5\r\n#3=0\r\n#2=#1*2\r\nG1 X#2\r\n"));
+        form->Timer2->stop();
+        form->CalcBtnClick();
+        form->action("Variablenanzeigen1")->trigger();
+        QCOMPARE(form->ShowVariablesForm->text(),
+                 QStringLiteral("Alle Variablen 1-999, die nicht 0 sind:\n1: 5\n2: 10"));
+
+        TAusdruckberechnenForm* calc = form->AusdruckberechnenForm;
+        struct {
+            const char* input;
+            const char* result;
+        } const cases[] = {{"2*[3+4]", "14"}, {"SIN[90]", "1"}, {"#2+1", "11"}};
+        QString expected;
+        for (const auto& c : cases) {
+            calc->input()->setText(QString::fromLatin1(c.input));
+            calc->Berechnen();
+            expected += QString::fromLatin1(c.input) + " =\n" + c.result + "\n";
+        }
+        QCOMPARE(calc->results() + "\n", expected);
+        calc->input()->clear();
+        calc->InsertText("1+");
+        calc->InsertText("PI");
+        QCOMPARE(calc->input()->text(), QStringLiteral("1+3.14159265358979"));
     }
 
     void laterFeaturesAreShownDisabled() {
