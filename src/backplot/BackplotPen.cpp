@@ -36,14 +36,16 @@ TPlotPen::TPlotPen(TPixelTarget target, const tmat44& m, TMode mode, TSquareMode
     if (t_.width <= 0 || t_.height <= 0 || !t_.bits) t_ = TPixelTarget{};
 }
 
-void TPlotPen::Add(const TBackplotLine& r, std::uint64_t index) {
+template <TPlotPen::TMode kMode>
+[[gnu::always_inline]] inline void TPlotPen::AddOne(const TBackplotLine& r, std::uint64_t index,
+                                                    const tmat44& m) {
     TScreenPoint p;
-    const bool ok = ProjectPoint(m_, r, p);
+    const bool ok = ProjectPoint(m, r, p);
     if (ok && CountsForBounds(r)) bounds_.Extend(p);
 
     std::uint32_t value;
     bool square = false;
-    if (mode_ == TMode::HitTest) {
+    if constexpr (kMode == TMode::HitTest) {
         // Past 2^32 - 2 records there is no pixel value left; those cannot be picked.
         value = index < 0xFFFFFFFFu ? static_cast<std::uint32_t>(index + 1) : 0;
     } else {
@@ -62,7 +64,7 @@ void TPlotPen::Add(const TBackplotLine& r, std::uint64_t index) {
 
     // The hit-test pen is solid: every pixel of a dotted segment picks it.
     const std::uint8_t style =
-        (mode_ == TMode::Picture && r.style < 5) ? r.style : std::uint8_t{psSolid};
+        (kMode == TMode::Picture && r.style < 5) ? r.style : std::uint8_t{psSolid};
     if (drawEverything_) {
         Line(pen_, p, value, style);
         if (square) Square(p, value);
@@ -93,9 +95,23 @@ void TPlotPen::Add(const TBackplotLine& r, std::uint64_t index) {
     }
 }
 
+void TPlotPen::Add(const TBackplotLine& r, std::uint64_t index) {
+    if (mode_ == TMode::HitTest)
+        AddOne<TMode::HitTest>(r, index, m_);
+    else
+        AddOne<TMode::Picture>(r, index, m_);
+}
+
 void TPlotPen::AddRange(const TBackplotLine* records, std::size_t count, std::uint64_t firstIndex) {
-    for (std::size_t i = 0; i < count; ++i)
-        Add(records[i], firstIndex + i);
+    // One loop per mode, so that the per-record work has no mode tests; the matrix in a
+    // local, so that it can stay in registers.
+    const tmat44 m = m_;
+    if (mode_ == TMode::HitTest)
+        for (std::size_t i = 0; i < count; ++i)
+            AddOne<TMode::HitTest>(records[i], firstIndex + i, m);
+    else
+        for (std::size_t i = 0; i < count; ++i)
+            AddOne<TMode::Picture>(records[i], firstIndex + i, m);
 }
 
 void TPlotPen::Flush() {

@@ -60,6 +60,8 @@ public:
     TScreenPoint PenPosition() const { return pen_; }
 
 private:
+    template <TMode kMode>
+    void AddOne(const TBackplotLine& r, std::uint64_t index, const tmat44& m);
     void Flush();
     void Line(TScreenPoint a, TScreenPoint b, std::uint32_t value, std::uint8_t style);
     void Square(TScreenPoint p, std::uint32_t outline);
