@@ -164,6 +164,17 @@ void BM_PictureZoomed(benchmark::State& state) {
 }
 BENCHMARK(BM_PictureZoomed)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The fixed part of a repaint: background, tripod and its labels.
+void BM_PictureEmpty(benchmark::State& state) {
+    TScene& s = Scene();
+    TDynaArray<TBackplotLine> none;
+    QImage bit;
+    PaintBackplot(bit, none, s.t, s.options);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(PaintBackplot(bit, none, s.t, s.options));
+}
+BENCHMARK(BM_PictureEmpty)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Reading every record once: the floor any repaint of this list stands on.
 void BM_ReadAllRecords(benchmark::State& state) {
     TScene& s = Scene();
