@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 struct TPattern {
@@ -23,6 +27,21 @@ constexpr TPattern kPatterns[] = {
     {Bits(0, 9) | Bits(12, 2), 17},               // dash-dot
     {Bits(0, 9) | Bits(12, 2) | Bits(17, 2), 22}, // dash-dot-dot
 };
+
+// Library code that uses 256-bit vector instructions (Qt's text and fill routines) may
+// return with the upper vector halves in use; until they are cleared every scalar
+// floating-point instruction of the repaint loop pays for it (a third of its time).
+#if defined(__x86_64__) || defined(__i386__)
+[[gnu::target("avx")]] void ZeroUpperAvx() {
+    _mm256_zeroupper();
+}
+void ClearUpperVectorState() {
+    static const bool avx = __builtin_cpu_supports("avx");
+    if (avx) ZeroUpperAvx();
+}
+#else
+void ClearUpperVectorState() {}
+#endif
 
 inline bool SamePoint(TScreenPoint a, TScreenPoint b) {
     return a.x == b.x && a.y == b.y;
@@ -135,6 +154,7 @@ void TPlotPen::Add(const TBackplotLine& r, std::uint64_t index) {
 void TPlotPen::AddRange(const TBackplotLine* records, std::size_t count, std::uint64_t firstIndex) {
     // One loop per mode, so that the per-record work has no mode tests; the matrix in a
     // local, so that it can stay in registers.
+    ClearUpperVectorState();
     const tmat44 m = m_;
     TState s = s_;
     if (mode_ == TMode::HitTest)
