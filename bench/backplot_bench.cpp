@@ -91,12 +91,12 @@ void MakeToolpath(TDynaArray<TBackplotLine>& lines, int blocks) {
 
 struct TScene {
     TDynaArray<TBackplotLine> lines;
+    TViewState view;
     TViewTransform t;
     TRenderOptions options;
 
     TScene() {
         MakeToolpath(lines, 1'000'000);
-        TViewState view;
         ApplyStandardView(view, TStandardView::Iso);
         const auto bounds = [&] {
             return ComputeBounds(&lines[0], lines.count(),
@@ -146,6 +146,34 @@ void BM_HitTest(benchmark::State& state) {
     state.counters["allocs_per_repaint"] = static_cast<double>(allocs);
 }
 BENCHMARK(BM_HitTest)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Zoomed in about the centre by the factor given: more segments longer than a pixel.
+void BM_PictureZoomed(benchmark::State& state) {
+    TScene& s = Scene();
+    TViewState v = s.view;
+    const double k = static_cast<double>(state.range(0));
+    v.zoom *= k;
+    v.tx *= k;
+    v.ty *= k;
+    const TViewTransform t = BuildViewMatrix(v, 1280, 800);
+    TRenderOptions o;
+    QImage bit;
+    PaintBackplot(bit, s.lines, t, o);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(PaintBackplot(bit, s.lines, t, o));
+}
+BENCHMARK(BM_PictureZoomed)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The fixed part of a repaint: background, tripod and its labels.
+void BM_PictureEmpty(benchmark::State& state) {
+    TScene& s = Scene();
+    TDynaArray<TBackplotLine> none;
+    QImage bit;
+    PaintBackplot(bit, none, s.t, s.options);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(PaintBackplot(bit, none, s.t, s.options));
+}
+BENCHMARK(BM_PictureEmpty)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Reading every record once: the floor any repaint of this list stands on.
 void BM_ReadAllRecords(benchmark::State& state) {

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 struct TPattern {
@@ -24,6 +28,21 @@ constexpr TPattern kPatterns[] = {
     {Bits(0, 9) | Bits(12, 2) | Bits(17, 2), 22}, // dash-dot-dot
 };
 
+// Library code that uses 256-bit vector instructions (Qt's text and fill routines) may
+// return with the upper vector halves in use; until they are cleared every scalar
+// floating-point instruction of the repaint loop pays for it (a third of its time).
+#if defined(__x86_64__) || defined(__i386__)
+[[gnu::target("avx")]] void ZeroUpperAvx() {
+    _mm256_zeroupper();
+}
+void ClearUpperVectorState() {
+    static const bool avx = __builtin_cpu_supports("avx");
+    if (avx) ZeroUpperAvx();
+}
+#else
+void ClearUpperVectorState() {}
+#endif
+
 inline bool SamePoint(TScreenPoint a, TScreenPoint b) {
     return a.x == b.x && a.y == b.y;
 }
@@ -34,78 +53,6 @@ TPlotPen::TPlotPen(TPixelTarget target, const tmat44& m, TMode mode, TSquareMode
                    std::uint32_t background)
     : t_(target), m_(m), mode_(mode), squares_(squares), background_(background) {
     if (t_.width <= 0 || t_.height <= 0 || !t_.bits) t_ = TPixelTarget{};
-}
-
-void TPlotPen::Add(const TBackplotLine& r, std::uint64_t index) {
-    TScreenPoint p;
-    const bool ok = ProjectPoint(m_, r, p);
-    if (ok && CountsForBounds(r)) bounds_.Extend(p);
-
-    std::uint32_t value;
-    bool square = false;
-    if (mode_ == TMode::HitTest) {
-        // Past 2^32 - 2 records there is no pixel value left; those cannot be picked.
-        value = index < 0xFFFFFFFFu ? static_cast<std::uint32_t>(index + 1) : 0;
-    } else {
-        value = PixelFromColor(r.color);
-        square =
-            squares_ == TSquareMode::All || (squares_ == TSquareMode::Rapid && r.style == psDot);
-    }
-
-    if (r.visible == 0 || !ok || !penValid_ || value == 0) { // a move, or nothing to draw
-        Flush();
-        penValid_ = ok;
-        pen_ = p;
-        lastSquare_ = false;
-        return;
-    }
-
-    // The hit-test pen is solid: every pixel of a dotted segment picks it.
-    const std::uint8_t style =
-        (mode_ == TMode::Picture && r.style < 5) ? r.style : std::uint8_t{psSolid};
-    if (drawEverything_) {
-        Line(pen_, p, value, style);
-        if (square) Square(p, value);
-        pen_ = p;
-        return;
-    }
-
-    pending_ = false; // this segment sets the pixels of the held-back one again
-    if (SamePoint(p, pen_)) {
-        if (!square) {
-            pending_ = true;
-            pendingValue_ = value;
-            return;
-        }
-        if (lastSquare_ && lastSquareColor_ == value) return; // the same square again
-        Square(p, value);
-        lastSquare_ = true;
-        lastSquareColor_ = value;
-        return;
-    }
-
-    Line(pen_, p, value, style);
-    pen_ = p;
-    lastSquare_ = square;
-    if (square) {
-        Square(p, value);
-        lastSquareColor_ = value;
-    }
-}
-
-void TPlotPen::AddRange(const TBackplotLine* records, std::size_t count, std::uint64_t firstIndex) {
-    for (std::size_t i = 0; i < count; ++i)
-        Add(records[i], firstIndex + i);
-}
-
-void TPlotPen::Flush() {
-    if (!pending_) return;
-    pending_ = false;
-    lastSquare_ = false;
-    if (mode_ == TMode::HitTest)
-        Block(pen_.x, pen_.y, pendingValue_);
-    else
-        Dot(pen_.x, pen_.y, pendingValue_);
 }
 
 inline void TPlotPen::Dot(std::int64_t x, std::int64_t y, std::uint32_t value) {
@@ -126,6 +73,97 @@ inline void TPlotPen::Block(std::int64_t x, std::int64_t y, std::uint32_t value)
     for (std::int64_t j = y - 1; j <= y + 1; ++j)
         for (std::int64_t i = x - 1; i <= x + 1; ++i)
             Dot(i, j, value);
+}
+
+[[gnu::always_inline]] inline void TPlotPen::Flush(TState& s) {
+    if (!s.pending) return;
+    s.pending = false;
+    s.lastSquare = false;
+    if (mode_ == TMode::HitTest)
+        Block(s.pen.x, s.pen.y, s.pendingValue);
+    else
+        Dot(s.pen.x, s.pen.y, s.pendingValue);
+}
+
+template <TPlotPen::TMode kMode>
+[[gnu::always_inline]] inline void TPlotPen::AddOne(const TBackplotLine& r, std::uint64_t index,
+                                                    const tmat44& m, TState& s) {
+    TScreenPoint p;
+    const bool ok = ProjectPoint(m, r, p);
+    if (ok && CountsForBounds(r)) s.bounds.Extend(p);
+
+    std::uint32_t value;
+    bool square = false;
+    if constexpr (kMode == TMode::HitTest) {
+        // Past 2^32 - 2 records there is no pixel value left; those cannot be picked.
+        value = index < 0xFFFFFFFFu ? static_cast<std::uint32_t>(index + 1) : 0;
+    } else {
+        value = PixelFromColor(r.color);
+        square =
+            squares_ == TSquareMode::All || (squares_ == TSquareMode::Rapid && r.style == psDot);
+    }
+
+    if (r.visible == 0 || !ok || !s.penValid || value == 0) { // a move, or nothing to draw
+        Flush(s);
+        s.penValid = ok;
+        s.pen = p;
+        s.lastSquare = false;
+        return;
+    }
+
+    // The hit-test pen is solid: every pixel of a dotted segment picks it.
+    const std::uint8_t style =
+        (kMode == TMode::Picture && r.style < 5) ? r.style : std::uint8_t{psSolid};
+    if (drawEverything_) {
+        Line(s.pen, p, value, style);
+        if (square) Square(p, value);
+        s.pen = p;
+        return;
+    }
+
+    s.pending = false; // this segment sets the pixels of the held-back one again
+    if (SamePoint(p, s.pen)) {
+        if (!square) {
+            s.pending = true;
+            s.pendingValue = value;
+            return;
+        }
+        if (s.lastSquare && s.lastSquareColor == value) return; // the same square again
+        Square(p, value);
+        s.lastSquare = true;
+        s.lastSquareColor = value;
+        return;
+    }
+
+    Line(s.pen, p, value, style);
+    s.pen = p;
+    s.lastSquare = square;
+    if (square) {
+        Square(p, value);
+        s.lastSquareColor = value;
+    }
+}
+
+void TPlotPen::Add(const TBackplotLine& r, std::uint64_t index) {
+    if (mode_ == TMode::HitTest)
+        AddOne<TMode::HitTest>(r, index, m_, s_);
+    else
+        AddOne<TMode::Picture>(r, index, m_, s_);
+}
+
+void TPlotPen::AddRange(const TBackplotLine* records, std::size_t count, std::uint64_t firstIndex) {
+    // One loop per mode, so that the per-record work has no mode tests; the matrix in a
+    // local, so that it can stay in registers.
+    ClearUpperVectorState();
+    const tmat44 m = m_;
+    TState s = s_;
+    if (mode_ == TMode::HitTest)
+        for (std::size_t i = 0; i < count; ++i)
+            AddOne<TMode::HitTest>(records[i], firstIndex + i, m, s);
+    else
+        for (std::size_t i = 0; i < count; ++i)
+            AddOne<TMode::Picture>(records[i], firstIndex + i, m, s);
+    s_ = s;
 }
 
 void TPlotPen::Line(TScreenPoint a, TScreenPoint b, std::uint32_t value, std::uint8_t style) {
@@ -199,4 +237,8 @@ void TPlotPen::Square(TScreenPoint p, std::uint32_t outline) {
             const bool edge = i == -3 || i == 3 || j == -3 || j == 3;
             Dot(std::int64_t{p.x} + i, std::int64_t{p.y} + j, edge ? outline : background_);
         }
+}
+
+void TPlotPen::Finish() {
+    Flush(s_);
 }

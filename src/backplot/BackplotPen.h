@@ -49,18 +49,38 @@ public:
     /// Draws `count` records, the first with index `firstIndex`.
     void AddRange(const TBackplotLine* records, std::size_t count, std::uint64_t firstIndex);
     /// Draws what is still held back; call once after the last record.
-    void Finish() { Flush(); }
+    void Finish();
 
     /// Draws every record even where that cannot change a pixel (to check that leaving
     /// those draws out changes nothing).
     void SetDrawEverything(bool on) { drawEverything_ = on; }
 
-    const TScreenBounds& Bounds() const { return bounds_; }
-    bool PenValid() const { return penValid_; }
-    TScreenPoint PenPosition() const { return pen_; }
+    const TScreenBounds& Bounds() const { return s_.bounds; }
+    bool PenValid() const { return s_.penValid; }
+    TScreenPoint PenPosition() const { return s_.pen; }
 
 private:
-    void Flush();
+    // What changes from record to record; a loop keeps it in a local (in registers).
+    struct TState {
+        TScreenBounds bounds;
+        TScreenPoint pen{0, 0};
+        bool penValid = false;
+
+        // A segment of zero length sets only the pixels around the pen position; any
+        // visible segment that follows from there sets the same pixels again, so it is
+        // held back and drawn only when a move or the end comes first.
+        bool pending = false;
+        std::uint32_t pendingValue = 0;
+
+        // The last thing drawn was a square at pen with this outline: a zero-length
+        // segment with the same square draws nothing new.
+        bool lastSquare = false;
+        std::uint32_t lastSquareColor = 0;
+    };
+
+    template <TMode kMode>
+    void AddOne(const TBackplotLine& r, std::uint64_t index, const tmat44& m, TState& s);
+    void Flush(TState& s);
     void Line(TScreenPoint a, TScreenPoint b, std::uint32_t value, std::uint8_t style);
     void Square(TScreenPoint p, std::uint32_t outline);
     void Dot(std::int64_t x, std::int64_t y, std::uint32_t value);
@@ -72,19 +92,6 @@ private:
     TSquareMode squares_;
     std::uint32_t background_;
 
-    TScreenBounds bounds_;
-    TScreenPoint pen_{0, 0};
-    bool penValid_ = false;
     bool drawEverything_ = false;
-
-    // A segment of zero length sets only the pixels around the pen position; any visible
-    // segment that follows from there sets the same pixels again, so it is held back and
-    // drawn only when a move or the end comes first.
-    bool pending_ = false;
-    std::uint32_t pendingValue_ = 0;
-
-    // The last thing drawn was a square at pen_ with this outline: a zero-length segment
-    // with the same square draws nothing new.
-    bool lastSquare_ = false;
-    std::uint32_t lastSquareColor_ = 0;
+    TState s_;
 };

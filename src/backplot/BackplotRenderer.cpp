@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QFont>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPen>
 #include <QPoint>
@@ -40,6 +41,11 @@ QFont LabelFont() {
     f.setBold(true);
     f.setPixelSize(13);
     return f;
+}
+
+// Text needs a QGuiApplication; without one the labels are left out rather than crash.
+bool CanDrawText() {
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
 const TBackplotLine* Data(const TDynaArray<TBackplotLine>& lines) {
@@ -110,9 +116,9 @@ void DrawTripod(QPainter& painter, const TViewTransform& t, const TViewColors& c
 
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
-    const QFont font = LabelFont();
-    painter.setFont(font);
-    const QFontMetrics fm(font);
+    const bool text = CanDrawText();
+    const QFont font = text ? LabelFont() : QFont();
+    if (text) painter.setFont(font);
     const int bx = 70, by = t.height - 70;
     for (const Axis& a : axes) {
         TBackplotLine end{};
@@ -125,12 +131,14 @@ void DrawTripod(QPainter& painter, const TViewTransform& t, const TViewColors& c
         const int dy = std::clamp(e.y - o.y, -10000, 10000);
         painter.setPen(QPen(ToQColor(a.color), 2));
         painter.drawLine(bx, by, bx + dx, by + dy);
-        const QString text = QString::fromLatin1(a.label);
+        if (!text) continue;
+        const QFontMetrics fm(font);
+        const QString label = QString::fromLatin1(a.label);
         int x = bx + dx, y = by + dy;
-        if (dx < 0) x -= fm.horizontalAdvance(text);
+        if (dx < 0) x -= fm.horizontalAdvance(label);
         if (dy < 0) y -= fm.height();
         painter.setPen(Qt::white);
-        painter.drawText(QPoint(x, y + fm.ascent()), text);
+        painter.drawText(QPoint(x, y + fm.ascent()), label);
     }
     painter.restore();
 }
@@ -150,6 +158,10 @@ std::int64_t DrawCaretMarker(QPainter& painter, const TBackplotLine* records, st
     painter.setPen(QPen(ToQColor(options.colors.g1), 2, Qt::SolidLine));
     const QPoint triangle[] = {{s.x, s.y}, {s.x + 10, s.y - 10}, {s.x + 15, s.y - 3}, {s.x, s.y}};
     painter.drawPolyline(triangle, 4);
+    if (!CanDrawText()) {
+        painter.restore();
+        return index;
+    }
     const QFont font = LabelFont();
     painter.setFont(font);
     painter.setPen(Qt::white);

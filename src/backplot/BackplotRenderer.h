@@ -1,7 +1,8 @@
 #pragma once
 // The backplot picture: the toolpath drawn into an off-screen image with the axis tripod,
 // the hit-test picture used for picking, the caret marker, and the live drawing of a run.
-// Needs QtGui only; the text needs a QGuiApplication (any platform, offscreen will do).
+// Needs QtGui only and no display. The labels need a QGuiApplication (offscreen will do);
+// without one they are left out.
 
 #include "backplot/BackplotPen.h"
 #include "backplot/ViewState.h"
@@ -56,7 +57,8 @@ void DrawTripod(QPainter& painter, const TViewTransform& t, const TViewColors& c
 class TLiveDrawer {
 public:
     /// Clears `bit` (made t.width x t.height) to the background and draws the tripod.
-    /// `bit` must outlive the drawing and must not be resized until End.
+    /// `bit` must outlive the drawing and must not be resized or copied until End: the
+    /// drawer writes into its pixels directly (drawing it with a QPainter is fine).
     void Begin(QImage& bit, const TViewTransform& t, const TRenderOptions& options);
     void Add(const TBackplotLine& record);
     /// Draws what the pen still holds back.

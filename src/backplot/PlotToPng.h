@@ -13,9 +13,11 @@ struct TPlotOptions {
     TRenderOptions render;   ///< the diameter mode is set by the lathe views
 };
 
-/// The picture of a standard view after fit all, with the caret marker. Makes a
-/// QGuiApplication on the offscreen platform for the text when the process has none.
-/// False when the size is not positive or the file cannot be written.
+/// The picture of a standard view after fit all, with the caret marker; a null image when
+/// the size is not positive. Makes a QGuiApplication on the offscreen platform for the text
+/// when the process has no application object.
 QImage RenderPlot(const TDynaArray<TBackplotLine>& lines, const TPlotOptions& options);
+/// RenderPlot written as PNG to `path`. False when there is no picture or the file cannot
+/// be written.
 bool RenderToPng(const TDynaArray<TBackplotLine>& lines, const TPlotOptions& options,
                  const std::string& path);

@@ -1,5 +1,28 @@
 #include "backplot/ViewState.h"
 
+void viewstate_detail::TurnByRotaryAxes(double& x, double& y, double& z, double a, double b,
+                                        double c) {
+    constexpr double degree = std::numbers::pi / 180;
+    if (a != 0) {
+        const double ca = std::cos(a * degree), sa = std::sin(a * degree);
+        const double y0 = y, z0 = z;
+        y = y0 * ca - z0 * sa;
+        z = z0 * ca + y0 * sa;
+    }
+    if (b != 0) {
+        const double cb = std::cos(b * degree), sb = std::sin(b * degree);
+        const double x0 = x, z0 = z;
+        x = x0 * cb - z0 * sb;
+        z = z0 * cb + x0 * sb;
+    }
+    if (c != 0) {
+        const double cc = std::cos(c * degree), sc = std::sin(c * degree);
+        const double x0 = x, y0 = y;
+        x = x0 * cc - y0 * sc;
+        y = y0 * cc + x0 * sc;
+    }
+}
+
 TViewTransform BuildViewMatrix(const TViewState& view, int width, int height) {
     TViewTransform t;
     tmat44 m = IdentityMatrix();

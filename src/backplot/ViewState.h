@@ -48,7 +48,7 @@ inline double RoundHalfEven(double v) {
     constexpr double magic = 6755399441055744.0; // 1.5 * 2^52
     return (v + magic) - magic;
 }
-inline bool ToPixel(double v, std::int32_t& out) {
+[[gnu::always_inline]] inline bool ToPixel(double v, std::int32_t& out) {
     if (!(v > -kScreenLimit)) { // also NaN
         if (std::isnan(v)) return false;
         v = -kScreenLimit;
@@ -60,28 +60,19 @@ inline bool ToPixel(double v, std::int32_t& out) {
 }
 } // namespace viewstate_detail
 
+namespace viewstate_detail {
+// Turns (x, y, z) by the rotary axes a, b, c (degrees), in that order.
+void TurnByRotaryAxes(double& x, double& y, double& z, double a, double b, double c);
+} // namespace viewstate_detail
+
 /// The shown point of a record: u, v, w added to x, y, z, then turned by a, b, c (degrees),
 /// through `m`, rounded to whole pixels. False when it cannot be shown (NaN, w' = 0).
-inline bool ProjectPoint(const tmat44& m, const TBackplotLine& r, TScreenPoint& out) {
+// Forced inline: it runs once per record of every repaint.
+[[gnu::always_inline]] inline bool ProjectPoint(const tmat44& m, const TBackplotLine& r,
+                                                TScreenPoint& out) {
     double x = r.x + r.u, y = r.y + r.v, z = r.z + r.w;
-    if (r.a != 0) {
-        const double t = r.a * (std::numbers::pi / 180), c = std::cos(t), s = std::sin(t);
-        const double y0 = y, z0 = z;
-        y = y0 * c - z0 * s;
-        z = z0 * c + y0 * s;
-    }
-    if (r.b != 0) {
-        const double t = r.b * (std::numbers::pi / 180), c = std::cos(t), s = std::sin(t);
-        const double x0 = x, z0 = z;
-        x = x0 * c - z0 * s;
-        z = z0 * c + x0 * s;
-    }
-    if (r.c != 0) {
-        const double t = r.c * (std::numbers::pi / 180), c = std::cos(t), s = std::sin(t);
-        const double x0 = x, y0 = y;
-        x = x0 * c - y0 * s;
-        y = y0 * c + x0 * s;
-    }
+    if (r.a != 0 || r.b != 0 || r.c != 0)
+        viewstate_detail::TurnByRotaryAxes(x, y, z, r.a, r.b, r.c);
     double sx = x * m[0] + y * m[4] + z * m[8] + m[12];
     double sy = x * m[1] + y * m[5] + z * m[9] + m[13];
     const double w = x * m[3] + y * m[7] + z * m[11] + m[15];

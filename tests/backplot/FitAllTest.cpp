@@ -45,8 +45,9 @@ TEST(Bounds, OnlyVisibleProgramRecordsCount) {
     ApplyStandardView(f.view, TStandardView::Top);
     EXPECT_FALSE(f.Paint().minxs);           // axis cross and start point only
     f.lines.push_back(Rec(-3, 1, 0, 10, 0)); // pen-up move: does not count
-    f.lines.push_back(Rec(2, -1, 0, 20, 1));
+    f.lines.push_back(Rec(2, -1, 0, 20, 1)); // any pen style counts (here: solid, below dotted)
     f.lines.push_back(Rec(1, 2, 0, 30, 1));
+    f.lines.back().style = psDot;
     const TScreenBounds b = f.Paint();
     ASSERT_TRUE(b.minxs);
     EXPECT_EQ(b.minx, 440);
