@@ -30,19 +30,42 @@ const char* const toolpathUsage =
     "                        as 'n: value' to standard error\n"
     "    --count             print only the number of records\n";
 
-namespace {
-
-class TCliHost : public TInterpreterHost {
-public:
-    explicit TCliHost(const TInterpreterOptions& options) : options_(options) {}
-    TInterpreterOptions Options() override { return options_; }
-    void MacroOutput(const std::string& caption, const std::string& text) override {
-        std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+bool ParseInterpreterOption(const std::string& a, TInterpreterOptions& o) {
+    if (a == "--mill") {
+        o.machine = TMachine::Mill;
+    } else if (a == "--lathe-a") {
+        o.machine = TMachine::LatheA;
+    } else if (a == "--lathe-b") {
+        o.machine = TMachine::LatheB;
+    } else if (a == "--essi") {
+        o.machine = TMachine::Essi;
+    } else if (a == "--diameter") {
+        o.diameter = true;
+    } else if (a == "--haas") {
+        o.haas = true;
+    } else if (a == "--ijk-absolute") {
+        o.ijkAbsolute = true;
+    } else if (a == "--ijk-modal") {
+        o.ijkModal = true;
+    } else if (a == "--ijk-incremental") {
+        o.ijkIncremental = true;
+    } else if (a == "--swap-arcs") {
+        o.swapArcs = true;
+    } else if (a == "--semicolon-comments") {
+        o.semicolonComments = true;
+    } else if (a == "--square-comments") {
+        o.squareComments = true;
+    } else if (a == "--skip-deleted") {
+        o.skipDeleted = true;
+    } else if (a == "--ignore-mcodes") {
+        o.ignoreMCodes = true;
+    } else {
+        return false;
     }
+    return true;
+}
 
-private:
-    TInterpreterOptions options_;
-};
+namespace {
 
 struct TToolpathArgs {
     TInterpreterOptions options;
@@ -60,34 +83,7 @@ bool ParseArgs(const std::vector<std::string>& args, TToolpathArgs& out, bool& h
         if (a == "--help" || a == "-h") {
             help = true;
             return true;
-        } else if (a == "--mill") {
-            o.machine = TMachine::Mill;
-        } else if (a == "--lathe-a") {
-            o.machine = TMachine::LatheA;
-        } else if (a == "--lathe-b") {
-            o.machine = TMachine::LatheB;
-        } else if (a == "--essi") {
-            o.machine = TMachine::Essi;
-        } else if (a == "--diameter") {
-            o.diameter = true;
-        } else if (a == "--haas") {
-            o.haas = true;
-        } else if (a == "--ijk-absolute") {
-            o.ijkAbsolute = true;
-        } else if (a == "--ijk-modal") {
-            o.ijkModal = true;
-        } else if (a == "--ijk-incremental") {
-            o.ijkIncremental = true;
-        } else if (a == "--swap-arcs") {
-            o.swapArcs = true;
-        } else if (a == "--semicolon-comments") {
-            o.semicolonComments = true;
-        } else if (a == "--square-comments") {
-            o.squareComments = true;
-        } else if (a == "--skip-deleted") {
-            o.skipDeleted = true;
-        } else if (a == "--ignore-mcodes") {
-            o.ignoreMCodes = true;
+        } else if (ParseInterpreterOption(a, o)) {
         } else if (a == "--variables") {
             out.variables = true;
         } else if (a == "--count") {

@@ -16,6 +16,7 @@ void PrintUsage(std::FILE* to) {
                to);
     std::fputs(linesUsage, to);
     std::fputs(toolpathUsage, to);
+    std::fputs(plotUsage, to);
     std::fputs("  --help       show this text\n", to);
 }
 
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 2, argv + argc);
     if (command == "lines") return LinesCommand(args);
     if (command == "toolpath") return ToolpathCommand(args);
+    if (command == "plot") return PlotCommand(args);
     std::fprintf(stderr, "orvantis-cli: unknown command '%s'\n\n", command.c_str());
     PrintUsage(stderr);
     return 1;
