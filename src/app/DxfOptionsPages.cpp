@@ -122,6 +122,7 @@ TDxfOptionsPages TDxfOptionsPages::Create(QWidget* parent) {
         scroll->setWidgetResizable(true);
         content[p] = new QWidget(scroll);
         forms[p] = new QFormLayout(content[p]);
+        forms[p]->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
         scroll->setWidget(content[p]);
         (p == 0 ? pages.first : pages.second) = scroll;
     }
