@@ -1015,10 +1015,12 @@ void TMainform::ProcessMessages(TRunControl& c) {
     if (c.animatesleep <= 0 && !c.pause && now - lastEvents_ < 15) return;
     lastEvents_ = now;
     c.verzoeg = verzoeg->value();
+    PaintBox1->FlushLive();
     QCoreApplication::processEvents();
 }
 
 void TMainform::WaitMessages(TRunControl&) {
+    PaintBox1->FlushLive();
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
 }
 

@@ -78,8 +78,13 @@ void TBackplotView::BeginLive() {
 }
 
 void TBackplotView::AddLive(const TBackplotLine& record) {
+    if (live_) live.Add(record);
+}
+
+void TBackplotView::FlushLive() {
+    // One update for everything drawn since the last one: asking per record would cost
+    // more than the drawing.
     if (!live_) return;
-    live.Add(record);
     const QRect changed = live.TakeDirty();
     if (!changed.isEmpty()) update(changed);
 }

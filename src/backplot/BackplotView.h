@@ -42,6 +42,8 @@ public:
     // Live drawing while a run adds records.
     void BeginLive();
     void AddLive(const TBackplotLine& record);
+    /// Schedules the window update for what was drawn since the last call.
+    void FlushLive();
     void EndLive();
 
     /// The picture as last painted (for tests and printing).
