@@ -4,6 +4,7 @@
 #include "BenchFiles.h"
 
 #include "app/MainUnit.h"
+#include "backplot/BackplotRenderer.h"
 #include "backplot/BackplotView.h"
 #include "editor/TTextEditorLightningFast.h"
 #include "gcode/Interpreter.h"
@@ -82,6 +83,37 @@ void BM_OpenAndRunInWindow(benchmark::State& state) {
     state.counters["records"] = double(w.form.lines().count());
 }
 BENCHMARK(BM_OpenAndRunInWindow)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The toolpath of the benchmark program (about 11 million records) drawn at 1280x800 in the
+// iso view after fit all: the picture and the hit-test picture.
+void BM_RepaintProgramToolpath(benchmark::State& state) {
+    const std::string path = benchfiles::MillionBlockProgram();
+    if (path.empty()) return state.SkipWithError("no benchmark program");
+    TEditBuffer doc;
+    doc.OpenFileWithName(path);
+    TInterpreterHost host;
+    TInterpreter interpreter(host);
+    interpreter.CalcBtnClick(doc);
+    TViewState view;
+    ApplyStandardView(view, TStandardView::Iso);
+    const TRenderOptions options;
+    QImage bit;
+    auto paint = [&] {
+        return PaintBackplot(bit, interpreter.lines(), BuildViewMatrix(view, 1280, 800), options);
+    };
+    FitAll(view, 1280, 800, paint(), paint);
+    const TViewTransform t = BuildViewMatrix(view, 1280, 800);
+    const bool hittest = state.range(0) == 1;
+    for (auto _ : state) {
+        if (hittest)
+            PaintHitTest(bit, interpreter.lines(), t);
+        else
+            PaintBackplot(bit, interpreter.lines(), t, options);
+        benchmark::DoNotOptimize(bit.constBits());
+    }
+    state.counters["records"] = double(interpreter.lines().count());
+}
+BENCHMARK(BM_RepaintProgramToolpath)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // A click on a segment of the whole toolpath to the selected block, shown.
 void BM_ClickToSelectedBlock(benchmark::State& state) {
