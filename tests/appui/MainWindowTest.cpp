@@ -20,6 +20,8 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <functional>
+
 class MainWindowTest : public QObject {
     Q_OBJECT
 
@@ -324,23 +326,40 @@ private slots:
         QCOMPARE(form->memo1->FontSize(), 14);
     }
 
+    /// Calls `step` whenever the run waits at a pause with a new block done, until it
+    /// returns false. Polling keeps the test independent of the machine's speed.
+    void WhilePaused(const std::function<bool(std::size_t records)>& step) {
+        auto* poll = new QTimer(form.get());
+        std::size_t last = 0;
+        bool done = false;
+        QObject::connect(poll, &QTimer::timeout, form.get(), [&, poll] {
+            if (done || !form->inrender() || !form->control().pause || form->control().oneline)
+                return;
+            const std::size_t n = form->lines().count();
+            if (n == last) return; // the step has not run yet
+            last = n;
+            if (!step(n)) {
+                done = true;
+                poll->stop();
+            }
+        });
+        poll->start(5);
+    }
+
     void oneLineFurtherAdvancesOneBlockPerPress() {
         form->memo1->buffer().insertText(std::string("G1 X1\r\nG1 X2\r\nG1 X3\r\nG1 X4\r\n"));
         form->Timer2->stop();
         form->verzoeg->setValue(0);
         std::vector<std::size_t> counts;
-        auto press = [&](int at, bool last) {
-            QTimer::singleShot(at, form.get(), [&, last] {
-                counts.push_back(form->lines().count());
-                if (last)
-                    form->BerechnungUnterbrechen();
-                else
-                    form->EineZeileWeiter();
-            });
-        };
-        press(40, false);
-        press(80, false);
-        press(120, true);
+        WhilePaused([&](std::size_t records) {
+            counts.push_back(records);
+            if (counts.size() == 3) {
+                form->BerechnungUnterbrechen();
+                return false;
+            }
+            form->EineZeileWeiter();
+            return true;
+        });
         form->EineZeileWeiter(); // starts a run that stops after its first block
         // 7 records (axes, start) + one per block run so far
         QCOMPARE(counts, (std::vector<std::size_t>{8, 9, 10}));
@@ -354,14 +373,12 @@ private slots:
         form->verzoeg->setValue(0);
         form->memo1->buffer().curx = form->memo1->buffer().markx = 9; // in "G1 X2"
         std::size_t count = 0;
-        bool paused = false;
-        QTimer::singleShot(60, form.get(), [&] {
-            count = form->lines().count();
-            paused = form->control().pause;
+        WhilePaused([&](std::size_t records) {
+            count = records;
             form->Animieren(); // continues to the end
+            return false;
         });
         form->PlotBisZumCursor();
-        QVERIFY(paused);
         QCOMPARE(count, std::size_t(9));
         QCOMPARE(form->lines().count(), std::size_t(11));
         QCOMPARE(int(form->lastrun.end), int(TRunEnd::EndOfText));
