@@ -32,10 +32,18 @@ void AppendLarge(std::string& out, double value) {
     std::string digits;
     for (char c : mantissa)
         if (c != '.') digits += c;
-    // digits d1 d2 ... dn stand for d1.d2...dn * 10^exponent, exponent >= 15 >= n - 1
-    out += digits;
-    out.append(std::size_t(exponent + 1) - digits.size(), '0');
-    out += '.';
+    // The digits d1 d2 ... dn stand for d1.d2...dn * 10^exponent (exponent >= 15, n <= 17):
+    // an integer part, padded with zeros, and the decimals left over.
+    const std::size_t whole = std::size_t(exponent) + 1;
+    if (digits.size() <= whole) {
+        out += digits;
+        out.append(whole - digits.size(), '0');
+        out += '.';
+    } else {
+        out.append(digits, 0, whole);
+        out += '.';
+        out.append(digits, whole);
+    }
 }
 
 } // namespace
