@@ -85,6 +85,19 @@ TEST_F(DynaArrayTest, AddMirrorsCurrentRecordIntoUserPointer) {
     EXPECT_TRUE(AllZero(*r));
 }
 
+TEST_F(DynaArrayTest, AddACopyAppendsItAndMakesItCurrent) {
+    Fill(2);
+    TRec rec{};
+    rec.a = 77;
+    std::strcpy(rec.name, "copy");
+    TRec* r = arr.Add(rec);
+    EXPECT_EQ(arr.count(), 3u);
+    EXPECT_EQ(cur, r);
+    EXPECT_EQ(arr.aobjnr(), 2);
+    EXPECT_EQ(std::memcmp(r, &rec, sizeof rec), 0);
+    EXPECT_EQ(arr[0].a, 0);
+}
+
 TEST_F(DynaArrayTest, AddIntoSpareRoomOfDeletedRecordIsAllZero) {
     Fill(3);
     arr[2].b = 3.5;
