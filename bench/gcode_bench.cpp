@@ -4,50 +4,21 @@
 // The program is ORVANTIS_BENCH_PROGRAM, or one million blocks generated into a temporary
 // folder with ../shared/bench/make_program.py.
 
+#include "BenchFiles.h"
+
 #include "editor/EditBuffer.h"
 #include "gcode/Interpreter.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 namespace {
 
-namespace fs = std::filesystem;
-
-class TBenchProgram {
-public:
-    TBenchProgram() {
-        if (const char* given = std::getenv("ORVANTIS_BENCH_PROGRAM")) {
-            path_ = given;
-            return;
-        }
-        const fs::path script =
-            fs::path(ORVANTIS_SOURCE_DIR) / ".." / "shared" / "bench" / "make_program.py";
-        if (!fs::exists(script)) return;
-        std::string pattern = (fs::temp_directory_path() / "orvantis-bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) return;
-        dir_ = pattern;
-        const std::string file = (fs::path(dir_) / "prog.nc").string();
-        const std::string command = "python3 '" + script.string() + "' 1000000 '" + file + "'";
-        if (std::system(command.c_str()) == 0) path_ = file;
-    }
-    ~TBenchProgram() {
-        std::error_code ec;
-        if (!dir_.empty()) fs::remove_all(dir_, ec);
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-    std::string dir_;
-};
-
 const std::string& ProgramPath() {
-    static TBenchProgram program;
-    return program.path();
+    static const std::string path = benchfiles::MillionBlockProgram();
+    return path;
 }
 
 void BM_Toolpath(benchmark::State& state) {

@@ -32,10 +32,18 @@ void AppendLarge(std::string& out, double value) {
     std::string digits;
     for (char c : mantissa)
         if (c != '.') digits += c;
-    // digits d1 d2 ... dn stand for d1.d2...dn * 10^exponent, exponent >= 15 >= n - 1
-    out += digits;
-    out.append(std::size_t(exponent + 1) - digits.size(), '0');
-    out += '.';
+    // The digits d1 d2 ... dn stand for d1.d2...dn * 10^exponent (exponent >= 15, n <= 17):
+    // an integer part, padded with zeros, and the decimals left over.
+    const std::size_t whole = std::size_t(exponent) + 1;
+    if (digits.size() <= whole) {
+        out += digits;
+        out.append(whole - digits.size(), '0');
+        out += '.';
+    } else {
+        out.append(digits, 0, whole);
+        out += '.';
+        out.append(digits, whole);
+    }
 }
 
 } // namespace
@@ -88,21 +96,18 @@ bool ReadNumber(std::string_view text, double& value) {
         negative = text[p] == '-';
         ++p;
     }
-    // Digits with at most one point. While the digits fit 53 bits and there are at most 22
-    // decimals, mantissa / 10^decimals is one correctly rounded division (both exact).
-    constexpr std::uint64_t exactLimit = std::uint64_t(1) << 53;
-    std::uint64_t mantissa = 0;
+    // Digits with at most one point. Up to 15 digits (and so at most 15 decimals) the value
+    // is mantissa / 10^decimals: one correctly rounded division of two exact numbers.
+    std::uint64_t mantissa = 0; // wraps harmlessly beyond 19 digits: then unused
     int digits = 0, decimals = 0;
-    bool point = false, exact = true;
+    bool point = false;
     for (std::size_t i = p; i < e; ++i) {
-        const char c = text[i];
-        if (c >= '0' && c <= '9') {
+        const unsigned d = static_cast<unsigned char>(text[i]) - unsigned('0');
+        if (d < 10) {
+            mantissa = mantissa * 10 + d;
             ++digits;
-            if (point) ++decimals;
-            mantissa = mantissa * 10 + std::uint64_t(c - '0');
-            exact = exact && mantissa < exactLimit;
-            if (!exact) mantissa = exactLimit; // keeps the product from overflowing
-        } else if (c == '.' && !point) {
+            decimals += point;
+        } else if (text[i] == '.' && !point) {
             point = true;
         } else {
             return false;
@@ -110,10 +115,9 @@ bool ReadNumber(std::string_view text, double& value) {
     }
     if (digits == 0) return false;
     double v = 0;
-    if (exact && decimals <= 22) {
-        static constexpr double powers[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                              1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                              1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (digits <= 15) {
+        static constexpr double powers[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
         v = double(mantissa) / powers[decimals];
     } else {
         auto res = std::from_chars(text.data() + p, text.data() + e, v, std::chars_format::fixed);

@@ -1,22 +1,9 @@
 #include "gcode/BlockText.h"
 
 #include "common/NumberText.h"
+#include "gcode/Chars.h"
 
 #include <cmath>
-
-namespace {
-
-bool IsLetter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-char Upper(char c) {
-    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
-}
-
-} // namespace
 
 void CleanBlock(std::string_view line, const TBracketPairs& brackets, bool semicolonComments,
                 std::string& out) {

@@ -18,11 +18,12 @@ constexpr std::uint32_t essiLine = 0xFFFFFF;
 constexpr std::uint32_t essiArcCcw = 0x0000FF;
 constexpr std::uint32_t essiArcCw = 0x00FF00;
 
+/// A signed integer as an item holds it ("+1000", "-5", "7"); a sign always starts an item,
+/// so an item has at most one.
 bool ReadInteger(const std::string& item, double& value) {
     const char* b = item.data();
     const char* e = b + item.size();
     if (b < e && *b == '+') ++b;
-    if (b < e && (*b == '+' || *b == '-') && b != item.data()) return false; // "+-5"
     std::int32_t v = 0;
     auto res = std::from_chars(b, e, v);
     if (res.ec != std::errc() || res.ptr != e) return false;

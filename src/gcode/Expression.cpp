@@ -1,6 +1,7 @@
 #include "gcode/Expression.h"
 
 #include "common/NumberText.h"
+#include "gcode/Chars.h"
 
 #include <charconv>
 #include <chrono>
@@ -9,15 +10,6 @@
 
 namespace {
 
-bool IsLetter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-char Upper(char c) {
-    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
-}
 bool IsOperandChar(char c) {
     return IsDigit(c) || c == '.' || c == ' ';
 }

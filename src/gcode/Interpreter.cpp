@@ -272,32 +272,33 @@ void TInterpreter::AddRecord(const TAxes& p, bool visible) {
         Stop(TRunEnd::RecordLimit);
         return;
     }
-    TBackplotLine* r = lines_.Add();
-    if (!r) {
+    TBackplotLine r{};
+    if (curLineNr_ == -1) {
+        r.posvon = r.posbis = -1;
+    } else if (subFileLevel_ > 0) {
+        r.posvon = rangeVon_;
+        r.posbis = rangeBis_;
+    } else {
+        const TLineCursor& c = active_->linecursor();
+        r.posvon = c.olpos;
+        r.posbis = c.lpos - 1;
+    }
+    r.x = p[axX];
+    r.y = p[axY];
+    r.z = p[axZ];
+    r.a = p[axA];
+    r.b = p[axB];
+    r.c = p[axC];
+    r.u = p[axU];
+    r.v = p[axV];
+    r.w = p[axW];
+    r.color = pen_.color;
+    r.visible = visible ? 1 : 0;
+    r.style = pen_.style;
+    const TBackplotLine* added = lines_.Add(r);
+    if (!added) {
         Stop(TRunEnd::OutOfMemory);
         return;
     }
-    if (curLineNr_ == -1) {
-        r->posvon = r->posbis = -1;
-    } else if (subFileLevel_ > 0) {
-        r->posvon = rangeVon_;
-        r->posbis = rangeBis_;
-    } else {
-        const TLineCursor& c = active_->linecursor();
-        r->posvon = c.olpos;
-        r->posbis = c.lpos - 1;
-    }
-    r->x = p[axX];
-    r->y = p[axY];
-    r->z = p[axZ];
-    r->a = p[axA];
-    r->b = p[axB];
-    r->c = p[axC];
-    r->u = p[axU];
-    r->v = p[axV];
-    r->w = p[axW];
-    r->color = pen_.color;
-    r->visible = visible ? 1 : 0;
-    r->style = pen_.style;
-    if (live_) host_.SegmentAdded(*r, lines_.count() - 1);
+    if (live_) host_.SegmentAdded(*added, lines_.count() - 1);
 }

@@ -1,6 +1,7 @@
 // Reading the address words of a block and the G and M code tables.
 
 #include "common/NumberText.h"
+#include "gcode/Chars.h"
 #include "gcode/Interpreter.h"
 
 #include <cmath>
@@ -27,7 +28,7 @@ void TInterpreter::ReadWords(std::string_view b) {
             continue;
         }
         if (letter) ProcessWord(letter, b.substr(numberStart, i - numberStart));
-        letter = (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+        letter = Upper(c);
         numberStart = i + 1;
     }
     if (letter) ProcessWord(letter, b.substr(numberStart));

@@ -28,6 +28,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TFormatCase{1e15, "1000000000000000."},
                       TFormatCase{1e20, "100000000000000000000."},
                       TFormatCase{-1.25e16, "-12500000000000000."},
+                      TFormatCase{1234567890123456.7, "1234567890123456.8"},
+                      TFormatCase{-2.5e15 - 0.5, "-2500000000000000.5"},
                       TFormatCase{123456.789, "123456.789"},
                       TFormatCase{0.1 + 0.2, "0.30000000000000004"},
                       TFormatCase{std::numeric_limits<double>::infinity(), "INF"},
@@ -40,9 +42,9 @@ TEST(FormatNumber, AppendsToWhatIsThere) {
     EXPECT_EQ(s, "X-2.5");
 }
 
-TEST(FormatNumber, ReadsBackToTheSameValueInTheFixedRange) {
+TEST(FormatNumber, ReadsBackToTheSameValueFrom1eMinus5On) {
     std::mt19937_64 rnd(5);
-    std::uniform_real_distribution<double> exponent(-5, 15);
+    std::uniform_real_distribution<double> exponent(-5, 22);
     for (int i = 0; i < 20000; ++i) {
         const double v = std::pow(10.0, exponent(rnd)) * (i % 2 ? -1 : 1);
         double back = 0;
