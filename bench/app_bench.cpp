@@ -23,6 +23,17 @@ QString Settings() {
     return dir.path() + '/';
 }
 
+/// The benchmark program and an interpreter without a window.
+struct THeadlessRun {
+    TEditBuffer doc;
+    TInterpreterHost host;
+    TInterpreter interpreter{host};
+    bool Open() {
+        const std::string path = benchfiles::MillionBlockProgram();
+        return !path.empty() && doc.OpenFileWithName(path) == TFileResult::Ok;
+    }
+};
+
 // Construction, reading the settings, opening a program and the first paint.
 void BM_StartupToWindowShown(benchmark::State& state) {
     const QString example = QStringLiteral(ORVANTIS_SOURCE_DIR "/examples/pocket.nc");
@@ -42,12 +53,10 @@ BENCHMARK(BM_StartupToWindowShown)->Unit(benchmark::kMillisecond)->Iterations(5)
 
 // The reference: the interpreter on its own, as `orvantis-cli toolpath --count` runs it.
 void BM_RunWithoutWindow(benchmark::State& state) {
-    const std::string path = benchfiles::MillionBlockProgram();
-    if (path.empty()) return state.SkipWithError("no benchmark program");
-    TEditBuffer doc;
-    doc.OpenFileWithName(path);
-    TInterpreterHost host;
-    TInterpreter interpreter(host);
+    THeadlessRun run;
+    if (!run.Open()) return state.SkipWithError("no benchmark program");
+    TInterpreter& interpreter = run.interpreter;
+    TEditBuffer& doc = run.doc;
     for (auto _ : state) {
         interpreter.CalcBtnClick(doc);
         benchmark::DoNotOptimize(interpreter.lines().count());
@@ -87,13 +96,10 @@ BENCHMARK(BM_OpenAndRunInWindow)->Unit(benchmark::kMillisecond)->Iterations(3);
 // The toolpath of the benchmark program (about 11 million records) drawn at 1280x800 in the
 // iso view after fit all: the picture and the hit-test picture.
 void BM_RepaintProgramToolpath(benchmark::State& state) {
-    const std::string path = benchfiles::MillionBlockProgram();
-    if (path.empty()) return state.SkipWithError("no benchmark program");
-    TEditBuffer doc;
-    doc.OpenFileWithName(path);
-    TInterpreterHost host;
-    TInterpreter interpreter(host);
-    interpreter.CalcBtnClick(doc);
+    THeadlessRun run;
+    if (!run.Open()) return state.SkipWithError("no benchmark program");
+    TInterpreter& interpreter = run.interpreter;
+    interpreter.CalcBtnClick(run.doc);
     TViewState view;
     ApplyStandardView(view, TStandardView::Iso);
     const TRenderOptions options;
