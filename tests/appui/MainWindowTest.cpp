@@ -21,6 +21,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <memory>
 
 class MainWindowTest : public QObject {
     Q_OBJECT
@@ -328,18 +329,22 @@ private slots:
 
     /// Calls `step` whenever the run waits at a pause with a new block done, until it
     /// returns false. Polling keeps the test independent of the machine's speed.
-    void WhilePaused(const std::function<bool(std::size_t records)>& step) {
+    void WhilePaused(std::function<bool(std::size_t records)> step) {
+        struct TPoll {
+            std::size_t last = 0;
+            bool done = false;
+        };
         auto* poll = new QTimer(form.get());
-        std::size_t last = 0;
-        bool done = false;
-        QObject::connect(poll, &QTimer::timeout, form.get(), [&, poll] {
-            if (done || !form->inrender() || !form->control().pause || form->control().oneline)
+        auto state = std::make_shared<TPoll>(); // lives as long as the connection
+        QObject::connect(poll, &QTimer::timeout, form.get(), [this, poll, state, step] {
+            if (state->done || !form->inrender() || !form->control().pause ||
+                form->control().oneline)
                 return;
             const std::size_t n = form->lines().count();
-            if (n == last) return; // the step has not run yet
-            last = n;
+            if (n == state->last) return; // the step has not run yet
+            state->last = n;
             if (!step(n)) {
-                done = true;
+                state->done = true;
                 poll->stop();
             }
         });
