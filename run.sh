@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Sets everything up, builds, and runs the program on FILE (or on an example).
+# Sets everything up, builds, and starts the program with FILE (or an example program).
 set -euo pipefail
 cd "$(dirname "$0")"
 bash scripts/setup.sh
@@ -7,6 +7,4 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$(nproc)"
 
 file="${1:-examples/pocket.nc}"
-echo "The main window is not built yet: showing FILE as the program editor reads it," >&2
-echo "line by line, with the command-line tool (orvantis-cli lines)." >&2
-exec ./build/src/cli/orvantis-cli lines "$file"
+exec ./build/src/app/orvantis "$file"

@@ -8,6 +8,11 @@ packages=(
     qt6-base-dev qt6-serialport-dev
     fonts-dejavu-core
 )
+# With "tests": also what only the tests use (rs274, the independent G-code interpreter the
+# interpreter's results are compared with).
+if [ "${1:-}" = "tests" ]; then
+    packages+=(linuxcnc-uspace)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -49,7 +49,7 @@ struct TWord {
 /// Walks the line outside comments, skipping spaces, and hands every word `key` (letters
 /// in sequence, either case, the first not following a letter) with its number to `found`.
 template <typename Found>
-void WalkWords(const std::string& line, TCommentPair brackets, const std::string& key,
+void WalkWords(const std::string& line, const TBracketPairs& brackets, const std::string& key,
                Found found) {
     bool incomment = false;
     char previous = ' '; // last character seen outside comments, spaces skipped
@@ -57,11 +57,11 @@ void WalkWords(const std::string& line, TCommentPair brackets, const std::string
     while (i < line.size()) {
         const char c = line[i];
         if (incomment) {
-            if (c == brackets.close) incomment = false;
+            if (c == brackets.commentClose) incomment = false;
             ++i;
             continue;
         }
-        if (c == brackets.open) {
+        if (c == brackets.commentOpen) {
             incomment = true;
             ++i;
             continue;
@@ -110,7 +110,7 @@ void WalkWords(const std::string& line, TCommentPair brackets, const std::string
 
 /// Removes every N word whose rounded value `remove` accepts.
 template <typename Accept>
-std::string RemoveNWords(const std::string& line, TCommentPair brackets, Accept remove) {
+std::string RemoveNWords(const std::string& line, const TBracketPairs& brackets, Accept remove) {
     std::vector<TWord> cut;
     WalkWords(line, brackets, "N", [&](const TWord& w) {
         auto v = RoundedValue(w.number);
@@ -123,39 +123,6 @@ std::string RemoveNWords(const std::string& line, TCommentPair brackets, Accept 
 }
 
 } // namespace
-
-std::string nospacesandcomments(const std::string& s, TCommentPair brackets) {
-    std::string out;
-    out.reserve(s.size());
-    bool incomment = false;
-    for (char c : s) {
-        if (c == brackets.open)
-            incomment = true;
-        else if (c == brackets.close)
-            incomment = false;
-        else if (!incomment && c != ' ')
-            out.push_back(c);
-    }
-    return out;
-}
-
-std::int64_t FindLabel(const std::string& text, const std::string& key, std::int64_t number) {
-    const std::string digits = std::to_string(number);
-    const std::string utext = UpperCase(text);
-    const std::string ukey = UpperCase(key);
-    std::int64_t last = 0;
-    for (std::size_t at = utext.find(ukey); at != std::string::npos;
-         at = utext.find(ukey, at + 1)) {
-        std::size_t p = at + ukey.size();
-        while (p < utext.size() && utext[p] == '0' && utext.compare(p, digits.size(), digits) != 0)
-            ++p;
-        if (utext.compare(p, digits.size(), digits) != 0) continue;
-        const std::size_t after = p + digits.size();
-        if (after < utext.size() && IsDigit(utext[after])) continue;
-        last = std::int64_t(at) + 1;
-    }
-    return last;
-}
 
 std::string TFormatTools::Normalised(const std::string& line) const {
     return UpperCase(nospacesandcomments(line, brackets_));
@@ -205,9 +172,9 @@ void TFormatTools::AddSpaces() {
         bool incomment = false;
         char previous = 0;
         for (char c : line) {
-            if (c == brackets_.open) incomment = true;
+            if (c == brackets_.commentOpen) incomment = true;
             if (!incomment && IsLetter(c) && IsDigit(previous)) s.push_back(' ');
-            if (c == brackets_.close) incomment = false;
+            if (c == brackets_.commentClose) incomment = false;
             s.push_back(c);
             previous = c;
         }
@@ -220,8 +187,8 @@ void TFormatTools::RemoveSpaces() {
         std::string s;
         bool incomment = false;
         for (char c : line) {
-            if (c == brackets_.open) incomment = true;
-            if (c == brackets_.close) incomment = false;
+            if (c == brackets_.commentOpen) incomment = true;
+            if (c == brackets_.commentClose) incomment = false;
             if (c != ' ' || incomment) s.push_back(c);
         }
         out = s;
@@ -253,9 +220,9 @@ void TFormatTools::RemoveComments() {
         std::string s;
         bool incomment = false;
         for (char c : line) {
-            if (c == brackets_.open)
+            if (c == brackets_.commentOpen)
                 incomment = true;
-            else if (c == brackets_.close && incomment)
+            else if (c == brackets_.commentClose && incomment)
                 incomment = false;
             else if (!incomment)
                 s.push_back(c);
@@ -379,7 +346,7 @@ bool TFormatTools::GotoLineNumber(std::int64_t n, bool fromNBlocks) {
     if (fromNBlocks) {
         doc_.FirstLine();
         while (doc_.NextLine()) {
-            if (FindLabel(Normalised(doc_.line()), "N", n) > 0) {
+            if (FindLabel(Normalised(doc_.line()), 'N', n) > 0) {
                 doc_.MarkLine();
                 return true;
             }

@@ -3,26 +3,14 @@
 // one batch (BeginUpdate … EndUpdate), so one group undo takes a whole run back, and every
 // rewritten line ends with CR LF.
 
+#include "gcode/BlockText.h"
+
 #include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
 
 class TEditBuffer;
-
-/// The comment brackets: "(" ")" by default, "[" "]" when square brackets mark comments.
-struct TCommentPair {
-    char open = '(';
-    char close = ')';
-};
-
-/// `s` without spaces and without comments (the comment pair only).
-std::string nospacesandcomments(const std::string& s, TCommentPair brackets);
-
-/// Case-insensitive search in `text` for `key` followed by any number of "0" and then the
-/// digits of `number`, with no digit after them. The 1-based position of the last such
-/// occurrence, 0 when there is none. N and 10 find N10 and N0010, not N100.
-std::int64_t FindLabel(const std::string& text, const std::string& key, std::int64_t number);
 
 struct TRenumberOptions {
     enum TMode {
@@ -38,7 +26,8 @@ struct TRenumberOptions {
 
 class TFormatTools {
 public:
-    TFormatTools(TEditBuffer& doc, TCommentPair brackets) : doc_(doc), brackets_(brackets) {}
+    TFormatTools(TEditBuffer& doc, const TBracketPairs& brackets)
+        : doc_(doc), brackets_(brackets) {}
 
     void AddSpaces();            ///< "Leerzeichen hinzufügen"
     void RemoveSpaces();         ///< "Leerzeichen entfernen"
@@ -65,5 +54,5 @@ private:
     std::set<std::int64_t> GotoTargets();
 
     TEditBuffer& doc_;
-    TCommentPair brackets_;
+    TBracketPairs brackets_;
 };

@@ -69,6 +69,16 @@ public:
         return aobj_;
     }
 
+    /// Appends a copy of `record` and makes it current; null when out of memory. For lists
+    /// filled at full speed: the record is written once.
+    T* Add(const T& record) {
+        if (!Reserve(count_ + 1)) return nullptr;
+        ++count_;
+        std::memcpy(static_cast<void*>(&poi[count_ - 1]), &record, sizeof(T));
+        SetCurrent(static_cast<std::int64_t>(count_) - 1);
+        return aobj_;
+    }
+
     /// Inserts an all-zero record at `nr` (0 <= nr <= count) and makes it current.
     /// Any other `nr`, or no memory: null and nothing changes.
     T* Insert(std::int64_t nr) {

@@ -325,51 +325,36 @@ bool TEditBuffer::ReapplyRecord(const teditundo& r) {
     }
 }
 
-void TEditBuffer::Undo() {
+void TEditBuffer::StepThroughGroup(bool back) {
     const bool oldupdate = inupdate;
     inupdate = true;
     bool any = false;
     std::uint32_t group = 0;
-    while (undone > 0) {
-        const teditundo r = undos[std::size_t(undone - 1)];
+    while (back ? undone > 0 : undone < std::int64_t(undos.count())) {
+        const teditundo r = undos[std::size_t(back ? undone - 1 : undone)];
         if (any && r.undogroup != group) break;
         group = r.undogroup;
         noundo = true;
-        const bool ok = RevertRecord(r);
+        const bool ok = back ? RevertRecord(r) : ReapplyRecord(r);
         noundo = false;
-        if (!ok) break; // the document could not be read: the record stays in effect
-        --undone;
+        if (!ok) break; // the document could not be read: the record stays as it is
+        undone += back ? -1 : 1;
         any = true;
         if (onlyonestep) break;
     }
     inupdate = oldupdate;
     markx = curx;
-    // Undoing changes the text whatever the record was, also right after a save.
+    // Undoing and redoing change the text whatever the record was, also right after a save.
     if (any) SetChanged();
     view_->CaretUpdated(true);
 }
 
+void TEditBuffer::Undo() {
+    StepThroughGroup(true);
+}
+
 void TEditBuffer::ReDo() {
-    const bool oldupdate = inupdate;
-    inupdate = true;
-    bool any = false;
-    std::uint32_t group = 0;
-    while (undone < std::int64_t(undos.count())) {
-        const teditundo r = undos[std::size_t(undone)];
-        if (any && r.undogroup != group) break;
-        group = r.undogroup;
-        noundo = true;
-        const bool ok = ReapplyRecord(r);
-        noundo = false;
-        if (!ok) break;
-        ++undone;
-        any = true;
-        if (onlyonestep) break;
-    }
-    inupdate = oldupdate;
-    markx = curx;
-    if (any) SetChanged();
-    view_->CaretUpdated(true);
+    StepThroughGroup(false);
 }
 
 // ---- line operations -------------------------------------------------------------------

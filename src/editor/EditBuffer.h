@@ -143,6 +143,8 @@ private:
     void ReleaseRecord(teditundo& r);
     bool RevertRecord(const teditundo& r);
     bool ReapplyRecord(const teditundo& r);
+    /// Undo (back) or redo one group of records, or one record with `onlyonestep`.
+    void StepThroughGroup(bool back);
 
     std::unique_ptr<TSourceFile> f;
     std::unique_ptr<TMemory> mem;

@@ -45,7 +45,8 @@ bool TLineCursor::NextLine() {
     if (!mem_) return false;
     const std::int64_t size = mem_->size();
     if (lpos >= size) return false;
-    std::string text;
+    std::string& text = spare_; // reused: reading a line allocates nothing once warm
+    text.clear();
     std::int64_t p = lpos;
     bool afterCR = false;
     while (p < size) {
@@ -82,7 +83,7 @@ bool TLineCursor::NextLine() {
         }
         if (done) break;
     }
-    line = std::move(text);
+    line.swap(text);
     olpos = lpos;
     lpos = p;
     ++alinenr;

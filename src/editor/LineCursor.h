@@ -48,6 +48,7 @@ private:
     std::int64_t winstart_ = 0;
     std::int64_t winlen_ = 0;
     std::uint64_t winversion_ = 0;
+    std::string spare_; ///< the buffer of the line before; NextLine reads into it
     const TMemory* winmem_ = nullptr;
     bool failed_ = false;
 };

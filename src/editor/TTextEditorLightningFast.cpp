@@ -238,6 +238,14 @@ void TTextEditorLF::UpdateFontMetrics() {
     atlases.clear();
 }
 
+void TTextEditorLF::SetFontSize(int points) {
+    points = std::clamp(points, 1, 100);
+    if (points == font0.pointSize()) return;
+    font0.setPointSize(points);
+    UpdateFontMetrics();
+    RepaintAll();
+}
+
 std::int64_t TTextEditorLF::cell(int r, int c) const {
     if (r < 0 || r >= rph || c < 0 || c >= pw) return 0;
     return posses[std::size_t(r) * std::size_t(pw) + std::size_t(c)];

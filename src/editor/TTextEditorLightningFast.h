@@ -61,6 +61,9 @@ public:
     void setbkcolor(const QColor& c);
     QColor FontColor() const { return fontcolor0; }
     void setfontcolor(const QColor& c);
+    int FontSize() const { return font0.pointSize(); }
+    /// The editor font's size in points (1 … 100); the view keeps its place.
+    void SetFontSize(int points);
     bool DoNotSetCaption() const { return donotsetcaption0; }
     void setdonotsetcaption0(bool on);
     bool doCNCHilight = true;

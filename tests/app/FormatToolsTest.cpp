@@ -9,7 +9,7 @@
 namespace {
 
 std::string RunTool(const std::string& text, const std::function<void(TFormatTools&)>& tool,
-                    TCommentPair brackets = {}) {
+                    const TBracketPairs& brackets = {}) {
     TEditBuffer doc;
     doc.insertText(text);
     TFormatTools tools(doc, brackets);
@@ -57,9 +57,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FormatTools, SquareBracketCommentsWhenSwapped) {
-    EXPECT_EQ(RunTool("G01X5[A B](1+2)\n", [](TFormatTools& t) { t.RemoveSpaces(); }, {'[', ']'}),
+    EXPECT_EQ(RunTool("G01X5[A B](1+2)\n", [](TFormatTools& t) { t.RemoveSpaces(); }, TBracketPairs::For(true)),
               "G01X5[A B](1+2)\n");
-    EXPECT_EQ(RunTool("G1X1[C1D]\n", [](TFormatTools& t) { t.AddSpaces(); }, {'[', ']'}),
+    EXPECT_EQ(RunTool("G1X1[C1D]\n", [](TFormatTools& t) { t.AddSpaces(); }, TBracketPairs::For(true)),
               "G1 X1[C1D]\r\n");
 }
 
@@ -127,15 +127,6 @@ TEST(FormatTools, GotoLineNumber) {
     EXPECT_EQ(doc.markx, 15);
     EXPECT_FALSE(t.GotoLineNumber(9, false));
     EXPECT_FALSE(t.GotoLineNumber(0, false));
-}
-
-TEST(FindLabel, LeadingZerosButNoFurtherDigit) {
-    EXPECT_GT(FindLabel("N10G0", "N", 10), 0);
-    EXPECT_GT(FindLabel("n0010", "N", 10), 0);
-    EXPECT_EQ(FindLabel("N100", "N", 10), 0);
-    EXPECT_EQ(FindLabel("N1", "N", 10), 0);
-    EXPECT_EQ(FindLabel("X1N10N10", "N", 10), 6); // the last occurrence
-    EXPECT_GT(FindLabel("N0", "N", 0), 0);
 }
 
 } // namespace

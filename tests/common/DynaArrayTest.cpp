@@ -85,6 +85,19 @@ TEST_F(DynaArrayTest, AddMirrorsCurrentRecordIntoUserPointer) {
     EXPECT_TRUE(AllZero(*r));
 }
 
+TEST_F(DynaArrayTest, AddACopyAppendsItAndMakesItCurrent) {
+    Fill(2);
+    TRec rec{};
+    rec.a = 77;
+    std::strcpy(rec.name, "copy");
+    TRec* r = arr.Add(rec);
+    EXPECT_EQ(arr.count(), 3u);
+    EXPECT_EQ(cur, r);
+    EXPECT_EQ(arr.aobjnr(), 2);
+    EXPECT_EQ(std::memcmp(r, &rec, sizeof rec), 0);
+    EXPECT_EQ(arr[0].a, 0);
+}
+
 TEST_F(DynaArrayTest, AddIntoSpareRoomOfDeletedRecordIsAllZero) {
     Fill(3);
     arr[2].b = 3.5;
@@ -236,6 +249,26 @@ TEST_F(DynaArrayTest, FailedShrinkKeepsTheLargerBlockAndTheData) {
     EXPECT_EQ(arr[0].a, 200);
     ASSERT_FALSE(dialogs.messages.empty());
     EXPECT_EQ(dialogs.messages[0].rfind("Error 3 while trying to allocate ", 0), 0u);
+}
+
+TEST(DynaArrayLarge, BlocksBeyondTheHugePageSizeKeepTheirRecordsAsTheyGrow) {
+    // 96-byte records past 32 MiB: the block is advised for huge pages and keeps growing.
+    struct TBig {
+        std::int64_t n;
+        double pad[11];
+    };
+    TBig* big = nullptr;
+    TDynaArray<TBig> arr(&big);
+    constexpr std::int64_t count = 600000; // 57.6 MB
+    for (std::int64_t i = 0; i < count; ++i) {
+        ASSERT_NE(arr.Add(), nullptr);
+        big->n = i;
+        big->pad[10] = double(i);
+    }
+    for (std::int64_t i = 0; i < count; i += 997)
+        ASSERT_EQ(arr[std::size_t(i)].n, i);
+    EXPECT_EQ(arr[count - 1].pad[10], double(count - 1));
+    EXPECT_EQ(arr[count - 1].pad[0], 0);
 }
 
 } // namespace

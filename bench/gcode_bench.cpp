@@ -1,0 +1,62 @@
+// The interpreter on a big program: a full run that builds the whole toolpath, and the same
+// program through rs274 (LinuxCNC's standalone interpreter) when it is installed.
+//
+// The program is ORVANTIS_BENCH_PROGRAM, or one million blocks generated into a temporary
+// folder with ../shared/bench/make_program.py.
+
+#include "BenchFiles.h"
+
+#include "editor/EditBuffer.h"
+#include "gcode/Interpreter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+const std::string& ProgramPath() {
+    static const std::string path = benchfiles::MillionBlockProgram();
+    return path;
+}
+
+void BM_Toolpath(benchmark::State& state) {
+    TEditBuffer doc;
+    if (ProgramPath().empty() || doc.OpenFileWithName(ProgramPath()) != TFileResult::Ok) {
+        state.SkipWithError("no benchmark program (set ORVANTIS_BENCH_PROGRAM)");
+        return;
+    }
+    TInterpreterHost host;
+    TInterpreter interpreter(host);
+    std::uint64_t blocks = 0;
+    for (auto _ : state) {
+        const TRunResult result = interpreter.CalcBtnClick(doc);
+        blocks = result.blocks;
+        benchmark::DoNotOptimize(interpreter.lines().count());
+    }
+    state.counters["records"] = double(interpreter.lines().count());
+    state.counters["blocks"] = double(blocks);
+    state.counters["blocks/s"] =
+        benchmark::Counter(double(blocks), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_Toolpath)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Rs274(benchmark::State& state) {
+    if (ProgramPath().empty()) {
+        state.SkipWithError("no benchmark program (set ORVANTIS_BENCH_PROGRAM)");
+        return;
+    }
+    if (std::system("command -v rs274 >/dev/null 2>&1") != 0) {
+        state.SkipWithError("rs274 is not installed (Debian package linuxcnc-uspace)");
+        return;
+    }
+    const std::string command = "rs274 -g '" + ProgramPath() + "' /dev/null >/dev/null 2>&1";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(std::system(command.c_str()));
+}
+BENCHMARK(BM_Rs274)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+} // namespace
+
+BENCHMARK_MAIN();

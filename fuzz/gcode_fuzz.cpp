@@ -1,0 +1,54 @@
+// libFuzzer target: whole programs from random bytes through the interpreter, with the
+// machine options taken from the first two bytes, a block limit and a record limit.
+
+#include "editor/EditBuffer.h"
+#include "gcode/Interpreter.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace {
+
+class TFuzzHost : public TInterpreterHost {
+public:
+    TInterpreterOptions options;
+    TInterpreterOptions Options() override { return options; }
+    bool LiveSegments() override { return true; }
+    void SegmentAdded(const TBackplotLine& record, std::size_t) override { last = record; }
+    TBackplotLine last{};
+};
+
+TInterpreterOptions OptionsFrom(std::uint8_t a, std::uint8_t b) {
+    TInterpreterOptions o;
+    o.machine = static_cast<TMachine>(a & 3);
+    o.diameter = a & 4;
+    o.haas = a & 8;
+    o.ijkAbsolute = a & 16;
+    o.ijkModal = a & 32;
+    o.ijkIncremental = a & 64;
+    o.swapArcs = a & 128;
+    o.semicolonComments = b & 1;
+    o.squareComments = b & 2;
+    o.skipDeleted = b & 4;
+    o.ignoreMCodes = b & 8;
+    return o;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 2) return 0;
+    TFuzzHost host;
+    host.options = OptionsFrom(data[0], data[1]);
+    TEditBuffer doc;
+    doc.insertText(data + 2, std::int64_t(size - 2));
+    TInterpreter interpreter(host);
+    interpreter.limits.maxBlocks = 20000;
+    interpreter.limits.maxRecords = 200000;
+    interpreter.CalcBtnClick(doc);
+    // A second run on the same interpreter starts afresh.
+    interpreter.limits.maxBlocks = 200;
+    interpreter.CalcBtnClick(doc);
+    return 0;
+}

@@ -1,0 +1,20 @@
+// The desktop program: one main window, given an optional program file to open.
+
+#include "app/MainUnit.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QLocale>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Orvantis"));
+    // Numbers are written with "." whatever the user's locale.
+    QLocale::setDefault(QLocale::c());
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("orvantis")));
+    TMainform mainform;
+    const QStringList args = QApplication::arguments();
+    if (args.size() > 1) mainform.startfile = args.at(1);
+    mainform.show();
+    return app.exec();
+}

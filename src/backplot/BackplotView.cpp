@@ -1,0 +1,177 @@
+#include "backplot/BackplotView.h"
+
+#include "backplot/CaretMarker.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+#include <charconv>
+
+namespace {
+
+std::string Fixed(double v, int decimals) {
+    char buf[64];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+    return ec == std::errc() ? std::string(buf, end) : std::string("?");
+}
+
+} // namespace
+
+TBackplotView::TBackplotView(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("PaintBox1"));
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::ClickFocus); // the wheel zooms once the view has been clicked
+    setMinimumSize(100, 100);
+}
+
+void TBackplotView::SetLines(const TDynaArray<TBackplotLine>* lines) {
+    lines_ = lines;
+    Repaint();
+}
+
+TScreenBounds TBackplotView::PaintPicture() {
+    transform_ = BuildViewMatrix(view, width(), height());
+    options.diametermode = view.diametermode;
+    static const TDynaArray<TBackplotLine> none;
+    bounds_ = PaintBackplot(bit, lines_ ? *lines_ : none, transform_, options);
+    dirty_ = false;
+    return bounds_;
+}
+
+void TBackplotView::Repaint() {
+    dirty_ = true;
+    update();
+}
+
+void TBackplotView::FitAll() {
+    if (dirty_ || bit.size() != size()) PaintPicture();
+    if (::FitAll(view, width(), height(), bounds_, [this] { return PaintPicture(); })) update();
+}
+
+void TBackplotView::ApplyView(TStandardView which) {
+    ApplyStandardView(view, which);
+    PaintPicture();
+    FitAll();
+    Repaint();
+}
+
+void TBackplotView::Rotate(TRotateStep step) {
+    RotateView(view, step);
+    Repaint();
+}
+
+void TBackplotView::Zoom(bool in) {
+    if (in)
+        ZoomIn(view);
+    else
+        ZoomOut(view);
+    Repaint();
+}
+
+void TBackplotView::BeginLive() {
+    transform_ = BuildViewMatrix(view, width(), height());
+    options.diametermode = view.diametermode;
+    live.Begin(bit, transform_, options);
+    live_ = true;
+    update();
+}
+
+void TBackplotView::AddLive(const TBackplotLine& record) {
+    if (live_) live.Add(record);
+}
+
+void TBackplotView::FlushLive() {
+    // One update for everything drawn since the last one: asking per record would cost
+    // more than the drawing.
+    if (!live_) return;
+    const QRect changed = live.TakeDirty();
+    if (!changed.isEmpty()) update(changed);
+}
+
+void TBackplotView::EndLive() {
+    if (!live_) return;
+    live.End();
+    live_ = false;
+    Repaint(); // the final picture comes from the whole list
+}
+
+void TBackplotView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (!live_) dirty_ = true;
+}
+
+void TBackplotView::paintEvent(QPaintEvent*) {
+    if (!live_ && (dirty_ || bit.size() != size())) PaintPicture();
+    QPainter painter(this);
+    painter.drawImage(0, 0, bit);
+    if (!live_ && lines_ && caret) {
+        const std::int64_t c = caret();
+        if (c >= 0 && lines_->count() > 0)
+            DrawCaretMarker(painter, &(*lines_)[0], lines_->count(), transform_, c, options);
+    }
+}
+
+void TBackplotView::mousePressEvent(QMouseEvent* event) {
+    if (moveit) return;
+    setFocus();
+    if (mousemode != TMouseMode::Hand && lines_ && lines_->count() > 0) {
+        PaintHitTest(bitclick, *lines_, transform_);
+        const QPoint at = event->position().toPoint();
+        const std::int64_t index = PickRecord(bitclick, at.x(), at.y(), lines_->count());
+        if (index >= 0) {
+            const TBackplotLine& r = (*lines_)[std::size_t(index)];
+            if (r.posvon >= 0) {
+                emit blockPicked(r.posvon, r.posbis);
+                update();
+                return;
+            }
+        }
+    }
+    if (mousemode == TMouseMode::Pointer) return;
+    moveit = true;
+    const bool left = event->button() == Qt::LeftButton;
+    mmode = mousemode == TMouseMode::Rotate ? (left ? 0 : 1) : (left ? 1 : 0);
+    m_ = event->position();
+    otx = view.tx;
+    oty = view.ty;
+    orotxv = view.rotxv;
+    orotzv = view.rotzv;
+}
+
+void TBackplotView::Drag(const QPointF& at) {
+    if (mmode == 1) {
+        view.tx = otx + (at.x() - m_.x());
+        view.ty = oty + (at.y() - m_.y());
+    } else {
+        view.rotzv = orotzv + (at.x() - m_.x()) / 100;
+        view.rotxv = orotxv + (m_.y() - at.y()) / 100;
+    }
+    Repaint();
+}
+
+void TBackplotView::mouseMoveEvent(QMouseEvent* event) {
+    const QPointF at = event->position();
+    TProgramPoint p{};
+    if (!dirty_ && ScreenToProgram(transform_.lastinvert, at.x(), at.y(), p)) {
+        const int decimals = options.decimals == 4 ? 4 : 2;
+        const double x = view.diametermode ? 2 * p.x : p.x;
+        emit pointerText(QString::fromStdString("X" + Fixed(x, decimals) + ", Y" +
+                                                Fixed(p.y, decimals) + ", Z " +
+                                                Fixed(p.z, decimals)));
+    }
+    if (moveit) Drag(at);
+}
+
+void TBackplotView::mouseReleaseEvent(QMouseEvent* event) {
+    if (!moveit) return;
+    Drag(event->position());
+    moveit = false;
+}
+
+void TBackplotView::wheelEvent(QWheelEvent* event) {
+    const int delta = event->angleDelta().y();
+    if (delta == 0) return;
+    Zoom(delta > 0);
+    event->accept();
+}

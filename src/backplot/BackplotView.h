@@ -1,0 +1,84 @@
+#pragma once
+// The backplot view widget: shows the toolpath picture, turns the mouse into rotation, pan,
+// zoom and picking, and draws the records of a running interpretation as they come.
+
+#include "backplot/BackplotRenderer.h"
+#include "backplot/ViewState.h"
+#include "common/DynaArray.h"
+#include "gcode/BackplotLine.h"
+
+#include <QImage>
+#include <QWidget>
+#include <functional>
+
+class TBackplotView : public QWidget {
+    Q_OBJECT
+public:
+    enum class TMouseMode {
+        Rotate,  ///< left: rotate or pick; right: pan
+        Pointer, ///< pick only
+        Hand,    ///< left: pan; right: rotate
+    };
+
+    explicit TBackplotView(QWidget* parent = nullptr);
+
+    /// The toolpath to show (not owned); null shows only the background and tripod.
+    void SetLines(const TDynaArray<TBackplotLine>* lines);
+    /// The editor's caret, for the caret marker; -1 or unset: no marker.
+    std::function<std::int64_t()> caret;
+
+    TViewState view;
+    TRenderOptions options;
+    TMouseMode mousemode = TMouseMode::Rotate;
+
+    /// Draws the picture anew from the list (after a run, a view change, new options).
+    void Repaint();
+    /// Scales and centres the view so the drawn program fills the window.
+    void FitAll();
+    void ApplyView(TStandardView which);
+    void Rotate(TRotateStep step);
+    void Zoom(bool in);
+
+    // Live drawing while a run adds records.
+    void BeginLive();
+    void AddLive(const TBackplotLine& record);
+    /// Schedules the window update for what was drawn since the last call.
+    void FlushLive();
+    void EndLive();
+
+    /// The picture as last painted (for tests and printing).
+    const QImage& picture() const { return bit; }
+    bool dragging() const { return moveit; }
+
+signals:
+    /// A click landed on a segment of a program block: select posvon … posbis.
+    void blockPicked(std::int64_t posvon, std::int64_t posbis);
+    /// The program point under the mouse, as "X…, Y…, Z …".
+    void pointerText(const QString& text);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    TScreenBounds PaintPicture();
+    void Drag(const QPointF& at);
+
+    const TDynaArray<TBackplotLine>* lines_ = nullptr;
+    QImage bit;      ///< the picture
+    QImage bitclick; ///< the hit-test picture, drawn when a click needs it
+    TViewTransform transform_;
+    TScreenBounds bounds_;
+    bool dirty_ = true;
+    bool live_ = false;
+    TLiveDrawer live;
+
+    bool moveit = false;
+    int mmode = 0; ///< during a drag: 1 pan, 0 rotate
+    QPointF m_;
+    double otx = 0, oty = 0, orotxv = 0, orotzv = 0;
+};

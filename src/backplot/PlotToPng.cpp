@@ -1,0 +1,60 @@
+#include "backplot/PlotToPng.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+
+#include <memory>
+
+namespace {
+
+// Text needs a QGuiApplication; the command line has none.
+class TGuiForText {
+public:
+    TGuiForText() {
+        if (QCoreApplication::instance()) return;
+        app_ = std::make_unique<QGuiApplication>(argc_, argv_);
+    }
+
+private:
+    char name_[16] = "orvantis-cli";
+    char platformOption_[16] = "-platform";
+    char platform_[16] = "offscreen";
+    char* argv_[4] = {name_, platformOption_, platform_, nullptr};
+    int argc_ = 3;
+    std::unique_ptr<QGuiApplication> app_;
+};
+
+} // namespace
+
+QImage RenderPlot(const TDynaArray<TBackplotLine>& lines, const TPlotOptions& options) {
+    if (options.width <= 0 || options.height <= 0) return {};
+    TGuiForText gui;
+    TViewState view;
+    ApplyStandardView(view, options.view);
+    TRenderOptions render = options.render;
+    render.diametermode = view.diametermode;
+    const TBackplotLine* records = lines.count() > 0 ? &lines[0] : nullptr;
+    const int W = options.width, H = options.height;
+
+    // Fit all on the bounds a paint would give; the intermediate paints only need bounds.
+    const auto bounds = [&] {
+        return ComputeBounds(records, lines.count(), BuildViewMatrix(view, W, H).lastmat);
+    };
+    FitAll(view, W, H, bounds(), bounds);
+
+    const TViewTransform t = BuildViewMatrix(view, W, H);
+    QImage bit;
+    PaintBackplot(bit, records, lines.count(), t, render);
+    if (options.caret >= 0 && !bit.isNull()) {
+        QPainter painter(&bit);
+        DrawCaretMarker(painter, records, lines.count(), t, options.caret, render);
+    }
+    return bit;
+}
+
+bool RenderToPng(const TDynaArray<TBackplotLine>& lines, const TPlotOptions& options,
+                 const std::string& path) {
+    const QImage bit = RenderPlot(lines, options);
+    if (bit.isNull()) return false;
+    return bit.save(QString::fromStdString(path), "PNG");
+}

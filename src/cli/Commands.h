@@ -1,0 +1,35 @@
+#pragma once
+// The commands of orvantis-cli. Each takes the arguments after its name and returns the
+// process exit status.
+
+#include "gcode/InterpreterHost.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+int LinesCommand(const std::vector<std::string>& args);
+int ToolpathCommand(const std::vector<std::string>& args);
+int PlotCommand(const std::vector<std::string>& args);
+
+/// Applies a machine or interpreter option ("--lathe-a", "--haas", ...); false when `arg`
+/// is none of them.
+bool ParseInterpreterOption(const std::string& arg, TInterpreterOptions& options);
+
+extern const char* const linesUsage;
+extern const char* const toolpathUsage;
+extern const char* const plotUsage;
+
+/// The interpreter's host in the command-line tool: fixed options, macro output to
+/// standard error, no window.
+class TCliHost : public TInterpreterHost {
+public:
+    explicit TCliHost(const TInterpreterOptions& options) : options_(options) {}
+    TInterpreterOptions Options() override { return options_; }
+    void MacroOutput(const std::string& caption, const std::string& text) override {
+        std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+    }
+
+private:
+    TInterpreterOptions options_;
+};

@@ -1,0 +1,23 @@
+#pragma once
+// Numbers in program text: "." as decimal separator whatever the locale.
+//
+// FormatNumber writes every value the interpreter puts back into a block or shows to the
+// user; ReadNumber is the decimal-number conversion that reads word values and results.
+
+#include <string>
+#include <string_view>
+
+/// The shortest decimal text that reads back as `value`, in fixed-point notation for
+/// 1e-5 <= |value| < 1e15. Outside that range the value is written with 20 decimals and
+/// trailing zeros are removed down to the separator: 1e-6 -> "0.000001",
+/// 1e20 -> "100000000000000000000.". Zero is "0"; infinities and NaN are "INF", "-INF"
+/// and "NAN".
+std::string FormatNumber(double value);
+
+/// Appends FormatNumber(value) to `out`.
+void AppendNumber(std::string& out, double value);
+
+/// Reads a decimal number: blanks around it, an optional "+" or "-", digits with at most one
+/// ".", at least one digit. Anything else (exponents, "inf", a second sign, an empty text)
+/// fails and leaves `value` unchanged; so does a number too large for a double.
+bool ReadNumber(std::string_view text, double& value);

@@ -1,0 +1,445 @@
+// The main window driven as a user drives it, with its dialogs answered by the test.
+
+#include "app/FileBrowserTab.h"
+#include "app/MainUnit.h"
+#include "backplot/BackplotView.h"
+#include "backplot/CalcForms.h"
+#include "backplot/ViewOptionsForm.h"
+#include "editor/TTextEditorLightningFast.h"
+
+#include "TestSupport.h"
+
+#include <QAction>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TTempDir> dir;
+    std::unique_ptr<TMainform> form;
+    std::vector<QString> questions;
+    int answer = QMessageBox::Cancel;
+    std::vector<QString> messages;
+
+    QString Folder() const { return QString::fromStdString(dir->path().string()) + '/'; }
+    QString File(const char* name) const { return Folder() + name; }
+
+    void Start() {
+        form = std::make_unique<TMainform>(Folder());
+        form->askYesNoCancel = [this](const QString& text, const QString&) {
+            questions.push_back(text);
+            return answer;
+        };
+        form->memo1->OnMessage = [this](const QString& text, const QString&) {
+            messages.push_back(text);
+        };
+        form->show();
+    }
+    void Stop() {
+        form->close();
+        form.reset();
+    }
+    void Restart() {
+        Stop();
+        Start();
+    }
+    void Type(const QString& text) { QTest::keyClicks(form->memo1, text); }
+    std::string Text() const { return form->memo1->buffer().GetAllText(); }
+
+private slots:
+    void init() {
+        dir = std::make_unique<TTempDir>();
+        questions.clear();
+        messages.clear();
+        answer = QMessageBox::Cancel;
+        Start();
+    }
+    void cleanup() {
+        form->changed = false; // no question while the test tears down
+        form.reset();
+        dir.reset();
+    }
+
+    void captionFollowsNameAndChangedState() {
+        QCOMPARE(form->windowTitle(), QStringLiteral("Velquist Corvalis 1.0 - [unbenannt.cnc]"));
+        Type("g1");
+        QCOMPARE(form->windowTitle(), QStringLiteral("Velquist Corvalis 1.0 - [unbenannt.cnc*]"));
+        WriteFile(File("teil.nc").toStdString(), "G0 X0\r\n");
+        QVERIFY(form->OpenFileWithName(File("teil.nc")));
+        QCOMPARE(form->windowTitle(), QStringLiteral("Velquist Corvalis 1.0 - [teil.nc]"));
+    }
+
+    void unsavedQuestionHasThreeAnswers() {
+        WriteFile(File("a.nc").toStdString(), "G0 X0\r\n");
+        QVERIFY(form->OpenFileWithName(File("a.nc")));
+        Type("G1");
+        QAction* neu = form->action("Neu1");
+
+        answer = QMessageBox::Cancel;
+        neu->trigger();
+        QCOMPARE(questions.size(), std::size_t(1));
+        QCOMPARE(questions[0],
+                 QStringLiteral("Die Datei wurde noch nicht gespeichert. Wollen Sie jetzt "
+                                "speichern?"));
+        QCOMPARE(Text(), std::string("G1G0 X0\r\n"));
+        QVERIFY(form->changed);
+
+        answer = QMessageBox::Yes; // saves, then goes on
+        neu->trigger();
+        QCOMPARE(ReadFile(File("a.nc").toStdString()), std::string("G1G0 X0\r\n"));
+        QCOMPARE(Text(), std::string());
+        QVERIFY(form->afilename.isEmpty());
+
+        Type("X");
+        answer = QMessageBox::No; // discards
+        neu->trigger();
+        QCOMPARE(Text(), std::string());
+        QVERIFY(!form->changed);
+    }
+
+    void closingWithUnsavedChangesAsks() {
+        Type("G1");
+        answer = QMessageBox::Cancel;
+        QVERIFY(!form->close());
+        QCOMPARE(questions.size(), std::size_t(1));
+        QVERIFY(form->isVisible());
+    }
+
+    void recentFilesOrder() {
+        for (const char* name : {"1.nc", "2.nc", "3.nc", "4.nc", "5.nc", "6.nc"}) {
+            WriteFile(File(name).toStdString(), "M30\r\n");
+            QVERIFY(form->OpenFileWithName(File(name)));
+        }
+        auto names = [this] {
+            QStringList list;
+            for (QAction* a : form->recentItems)
+                list << QFileInfo(a->text()).fileName();
+            return list;
+        };
+        QCOMPARE(names(), (QStringList{"6.nc", "5.nc", "4.nc", "3.nc", "2.nc"}));
+        form->recentItems[2]->trigger(); // reopening the third moves it to the front
+        QCOMPARE(names(), (QStringList{"4.nc", "6.nc", "5.nc", "3.nc", "2.nc"}));
+        QCOMPARE(form->afilename, File("4.nc"));
+        Restart(); // fav.dat brings the list back
+        QCOMPARE(names(), (QStringList{"4.nc", "6.nc", "5.nc", "3.nc", "2.nc"}));
+    }
+
+    void recentFileAsksBeforeReplacingUnsavedText() {
+        WriteFile(File("r.nc").toStdString(), "M30\r\n");
+        QVERIFY(form->OpenFileWithName(File("r.nc")));
+        form->NewAll();
+        Type("G1 X5");
+        answer = QMessageBox::Cancel;
+        form->recentItems[0]->trigger();
+        QCOMPARE(questions.size(), std::size_t(1));
+        QCOMPARE(Text(), std::string("G1 X5"));
+    }
+
+    void failedOpenKeepsTheDocument() {
+        WriteFile(File("a.nc").toStdString(), "G0 X0\r\n");
+        QVERIFY(form->OpenFileWithName(File("a.nc")));
+        Type("G1");
+        QVERIFY(!form->OpenFileWithName(File("missing.nc")));
+        QCOMPARE(Text(), std::string("G1G0 X0\r\n"));
+        QCOMPARE(form->afilename, File("a.nc"));
+        QVERIFY(form->changed);
+    }
+
+    void failedSaveKeepsTheCaptionChanged() {
+        Type("G1");
+        QVERIFY(!form->SaveTheFile(File("no/such/folder/x.nc")));
+        QVERIFY(form->windowTitle().endsWith("*]"));
+        QCOMPARE(messages.size(), std::size_t(1));
+        QCOMPARE(messages[0], QStringLiteral("Die Datei konnte nicht erzeugt werden!"));
+    }
+
+    void favouriteFolderMovesToTheTop() {
+        form->cncBrowser->AddToPrefFolders("/a/");
+        form->cncBrowser->AddToPrefFolders("/b/");
+        form->cncBrowser->AddToPrefFolders("/a/");
+        QCOMPARE(form->cncBrowser->favouriteList()->topLevelItemCount(), 2);
+        QCOMPARE(form->cncBrowser->favouriteList()->topLevelItem(0)->text(0),
+                 QStringLiteral("/a/"));
+        QCOMPARE(ReadFile(File("folders2.dat").toStdString()), std::string("/a/\r\n/b/\r\n"));
+        // activating a file remembers its folder and opens it
+        WriteFile(File("p.nc").toStdString(), "G0\r\n");
+        form->cncBrowser->ActivateFile(File("p.nc"));
+        QCOMPARE(form->afilename, File("p.nc"));
+        QCOMPARE(form->cncBrowser->favouriteList()->topLevelItem(0)->text(0), Folder());
+    }
+
+    void optionsFileLoadsShortFilesAndWritesBackByteForByte() {
+        // 24 bytes: port settings and language, the DXF values keep their defaults
+        std::string shortFile;
+        for (std::int32_t v : {2, 3, 1, 1, 2, 0})
+            shortFile.append(reinterpret_cast<char*>(&v), 4);
+        Stop(); // closing writes options.dat: put ours there afterwards
+        WriteFile(File("options.dat").toStdString(), shortFile);
+        Start();
+        QCOMPARE(form->options.port, 2);
+        QCOMPARE(form->findChild<QDoubleSpinBox*>("SicherEd")->value(), -1.0);
+        form->SaveOptions();
+        const std::string written = ReadFile(File("options.dat").toStdString());
+        QCOMPARE(written.size(), std::size_t(64));
+        QCOMPARE(written.substr(0, 24), shortFile);
+
+        // 64 bytes come back unchanged
+        std::string full = shortFile;
+        for (double v : {2.5, 3.0, 900.0, 12.0, 22.0})
+            full.append(reinterpret_cast<char*>(&v), 8);
+        Stop();
+        WriteFile(File("options.dat").toStdString(), full);
+        Start();
+        QCOMPARE(form->findChild<QDoubleSpinBox*>("SicherEd")->value(), 2.5);
+        QCOMPARE(form->findChild<QDoubleSpinBox*>("LangSchnittKreisEd")->value(), 22.0);
+        form->SaveOptions();
+        QCOMPARE(ReadFile(File("options.dat").toStdString()), full);
+    }
+
+    void storedPropertiesSurviveARestart() {
+        QCOMPARE(TMainform::StoredProperties().size(), 60);
+        form->action("Haas")->setChecked(true);
+        form->action("Dreh1")->setChecked(true);
+        form->action("Ansichtautomatischaktuallisieren1")->setChecked(false);
+        form->findChild<QDoubleSpinBox*>("NachkommaEd")->setValue(3);
+        form->findChild<QPlainTextEdit*>("InsertBeginEd")->setPlainText("G21\nG90");
+        form->findChild<QLineEdit*>("XAchseEd")->setText("U");
+        form->findChild<QLineEdit*>("DirectoryEdit1")->setText("/srv/subs");
+        Restart();
+        QCOMPARE(form->findChild<QLineEdit*>("DirectoryEdit1")->text(),
+                 QStringLiteral("/srv/subs"));
+        QVERIFY(form->action("Haas")->isChecked());
+        QVERIFY(form->action("Dreh1")->isChecked());
+        QVERIFY(!form->action("Mill")->isChecked());
+        QVERIFY(!form->action("Ansichtautomatischaktuallisieren1")->isChecked());
+        QCOMPARE(form->findChild<QDoubleSpinBox*>("NachkommaEd")->value(), 3.0);
+        QCOMPARE(form->findChild<QPlainTextEdit*>("InsertBeginEd")->toPlainText(),
+                 QStringLiteral("G21\nG90"));
+        QCOMPARE(form->findChild<QLineEdit*>("XAchseEd")->text(), QStringLiteral("U"));
+    }
+
+    void editMenuFollowsTheEditor() {
+        QMenu* menu = qobject_cast<QMenu*>(form->action("Rckgngig1")->parent());
+        QVERIFY(menu);
+        emit menu->aboutToShow();
+        QVERIFY(!form->action("Rckgngig1")->isEnabled());
+        QVERIFY(!form->action("Kopieren1")->isEnabled());
+        Type("G1");
+        emit menu->aboutToShow();
+        QVERIFY(form->action("Rckgngig1")->isEnabled());
+        form->action("Rckgngig1")->trigger();
+        QCOMPARE(Text(), std::string());
+    }
+
+    void formattingItemRewritesTheProgramAsOneUndoGroup() {
+        form->memo1->buffer().insertText(std::string("g0 x1\r\ng1 y2\r\n"));
+        form->action("AllesinGrossbuchstabenumwandeln1")->trigger();
+        QCOMPARE(Text(), std::string("G0 X1\r\nG1 Y2\r\n"));
+        form->action("Rckgngig1")->trigger();
+        QCOMPARE(Text(), std::string("g0 x1\r\ng1 y2\r\n"));
+    }
+
+    void renumberAndGotoThroughTheWindow() {
+        form->memo1->buffer().insertText(std::string("N5 G00 (N7)\r\nGOTO5\r\nN7 M30\r\n"));
+        form->RenumberBlocks({TRenumberOptions::AllBlocks, 10, 10, false});
+        QCOMPARE(Text(), std::string("N10 G00 (N7)\r\nN20GOTO10\r\nN30 M30\r\n"));
+        QVERIFY(form->GotoLineNumber(30, true));
+        QCOMPARE(form->memo1->buffer().markx, std::int64_t(25));
+        // square brackets for comments: a word in round brackets counts again
+        form->NewAll();
+        form->memo1->buffer().insertText(std::string("G0 (N50)\r\nN0050 G1\r\n"));
+        form->action("otherbreakets")->setChecked(true);
+        QVERIFY(form->GotoLineNumber(50, true));
+        QCOMPARE(form->memo1->buffer().markx, std::int64_t(0));
+    }
+
+    void pickingASegmentSelectsItsBlockAndAnAxisStartsADrag() {
+        form->memo1->buffer().insertText(std::string("G0 X0 Y0\r\nG1 X10 Y10\r\nM30\r\n"));
+        auto add = [this](double x, double y, std::int64_t von, std::int64_t bis, int visible) {
+            TBackplotLine* r = form->interp->lines().Add();
+            r->x = x;
+            r->y = y;
+            r->posvon = von;
+            r->posbis = bis;
+            r->visible = std::int8_t(visible);
+            r->color = 0xFFFFFF;
+        };
+        add(-1000, 0, -1, -1, 0); // the X axis
+        add(1000, 0, -1, -1, 1);
+        add(0, 5, -1, -1, 0);  // start point
+        add(10, 5, 10, 21, 1); // a level segment: its pixels are exact
+        add(10, 8, 22, 26, 1); // more of the path, so that fit all has width and height
+        add(0, 8, 22, 26, 1);
+        TBackplotView* view = form->PaintBox1;
+        view->resize(400, 300);
+        view->ApplyView(TStandardView::Top);
+        view->grab(); // paint once
+        const TViewTransform t = BuildViewMatrix(view->view, view->width(), view->height());
+        TBackplotLine mid{};
+        mid.x = 5;
+        mid.y = 5;
+        TScreenPoint p{};
+        QVERIFY(ProjectPoint(t.lastmat, mid, p));
+        QVERIFY(view->rect().contains(p.x, p.y));
+        QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(p.x, p.y));
+        QCOMPARE(form->memo1->buffer().markx, std::int64_t(10));
+        QCOMPARE(form->memo1->buffer().curx, std::int64_t(21));
+        QVERIFY(!view->dragging());
+
+        TBackplotLine onAxis{};
+        onAxis.x = -5;
+        QVERIFY(ProjectPoint(t.lastmat, onAxis, p));
+        form->memo1->buffer().markx = form->memo1->buffer().curx = 0;
+        QTest::mousePress(view, Qt::LeftButton, {}, QPoint(p.x, p.y));
+        QCOMPARE(form->memo1->buffer().markx, std::int64_t(0));
+        QVERIFY(view->dragging()); // nothing selected: a rotation starts
+        QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(p.x + 20, p.y));
+        QVERIFY(!view->dragging());
+    }
+
+    void viewColoursAndFontSizeAreStoredAndApplied() {
+        TOptionenForm* dialog = form->OptionenForm;
+        dialog->chooseColor = [](const QColor&) { return QColor(0x12, 0x34, 0x56); };
+        dialog->PickColor(0);                                         // background
+        dialog->chooseColor = [](const QColor&) { return QColor(); }; // cancelled
+        dialog->PickColor(1);
+        dialog->findChild<QSpinBox*>("FontSize")->setValue(14);
+        form->ApplyViewOptions();
+        QCOMPARE(form->PaintBox1->options.colors.background, 0x563412u);
+        QCOMPARE(form->PaintBox1->options.colors.g1, 0xFFFFFFu);
+        QCOMPARE(form->memo1->FontSize(), 14);
+        form->PaintBox1->grab();
+        QCOMPARE(form->PaintBox1->picture().pixel(2, 2), qRgb(0x12, 0x34, 0x56));
+        Restart();
+        QCOMPARE(form->PaintBox1->options.colors.background, 0x563412u);
+        QCOMPARE(form->memo1->FontSize(), 14);
+    }
+
+    /// Calls `step` whenever the run waits at a pause with a new block done, until it
+    /// returns false. Polling keeps the test independent of the machine's speed.
+    void WhilePaused(std::function<bool(std::size_t records)> step) {
+        struct TPoll {
+            std::size_t last = 0;
+            bool done = false;
+        };
+        auto* poll = new QTimer(form.get());
+        auto state = std::make_shared<TPoll>(); // lives as long as the connection
+        QObject::connect(poll, &QTimer::timeout, form.get(), [this, poll, state, step] {
+            if (state->done || !form->inrender() || !form->control().pause ||
+                form->control().oneline)
+                return;
+            const std::size_t n = form->lines().count();
+            if (n == state->last) return; // the step has not run yet
+            state->last = n;
+            if (!step(n)) {
+                state->done = true;
+                poll->stop();
+            }
+        });
+        poll->start(5);
+    }
+
+    void oneLineFurtherAdvancesOneBlockPerPress() {
+        form->memo1->buffer().insertText(std::string("G1 X1\r\nG1 X2\r\nG1 X3\r\nG1 X4\r\n"));
+        form->Timer2->stop();
+        form->verzoeg->setValue(0);
+        std::vector<std::size_t> counts;
+        WhilePaused([&](std::size_t records) {
+            counts.push_back(records);
+            if (counts.size() == 3) {
+                form->BerechnungUnterbrechen();
+                return false;
+            }
+            form->EineZeileWeiter();
+            return true;
+        });
+        form->EineZeileWeiter(); // starts a run that stops after its first block
+        // 7 records (axes, start) + one per block run so far
+        QCOMPARE(counts, (std::vector<std::size_t>{8, 9, 10}));
+        QVERIFY(!form->inrender());
+        QCOMPARE(int(form->lastrun.end), int(TRunEnd::Stopped));
+    }
+
+    void plotUpToTheCaretPausesAfterTheCaretBlock() {
+        form->memo1->buffer().insertText(std::string("G1 X1\r\nG1 X2\r\nG1 X3\r\nG1 X4\r\n"));
+        form->Timer2->stop();
+        form->verzoeg->setValue(0);
+        form->memo1->buffer().curx = form->memo1->buffer().markx = 9; // in "G1 X2"
+        std::size_t count = 0;
+        WhilePaused([&](std::size_t records) {
+            count = records;
+            form->Animieren(); // continues to the end
+            return false;
+        });
+        form->PlotBisZumCursor();
+        QCOMPARE(count, std::size_t(9));
+        QCOMPARE(form->lines().count(), std::size_t(11));
+        QCOMPARE(int(form->lastrun.end), int(TRunEnd::EndOfText));
+    }
+
+    void anEditEndsTheRunAndAutoRefreshStartsAnother() {
+        std::string program;
+        for (int i = 0; i < 300000; ++i)
+            program += "G1 X" + std::to_string(i % 100) + "\r\n";
+        form->memo1->buffer().insertText(program);
+        form->Timer2->stop();
+        QTimer::singleShot(20, form.get(), [&] { QTest::keyClicks(form->memo1, "G"); });
+        form->CalcBtnClick();
+        QCOMPARE(int(form->lastrun.end), int(TRunEnd::Stopped));
+        QVERIFY(form->Timer2->isActive());
+        QTRY_COMPARE_WITH_TIMEOUT(int(form->lastrun.end), int(TRunEnd::EndOfText), 20000);
+        QVERIFY(form->lines().count() > 300000);
+        // with automatic refresh off, edits start nothing
+        form->action("Ansichtautomatischaktuallisieren1")->setChecked(false);
+        QTest::keyClicks(form->memo1, "X");
+        QVERIFY(!form->Timer2->isActive());
+    }
+
+    void variablesWindowAndCalculator() {
+        form->memo1->buffer().insertText(std::string("#1=5\r\n#3=0\r\n#2=#1*2\r\nG1 X#2\r\n"));
+        form->Timer2->stop();
+        form->CalcBtnClick();
+        form->action("Variablenanzeigen1")->trigger();
+        QCOMPARE(form->ShowVariablesForm->text(),
+                 QStringLiteral("Alle Variablen 1-999, die nicht 0 sind:\n1: 5\n2: 10"));
+
+        TAusdruckberechnenForm* calc = form->AusdruckberechnenForm;
+        struct {
+            const char* input;
+            const char* result;
+        } const cases[] = {{"2*[3+4]", "14"}, {"SIN[90]", "1"}, {"#2+1", "11"}};
+        QString expected;
+        for (const auto& c : cases) {
+            calc->input()->setText(QString::fromLatin1(c.input));
+            calc->Berechnen();
+            expected += QString::fromLatin1(c.input) + " =\n" + c.result + "\n";
+        }
+        QCOMPARE(calc->results() + "\n", expected);
+        calc->input()->clear();
+        calc->InsertText("1+");
+        calc->InsertText("PI");
+        QCOMPARE(calc->input()->text(), QStringLiteral("1+3.14159265358979"));
+    }
+
+    void laterFeaturesAreShownDisabled() {
+        for (const char* name : {"DXFImport1", "DXFExport1", "Drucken1", "Senden1", "language1"})
+            QVERIFY2(!form->action(name)->isEnabled(), name);
+        QVERIFY(form->PageControl1->isTabVisible(1));
+        QVERIFY(!form->PageControl1->isTabVisible(0)); // the CNC browser starts hidden
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "MainWindowTest.moc"

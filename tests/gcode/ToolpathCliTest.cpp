@@ -1,0 +1,112 @@
+// orvantis-cli toolpath: its output format and exit statuses, which scripts depend on.
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+struct TCliResult {
+    int status = -1;
+    std::string out, err;
+};
+
+TCliResult RunCli(const TTempDir& dir, const std::string& args) {
+    const std::string out = dir.File("stdout"), err = dir.File("stderr");
+    const std::string command =
+        std::string("'") + ORVANTIS_CLI + "' toolpath " + args + " >'" + out + "' 2>'" + err + "'";
+    const int raw = std::system(command.c_str());
+    TCliResult r;
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = ReadFile(out);
+    r.err = ReadFile(err);
+    return r;
+}
+
+const char* const startRecords = "-1 -1 0 0 0 -1000 0 0 0 0 0 0 16775920 4\n"
+                                 "-1 -1 1 0 0 1000 0 0 0 0 0 0 16775920 4\n"
+                                 "-1 -1 0 0 -1000 0 0 0 0 0 0 0 16775920 4\n"
+                                 "-1 -1 1 0 1000 0 0 0 0 0 0 0 16775920 4\n"
+                                 "-1 -1 0 -1000 0 0 0 0 0 0 0 0 16775920 4\n"
+                                 "-1 -1 1 1000 0 0 0 0 0 0 0 0 16775920 4\n"
+                                 "0 -1 0 0 0 0 0 0 0 0 0 0 16775920 0\n";
+
+TEST(ToolpathCli, PrintsOneLinePerRecord) {
+    TTempDir dir;
+    WriteFile(dir.File("p.nc"), "G1 X1.5 Y-2 (c)\nG0 Z0.25 A-0.00001\n");
+    const TCliResult r = RunCli(dir, "'" + dir.File("p.nc") + "'");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, std::string(startRecords) +
+                         "0 15 1 1.5 -2 0 0 0 0 0 0 0 16777215 0\n"
+                         "16 34 1 1.5 -2 0.25 -0.00001 0 0 0 0 0 16755712 2\n");
+    EXPECT_EQ(r.err, "");
+}
+
+TEST(ToolpathCli, Options) {
+    TTempDir dir;
+    WriteFile(dir.File("p.nc"), "G91 G1 X10\nX10 ; Y3\n");
+    const std::string file = " '" + dir.File("p.nc") + "'";
+    EXPECT_EQ(RunCli(dir, "--count" + file).out, "9\n");
+    const TCliResult lathe = RunCli(dir, "--lathe-a --semicolon-comments" + file);
+    EXPECT_EQ(lathe.status, 0);
+    EXPECT_NE(lathe.out.find("0 10 1 10 0 0 "), std::string::npos);
+    EXPECT_NE(lathe.out.find("11 19 1 10 0 0 "), std::string::npos);
+    const TCliResult mill = RunCli(dir, "--mill" + file);
+    EXPECT_NE(mill.out.find("11 19 1 20 3 0 "), std::string::npos);
+
+    WriteFile(dir.File("e.nc"), "+10+0\n");
+    EXPECT_NE(RunCli(dir, "--essi '" + dir.File("e.nc") + "'").out.find("0 5 1 10 0 0 "),
+              std::string::npos);
+}
+
+TEST(ToolpathCli, Variables) {
+    TTempDir dir;
+    WriteFile(dir.File("p.nc"), "#1=5\n#2=-1.5\n#1000=3\n#3=0\n#4=1\n");
+    const TCliResult r = RunCli(dir, "--variables --count '" + dir.File("p.nc") + "'");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "7\n");
+    EXPECT_EQ(r.err, "1: 5\n2: -1.5\n"); // before the last block; #1000 is not listed
+}
+
+TEST(ToolpathCli, MaxBlocks) {
+    TTempDir dir;
+    WriteFile(dir.File("p.nc"), "G1 X1\nG1 X2\nG1 X3\n");
+    const TCliResult r = RunCli(dir, "--max-blocks 2 --count '" + dir.File("p.nc") + "'");
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.out, "9\n");
+    EXPECT_NE(r.err.find("2 blocks"), std::string::npos);
+    EXPECT_EQ(RunCli(dir, "--max-blocks 3 --count '" + dir.File("p.nc") + "'").status, 0);
+}
+
+TEST(ToolpathCli, ErrorsAndHelp) {
+    TTempDir dir;
+    const TCliResult missing = RunCli(dir, "'" + dir.File("none.nc") + "'");
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.out, "");
+    EXPECT_EQ(std::count(missing.err.begin(), missing.err.end(), '\n'), 1);
+    EXPECT_EQ(RunCli(dir, "--no-such-option x").status, 1);
+    EXPECT_EQ(RunCli(dir, "").status, 1);
+    EXPECT_EQ(RunCli(dir, "--max-blocks x y").status, 1);
+    const TCliResult help = RunCli(dir, "--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("--max-blocks"), std::string::npos);
+}
+
+TEST(ToolpathCli, AFailedRunPrintsWhatItMadeAndSaysWhy) {
+    TTempDir dir;
+    WriteFile(dir.File("p.nc"), "G1 X1\nG1 X[SQRT[-1]]\nG1 X3\n#3000=7\n");
+    const TCliResult r = RunCli(dir, "--count '" + dir.File("p.nc") + "'");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "8\n");
+    EXPECT_NE(r.err.find("line 2"), std::string::npos);
+    WriteFile(dir.File("m.nc"), "#3000=7 (hello)\n");
+    EXPECT_EQ(RunCli(dir, "--count '" + dir.File("m.nc") + "'").err,
+              "Makro Ausgabe 7: #3000=7 (hello)\n");
+}
+
+} // namespace
