@@ -51,6 +51,18 @@ void* Reallocate(void* block, std::size_t bytes) {
     return reallocFunction(block, bytes);
 }
 
+void DoneGrowing(void* block, std::size_t bytes) {
+#if defined(__linux__) && defined(__GLIBC__) && defined(MADV_NOHUGEPAGE)
+    if (!block || bytes < hugeBlock) return;
+    const auto start = reinterpret_cast<std::uintptr_t>(block) & ~std::uintptr_t(4095);
+    const auto end = reinterpret_cast<std::uintptr_t>(block) + malloc_usable_size(block);
+    madvise(reinterpret_cast<void*>(start), end - start, MADV_NOHUGEPAGE);
+#else
+    (void)block;
+    (void)bytes;
+#endif
+}
+
 void Release(void* block) {
     std::free(block);
 }

@@ -25,6 +25,10 @@ using ReallocFn = void* (*)(void* block, std::size_t bytes);
 ReallocFn SetReallocFunction(ReallocFn fn);
 void* Reallocate(void* block, std::size_t bytes);
 void Release(void* block);
+/// A block that will not grow any more: large blocks go back to ordinary pages. Huge pages
+/// make filling a big list cheap, but on some virtual machines reading through one is
+/// several times slower than through ordinary pages.
+void DoneGrowing(void* block, std::size_t bytes);
 
 // Reports "Error <n> while trying to allocate <bytes> bytes of RAM. Not enough memory."
 void ReportAllocationFailure(int errorNumber, std::size_t bytes);
@@ -113,6 +117,9 @@ public:
         }
         SetCurrent(nr2);
     }
+
+    /// Tells the array that no records will be added for a while (a list has been built).
+    void DoneGrowing() { dynaarray_detail::DoneGrowing(poi, count_ * sizeof(T)); }
 
     void Clear() {
         dynaarray_detail::Release(poi);

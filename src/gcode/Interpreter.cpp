@@ -254,6 +254,7 @@ void TInterpreter::EndRun() {
     control.plotbis = 0;
     control.plotvon = 0;
     inrender_ = false;
+    lines_.DoneGrowing(); // the list is complete: cheap to read from now on
     host_.RunFinished(result_);
 }
 
