@@ -57,9 +57,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FormatTools, SquareBracketCommentsWhenSwapped) {
-    EXPECT_EQ(RunTool("G01X5[A B](1+2)\n", [](TFormatTools& t) { t.RemoveSpaces(); }, TBracketPairs::For(true)),
+    EXPECT_EQ(RunTool(
+                  "G01X5[A B](1+2)\n", [](TFormatTools& t) { t.RemoveSpaces(); },
+                  TBracketPairs::For(true)),
               "G01X5[A B](1+2)\n");
-    EXPECT_EQ(RunTool("G1X1[C1D]\n", [](TFormatTools& t) { t.AddSpaces(); }, TBracketPairs::For(true)),
+    EXPECT_EQ(RunTool(
+                  "G1X1[C1D]\n", [](TFormatTools& t) { t.AddSpaces(); }, TBracketPairs::For(true)),
               "G1 X1[C1D]\r\n");
 }
 
