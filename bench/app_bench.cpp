@@ -138,6 +138,12 @@ void BM_ClickToSelectedBlock(benchmark::State& state) {
     TScreenPoint p{};
     ProjectPoint(t.lastmat, r, p);
     for (auto _ : state) {
+        // a fresh picture each time, and the moment the user takes to aim at a segment
+        state.PauseTiming();
+        view->Repaint();
+        view->grab();
+        QApplication::processEvents();
+        state.ResumeTiming();
         QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(p.x, p.y));
         benchmark::DoNotOptimize(w.form.memo1->grab());
     }

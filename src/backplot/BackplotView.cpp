@@ -4,6 +4,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QWheelEvent>
 #include <charconv>
 
@@ -36,11 +37,28 @@ TScreenBounds TBackplotView::PaintPicture() {
     static const TDynaArray<TBackplotLine> none;
     bounds_ = PaintBackplot(bit, lines_ ? *lines_ : none, transform_, options);
     dirty_ = false;
+    // The hit-test picture belongs to this picture: draw it when the window is idle, so a
+    // click finds it ready.
+    clickready_ = false;
+    if (!clickpending_) {
+        clickpending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            clickpending_ = false;
+            if (!dirty_ && !live_ && !moveit) PrepareHitTest();
+        });
+    }
     return bounds_;
+}
+
+void TBackplotView::PrepareHitTest() {
+    if (clickready_ || !lines_ || lines_->count() == 0) return;
+    PaintHitTest(bitclick, *lines_, transform_);
+    clickready_ = true;
 }
 
 void TBackplotView::Repaint() {
     dirty_ = true;
+    clickready_ = false;
     update();
 }
 
@@ -70,6 +88,7 @@ void TBackplotView::Zoom(bool in) {
 }
 
 void TBackplotView::BeginLive() {
+    clickready_ = false;
     transform_ = BuildViewMatrix(view, width(), height());
     options.diametermode = view.diametermode;
     live.Begin(bit, transform_, options);
@@ -116,7 +135,7 @@ void TBackplotView::mousePressEvent(QMouseEvent* event) {
     if (moveit) return;
     setFocus();
     if (mousemode != TMouseMode::Hand && lines_ && lines_->count() > 0) {
-        PaintHitTest(bitclick, *lines_, transform_);
+        PrepareHitTest();
         const QPoint at = event->position().toPoint();
         const std::int64_t index = PickRecord(bitclick, at.x(), at.y(), lines_->count());
         if (index >= 0) {

@@ -70,7 +70,11 @@ private:
 
     const TDynaArray<TBackplotLine>* lines_ = nullptr;
     QImage bit;      ///< the picture
-    QImage bitclick; ///< the hit-test picture, drawn when a click needs it
+    QImage bitclick; ///< the hit-test picture of the current picture, once clickready_
+    bool clickready_ = false;
+    bool clickpending_ = false;
+    /// Draws the hit-test picture for the current picture unless it is ready.
+    void PrepareHitTest();
     TViewTransform transform_;
     TScreenBounds bounds_;
     bool dirty_ = true;

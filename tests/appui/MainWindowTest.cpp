@@ -297,6 +297,13 @@ private slots:
         QCOMPARE(form->memo1->buffer().markx, std::int64_t(10));
         QCOMPARE(form->memo1->buffer().curx, std::int64_t(21));
         QVERIFY(!view->dragging());
+        // the hit-test picture drawn while the window was idle picks the same record
+        form->memo1->buffer().markx = form->memo1->buffer().curx = 0;
+        view->Repaint();
+        view->grab();
+        QCoreApplication::processEvents();
+        QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(p.x, p.y));
+        QCOMPARE(form->memo1->buffer().markx, std::int64_t(10));
 
         TBackplotLine onAxis{};
         onAxis.x = -5;
