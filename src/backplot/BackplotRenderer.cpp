@@ -149,9 +149,13 @@ std::int64_t DrawCaretMarker(QPainter& painter, const TBackplotLine* records, st
     if (!records || count == 0) return -1;
     const std::int64_t index = FindCaretRecord(records, count, caret);
     if (index < 0) return -1;
-    const TBackplotLine& r = records[index];
+    return DrawCaretMarkerAt(painter, records[index], t, options) ? index : -1;
+}
+
+bool DrawCaretMarkerAt(QPainter& painter, const TBackplotLine& r, const TViewTransform& t,
+                       const TRenderOptions& options) {
     TScreenPoint s;
-    if (!ProjectPoint(t.lastmat, r, s) || !NearPicture(s, t)) return -1;
+    if (!ProjectPoint(t.lastmat, r, s) || !NearPicture(s, t)) return false;
 
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
@@ -160,7 +164,7 @@ std::int64_t DrawCaretMarker(QPainter& painter, const TBackplotLine* records, st
     painter.drawPolyline(triangle, 4);
     if (!CanDrawText()) {
         painter.restore();
-        return index;
+        return true;
     }
     const QFont font = LabelFont();
     painter.setFont(font);
@@ -169,7 +173,7 @@ std::int64_t DrawCaretMarker(QPainter& painter, const TBackplotLine* records, st
         QString::fromLatin1(FormatCaretLabel(r, options.decimals, options.diametermode).c_str());
     painter.drawText(QPoint(s.x + 20, s.y - 10 + QFontMetrics(font).ascent()), label);
     painter.restore();
-    return index;
+    return true;
 }
 
 void TLiveDrawer::Begin(QImage& bit, const TViewTransform& t, const TRenderOptions& options) {

@@ -48,6 +48,10 @@ std::int64_t PickRecord(const QImage& bitclick, int x, int y, std::uint64_t reco
 std::int64_t DrawCaretMarker(QPainter& painter, const TBackplotLine* records, std::size_t count,
                              const TViewTransform& t, std::int64_t caret,
                              const TRenderOptions& options);
+/// The caret marker for record `r` (found with FindCaretRecord); false when it lies far
+/// outside the picture.
+bool DrawCaretMarkerAt(QPainter& painter, const TBackplotLine& r, const TViewTransform& t,
+                       const TRenderOptions& options);
 
 /// The axis tripod in the lower left corner: X, Y, Z arrows turned like the view.
 void DrawTripod(QPainter& painter, const TViewTransform& t, const TViewColors& colors);

@@ -59,6 +59,7 @@ void TBackplotView::PrepareHitTest() {
 void TBackplotView::Repaint() {
     dirty_ = true;
     clickready_ = false;
+    caretknown_ = false; // the list may have changed
     update();
 }
 
@@ -89,6 +90,7 @@ void TBackplotView::Zoom(bool in) {
 
 void TBackplotView::BeginLive() {
     clickready_ = false;
+    caretknown_ = false;
     transform_ = BuildViewMatrix(view, width(), height());
     options.diametermode = view.diametermode;
     live.Begin(bit, transform_, options);
@@ -126,8 +128,18 @@ void TBackplotView::paintEvent(QPaintEvent*) {
     painter.drawImage(0, 0, bit);
     if (!live_ && lines_ && caret) {
         const std::int64_t c = caret();
-        if (c >= 0 && lines_->count() > 0)
-            DrawCaretMarker(painter, &(*lines_)[0], lines_->count(), transform_, c, options);
+        if (c >= 0 && lines_->count() > 0) {
+            // The search runs over the whole list: do it again only for another caret or
+            // another list.
+            if (!caretknown_ || c != caretoffset_) {
+                caretrecord_ = FindCaretRecord(&(*lines_)[0], lines_->count(), c);
+                caretoffset_ = c;
+                caretknown_ = true;
+            }
+            if (caretrecord_ >= 0)
+                DrawCaretMarkerAt(painter, (*lines_)[std::size_t(caretrecord_)], transform_,
+                                  options);
+        }
     }
 }
 

@@ -72,6 +72,9 @@ private:
     QImage bit;      ///< the picture
     QImage bitclick; ///< the hit-test picture of the current picture, once clickready_
     bool clickready_ = false;
+    bool caretknown_ = false; ///< caretrecord_ belongs to caretoffset_ and this list
+    std::int64_t caretoffset_ = -1;
+    std::int64_t caretrecord_ = -1;
     bool clickpending_ = false;
     /// Draws the hit-test picture for the current picture unless it is ready.
     void PrepareHitTest();
