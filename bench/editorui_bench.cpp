@@ -1,7 +1,7 @@
 // The editor control on a 1 GB program: opening it and painting the first screen, and a
 // typed character up to the repainted screen. Runs without a display (offscreen).
 
-#include "BenchSupport.h"
+#include "BenchFiles.h"
 #include "editor/TTextEditorLightningFast.h"
 
 #include <QApplication>
@@ -11,16 +11,16 @@
 
 namespace {
 
-TBenchProgram& Program() {
-    static TBenchProgram program(onegigabyte);
-    return program;
+const std::string& ProgramPath() {
+    static const std::string path = benchfiles::ProgramText(std::int64_t(1) << 30);
+    return path;
 }
 
 void BM_OpenAndPaintFirstScreen(benchmark::State& state) {
     TTextEditorLF ed;
     ed.resize(1000, 700);
     ed.show();
-    const QString path = QString::fromStdString(Program().path());
+    const QString path = QString::fromStdString(ProgramPath());
     for (auto _ : state) {
         if (!ed.OpenFileWithName(path)) state.SkipWithError("cannot open the program");
         ed.viewport()->repaint();
@@ -32,7 +32,7 @@ void BM_TypedCharacterToRepaintedScreen(benchmark::State& state) {
     TTextEditorLF ed;
     ed.resize(1000, 700);
     ed.show();
-    if (!ed.OpenFileWithName(QString::fromStdString(Program().path())))
+    if (!ed.OpenFileWithName(QString::fromStdString(ProgramPath())))
         state.SkipWithError("cannot open the program");
     // somewhere in the middle of the document
     ed.buffer().curx = ed.buffer().markx = ed.buffer().posy = ed.buffer().size() / 2;

@@ -1,7 +1,7 @@
 // Forward search for a pattern that does not occur, over a 1 GB program opened from disk
 // (its pages stay unloaded: the scan reads through the file).
 
-#include "BenchSupport.h"
+#include "BenchFiles.h"
 #include "editor/ByteSearch.h"
 #include "editor/EditBuffer.h"
 
@@ -9,14 +9,14 @@
 
 namespace {
 
-TBenchProgram& Program() {
-    static TBenchProgram program(onegigabyte);
-    return program;
+const std::string& ProgramPath() {
+    static const std::string path = benchfiles::ProgramText(std::int64_t(1) << 30);
+    return path;
 }
 
 void SearchAbsent(benchmark::State& state, bool casesensitive) {
     TEditBuffer doc;
-    if (doc.OpenFileWithName(Program().path()) != TFileResult::Ok) {
+    if (doc.OpenFileWithName(ProgramPath()) != TFileResult::Ok) {
         state.SkipWithError("cannot open the program");
         return;
     }
