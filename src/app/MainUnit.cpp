@@ -702,6 +702,10 @@ bool TMainform::SaveTheFile(const QString& name) {
 
 bool TMainform::SaveFile() {
     if (!afilename.isEmpty()) return SaveTheFile(afilename);
+    return SaveAs();
+}
+
+bool TMainform::SaveAs() {
     const QString name = saveDialog ? saveDialog()
                                     : QFileDialog::getSaveFileName(this, QString(), QString(),
                                                                    QString::fromLatin1(saveFilter));
@@ -715,30 +719,20 @@ bool TMainform::SaveFile() {
     return true;
 }
 
-void TMainform::SaveAs() {
-    const QString name = saveDialog ? saveDialog()
-                                    : QFileDialog::getSaveFileName(this, QString(), QString(),
-                                                                   QString::fromLatin1(saveFilter));
-    if (name.isEmpty()) return;
-    QString target = name;
-    if (QFileInfo(target).suffix().isEmpty()) target += QStringLiteral(".nc");
-    if (!SaveTheFile(target)) return;
-    afilename = target;
-    AddtoFavorites(target);
-    SetUnChanged();
-}
-
 void TMainform::SetChanged() {
     changed = true;
-    const QString name = afilename.isEmpty() ? Text(5) : QFileInfo(afilename).fileName();
-    setWindowTitle(maincap + " - [" + name + "*]");
+    UpdateCaption();
 }
 
 void TMainform::SetUnChanged() {
     changed = false;
     memo1->SetUnChanged();
+    UpdateCaption();
+}
+
+void TMainform::UpdateCaption() {
     const QString name = afilename.isEmpty() ? Text(5) : QFileInfo(afilename).fileName();
-    setWindowTitle(maincap + " - [" + name + "]");
+    setWindowTitle(maincap + " - [" + name + (changed ? "*]" : "]"));
 }
 
 void TMainform::AddtoFavorites(const QString& s) {

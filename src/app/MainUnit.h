@@ -52,9 +52,11 @@ public:
     bool OpenFileWithName(const QString& sfn);
     bool SaveFile();
     bool SaveTheFile(const QString& name);
-    void SaveAs();
+    /// The save dialog, then SaveTheFile; the name gets ".nc" when it has no extension.
+    bool SaveAs();
     void SetChanged();
     void SetUnChanged();
+    void UpdateCaption();
     void AddtoFavorites(const QString& s);
 
     // ---- formatting ------------------------------------------------------------------

@@ -109,6 +109,20 @@ private slots:
         QVERIFY(!form->changed);
     }
 
+    void saveAsAddsTheExtensionAndBecomesTheFile() {
+        Type("G1");
+        form->saveDialog = [this] { return File("teil"); };
+        form->action("Speichernunter1")->trigger();
+        QCOMPARE(ReadFile(File("teil.nc").toStdString()), std::string("G1"));
+        QCOMPARE(form->afilename, File("teil.nc"));
+        QCOMPARE(QFileInfo(form->recentItems[0]->text()).fileName(), QStringLiteral("teil.nc"));
+        QCOMPARE(form->windowTitle(), QStringLiteral("Velquist Corvalis 1.0 - [teil.nc]"));
+        form->saveDialog = [] { return QString(); }; // cancelled: nothing changes
+        Type("X");
+        QVERIFY(!form->SaveAs());
+        QVERIFY(form->changed);
+    }
+
     void closingWithUnsavedChangesAsks() {
         Type("G1");
         answer = QMessageBox::Cancel;
