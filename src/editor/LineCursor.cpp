@@ -140,3 +140,10 @@ bool TLineCursor::GetLinenr(std::int64_t nr) {
         if (alinenr == nr) return true;
     return false;
 }
+
+void TLineCursor::SeekLine(std::int64_t lineStart, std::int64_t nr) {
+    olpos = lpos = lineStart;
+    line.clear();
+    alinenr = nr - 1;
+    failed_ = false;
+}

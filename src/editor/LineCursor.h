@@ -27,6 +27,10 @@ public:
     bool PrevLine();
     /// Puts the cursor on line `nr` (0-based); false when the text has no such line.
     bool GetLinenr(std::int64_t nr);
+    /// Puts the cursor just before the line that starts at byte `lineStart` and has the
+    /// number `nr`: the next NextLine reads that line. `lineStart` must be where a line
+    /// starts (an `olpos` this cursor had), or the size of the text.
+    void SeekLine(std::int64_t lineStart, std::int64_t nr);
 
     /// True when the last NextLine/PrevLine stopped because the document could not be read.
     bool failed() const { return failed_; }

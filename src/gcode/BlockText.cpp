@@ -52,23 +52,30 @@ std::string nospacesandcomments(std::string_view s, const TBracketPairs& bracket
     return out;
 }
 
-std::size_t FindLabel(std::string_view text, char key, std::int64_t number) {
-    if (number < 0) return 0;
+std::size_t FindLabel(std::string_view text, std::string_view key, std::int64_t number) {
+    if (number < 0 || key.empty()) return 0;
     std::string wanted = std::to_string(number);
     const std::size_t nz = wanted.find_first_not_of('0');
     wanted.erase(0, nz == std::string::npos ? wanted.size() : nz); // "0" -> ""
-    const char k = Upper(key);
     std::size_t found = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (Upper(text[i]) != k) continue;
-        std::size_t j = i + 1;
+    for (std::size_t i = 0; i + key.size() <= text.size(); ++i) {
+        std::size_t k = 0;
+        while (k < key.size() && Upper(text[i + k]) == Upper(key[k]))
+            ++k;
+        if (k < key.size()) continue;
+        const std::size_t digits = i + key.size();
+        std::size_t j = digits;
         while (j < text.size() && IsDigit(text[j]))
             ++j;
-        if (j == i + 1) continue; // no digits
-        std::string_view run = text.substr(i + 1, j - i - 1);
+        if (j == digits) continue; // no digits
+        std::string_view run = text.substr(digits, j - digits);
         const std::size_t first = run.find_first_not_of('0');
         run.remove_prefix(first == std::string_view::npos ? run.size() : first);
         if (run == wanted) found = i + 1;
     }
     return found;
+}
+
+std::size_t FindLabel(std::string_view text, char key, std::int64_t number) {
+    return FindLabel(text, std::string_view(&key, 1), number);
 }

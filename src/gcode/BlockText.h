@@ -37,3 +37,5 @@ std::string nospacesandcomments(std::string_view s, const TBracketPairs& bracket
 /// the decimal digits of `number`, with any number of leading zeros, and then by no further
 /// digit; 0 when there is none. "N" with 10 finds "N10", "n010" and "N0010" but not "N100".
 std::size_t FindLabel(std::string_view text, char key, std::int64_t number);
+/// The same with a key of several letters ("END", "DO").
+std::size_t FindLabel(std::string_view text, std::string_view key, std::int64_t number);

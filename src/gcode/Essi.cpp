@@ -48,6 +48,8 @@ void TInterpreter::RunEssi() {
         }
         ++result_.blocks;
         curLineNr_ = active_->alinenr();
+        blockVon_ = active_->linecursor().olpos;
+        blockBis_ = active_->linecursor().lpos - 1;
         EssiLine(active_->line(), cx, cy, rapid);
     }
 }

@@ -40,7 +40,14 @@ void TInterpreter::StartRun(TEditBuffer& program) {
     ignoremcodes = options_.ignoreMCodes;
     diametermode = options_.DiameterMode();
     live_ = host_.LiveSegments();
-    active_ = &program;
+    active_ = program_ = &program;
+    textId_ = nextTextId_ = 0;
+    labels_.clear();
+    folder_.clear();
+    folderListed_ = false;
+    calls_.clear();
+    modalCall_ = false;
+    modalTemplate_ = tcall{};
     stop_ = TRunEnd::EndOfText;
     result_ = TRunResult{};
 
@@ -54,6 +61,13 @@ void TInterpreter::StartRun(TEditBuffer& program) {
     MakeAxisRecords();
 
     cur_ = prev_ = localShift_ = workOffset_ = TAxes{};
+    offsetTable_ = {};
+    transforms_ = TTransforms{};
+    polar_ = metric_ = false;
+    cycleActive_ = false;
+    drillAxis_ = axZ;
+    drillDepth_ = 0;
+    depthGiven_ = false;
     absolute_ = true;
     subFileLevel_ = 0;
     rangeVon_ = rangeBis_ = -1;
@@ -65,6 +79,8 @@ void TInterpreter::StartRun(TEditBuffer& program) {
     // has at the start (before the first line).
     active_->FirstLine();
     curLineNr_ = 0;
+    blockVon_ = active_->linecursor().olpos;
+    blockBis_ = active_->linecursor().lpos - 1;
     pen_.style = psSolid;
     AddMoveSegment(TAxes{});
 
@@ -103,6 +119,8 @@ void TInterpreter::RunBlocks() {
 void TInterpreter::RunBlock() {
     const TLineCursor& c = active_->linecursor();
     curLineNr_ = c.alinenr;
+    blockVon_ = c.olpos;
+    blockBis_ = c.lpos - 1;
     if (control.plotvon > 0 && c.olpos <= control.plotvon && control.plotvon <= c.lpos &&
         subFileLevel_ == 0)
         donotdraw = false; // drawing starts with this block
@@ -114,10 +132,7 @@ void TInterpreter::RunBlock() {
     ClearBlockRegisters();
     // From here on the block is read without its block number.
     StripBlockNumber(block_, brackets_);
-    if (!FlowStatements(block_)) {
-        AfterBlock();
-        return;
-    }
+    if (!FlowStatements(block_)) return; // a condition failed: the run ends
     if (block_.find(brackets_.exprOpen) != std::string::npos &&
         !eval_.ReplaceBracketGroups(block_)) {
         Fail(eval_.failure());
@@ -148,25 +163,41 @@ void TInterpreter::ClearBlockRegisters() {
     codes_ = TBlockCodes{};
 }
 
-bool TInterpreter::FlowStatements(std::string& block) {
-    // The flow statements IF, GOTO, END, WHILE and DO are read here, on the block without
-    // its block number: they may empty or shorten the block or move the line cursor; false
-    // would end the block. They are not recognised yet, so every block runs as words.
-    (void)block;
-    return true;
+void TInterpreter::BlockActions() {
+    // The actions of a block run in this fixed order.
+    if (codes_.g51_1) MirroringSetUp();
+    if (polar_ && (codes_.g52 || codes_.preset)) PolarShiftValues();
+    CycleWord();
+    if (!codes_.g65) ApplyAxisWords();
+    if (polar_) ToCartesian();
+    if (codes_.g10) OffsetSetting();
+    if (codes_.g51) ScalingOn();
+    if (codes_.scalingOff) transforms_.scaling = false;
+    if (codes_.g68) RotationOn();
+    if (codes_.rotationOff) transforms_.rotation = false;
+    if (codes_.mirroringOff) transforms_.mirror = {};
+    if (codes_.g52) LocalShift();
+    if (codes_.preset) PositionPreset();
+    ModalTemplate();
+    if (codes_.g12 || codes_.g13) CircleMilling();
+    if (codes_.holePattern) HolePattern();
+    if (Stopping()) return;
+    if (codes_.g65)
+        MacroCall();
+    else
+        Move();
+    if (Stopping()) return;
+    MCodes();
+    if (Stopping()) return;
+    DrillingStroke();
+    if (polar_) ToPolar();
+    ModalCallAfterMove();
 }
 
-void TInterpreter::BlockActions() {
-    // The actions of a block run in this fixed order: mirroring set-up (G51.1); polar
-    // conversion of shift values; the canned cycle word; the axis words; polar to cartesian;
-    // G10 L2; G51; G68; G52; G92/G50; the G66 template; G12/G13; hole patterns; the move
-    // (or, with G65, the macro call); M codes; the drilling stroke; cartesian to polar; the
-    // modal macro call after a move. Those not handled here are read into `codes_` only.
-    if (!codes_.g65) {
-        ApplyAxisWords();
-        Move();
-    }
-    MCodes();
+bool TInterpreter::GivesAxisOrCentre() const {
+    for (char letter : {'X', 'Y', 'Z', 'A', 'B', 'C', 'U', 'V', 'W', 'I', 'J', 'K'})
+        if (Reg(letter).given) return true;
+    return false;
 }
 
 void TInterpreter::ApplyAxisWords() {
@@ -215,14 +246,20 @@ void TInterpreter::Move() {
 void TInterpreter::MCodes() {
     const TRegister& m = Reg('M');
     if (!m.given) return;
-    // M2 and M30 end the program; so does M99 outside a subprogram (no subprogram runs
-    // yet). M87 ... M89 (mirroring) and M97/M98 (calls) are not handled here.
-    if (m.value == 2 || m.value == 30 || m.value == 99) Stop(TRunEnd::ProgramEnd);
+    const double v = m.value;
+    if (v == 2 || v == 30)
+        Stop(TRunEnd::ProgramEnd);
+    else if (v == 87 || v == 88 || v == 89)
+        MirroringMCodes(int(v));
+    else if (v == 97 || v == 98)
+        SubprogramCall();
+    else if (v == 99)
+        ReturnFromCall();
 }
 
 void TInterpreter::AfterBlock() {
-    const TLineCursor& c = active_->linecursor();
-    if (control.plotbis > 0 && c.olpos <= control.plotbis && control.plotbis <= c.lpos &&
+    // The block's own line, even when a jump or a call moved the cursor.
+    if (control.plotbis > 0 && blockVon_ <= control.plotbis && control.plotbis <= blockBis_ + 1 &&
         subFileLevel_ == 0) {
         control.pause = true;
         control.animatesleep = 100;
@@ -245,9 +282,11 @@ void TInterpreter::Fail(const std::string& why) {
 }
 
 void TInterpreter::EndRun() {
-    // Subprogram files still open would be closed here, innermost first, and the main
-    // program's editor made active again.
+    // Subprogram files still open are closed, innermost first, and the main program is the
+    // text read again.
+    UnwindCalls();
     active_ = nullptr;
+    program_ = nullptr;
     subFileLevel_ = 0;
     result_.end = stop_;
     control.animatesleep = 0;
@@ -259,9 +298,15 @@ void TInterpreter::EndRun() {
 }
 
 void TInterpreter::AddLineSegment(const TAxes& p) {
-    // Rotation, scaling and mirroring of the coordinate systems apply here, to what is
-    // stored and drawn; the run's positions stay untransformed.
-    AddRecord(p, !donotdraw);
+    // Rotation, scaling and mirroring apply to what is stored and drawn; the run's
+    // positions stay untransformed.
+    if (!transforms_.Any()) {
+        AddRecord(p, !donotdraw);
+        return;
+    }
+    TAxes q = p;
+    Transform(q);
+    AddRecord(q, !donotdraw);
 }
 
 void TInterpreter::AddMoveSegment(const TAxes& p) {
@@ -280,9 +325,8 @@ void TInterpreter::AddRecord(const TAxes& p, bool visible) {
         r.posvon = rangeVon_;
         r.posbis = rangeBis_;
     } else {
-        const TLineCursor& c = active_->linecursor();
-        r.posvon = c.olpos;
-        r.posbis = c.lpos - 1;
+        r.posvon = blockVon_;
+        r.posbis = blockBis_;
     }
     r.x = p[axX];
     r.y = p[axY];

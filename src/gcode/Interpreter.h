@@ -10,6 +10,7 @@
 // that made it and the pen it is drawn with.
 
 #include "common/DynaArray.h"
+#include "editor/EditBuffer.h"
 #include "gcode/BackplotLine.h"
 #include "gcode/BlockText.h"
 #include "gcode/Expression.h"
@@ -19,10 +20,12 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
-
-class TEditBuffer;
+#include <tuple>
+#include <vector>
 
 /// The nine axes of a position, in this order.
 enum TAxis { axX, axY, axZ, axA, axB, axC, axU, axV, axW, axisCount };
@@ -34,8 +37,8 @@ struct TRunLimits {
     std::uint64_t maxRecords = UINT64_MAX; ///< stop when the list holds this many records
 };
 
-/// The one-shot codes of a block whose actions run in the block's action sequence, and the
-/// codes that act at once. Cleared at the start of every block.
+/// The one-shot codes of a block whose actions run in the block's action sequence (G54 ...
+/// G59, G15/G16 and G20/G21 act at once when read). Cleared at the start of every block.
 struct TBlockCodes {
     bool g10 = false;          ///< G10: offset setting (with L2)
     bool g12 = false;          ///< G12: circle milling clockwise
@@ -51,14 +54,42 @@ struct TBlockCodes {
     bool preset = false;       ///< G92, or G50 in lathe code system A: position preset
     bool cycleWord = false;    ///< a canned cycle word (G73 ... G89 and the others)
     char holePattern = 0;      ///< 'B'olt circle, 'A'rc, 'L'ine of holes, 'G'rid; 0: none
-    int workOffset = 0;        ///< G54 ... G59 read: 1 ... 6
-    int units = 0;             ///< G20 or G21 read
-    int polar = 0;             ///< G15 or G16 read
     bool modalOff = false;     ///< G67 read
     bool cycleOff = false;     ///< G80 read
     bool rotationOff = false;  ///< G69 read
     bool scalingOff = false;   ///< G50 read in mill mode
     bool mirroringOff = false; ///< G50.1 read
+};
+
+/// One entry of the call stack: a subprogram call (M98, M97), a macro call (G65) or a modal
+/// macro call (G66), from the call until its return (M99).
+struct tcall {
+    std::int64_t linenr = 0;         ///< line number of the calling block in the caller's text
+    std::int64_t prognr = 0;         ///< number of the called program
+    std::int64_t count = 0;          ///< remaining repetitions
+    std::array<double, 100> args{};  ///< #0 ... #99 to install on entry (modal calls)
+    std::array<double, 100> saved{}; ///< #0 ... #99 at the call, restored at the return
+    bool fromfile = false;           ///< the called program was opened from a file
+    bool modal = false;              ///< made by the modal macro call
+    TEditBuffer* editor = nullptr;   ///< the text read before the file was opened
+    std::string filename;            ///< that text's file name
+    bool changed = false;            ///< that text's changed flag
+    /// Where the calling block's line starts in the caller's text: the return goes back
+    /// there directly instead of reading the text again from its start.
+    std::int64_t callStart = 0;
+    std::unique_ptr<TEditBuffer> file; ///< the subprogram file opened for this call
+    int fileTextId = 0;                ///< label cache key of that file
+};
+
+/// A transformation of what is stored and drawn (the run's positions stay untransformed).
+struct TTransforms {
+    bool rotation = false;
+    double rotCx = 0, rotCy = 0, rotAngle = 0; ///< centre; angle in radians
+    bool scaling = false;
+    double scaleCx = 0, scaleCy = 0, scaleCz = 0, scaleFactor = 1;
+    std::array<bool, 3> mirror{}; ///< X, Y, Z
+    std::array<double, 3> mirrorCentre{};
+    bool Any() const { return rotation || scaling || mirror[0] || mirror[1] || mirror[2]; }
 };
 
 class TInterpreter {
@@ -88,6 +119,19 @@ public:
     int motionMode() const { return motion_; }
     int plane() const { return plane_; }
     bool absolute() const { return absolute_; }
+    bool metric() const { return metric_; }
+    bool polar() const { return polar_; }
+    const TAxes& workOffset() const { return workOffset_; }
+    const TAxes& localShift() const { return localShift_; }
+    const TTransforms& transforms() const { return transforms_; }
+    bool cycleActive() const { return cycleActive_; }
+    /// Calls still on the call stack, and subprogram files open (both 0 after every run).
+    std::size_t callDepth() const { return calls_.size(); }
+    int subprogramFilesOpen() const { return subFileLevel_; }
+    /// Subprogram files opened and closed since this interpreter was made (closed includes
+    /// those a run's end closed).
+    std::uint64_t subprogramFilesOpened() const { return filesOpened_; }
+    std::uint64_t subprogramFilesClosed() const { return filesClosed_; }
 
 private:
     struct TRegister {
@@ -112,7 +156,6 @@ private:
     void RunBlocks();
     void RunBlock();
     void ClearBlockRegisters();
-    bool FlowStatements(std::string& block);
     void BlockActions();
     void ApplyAxisWords();
     void Move();
@@ -120,6 +163,72 @@ private:
     void AfterBlock();
     void EndRun();
     void Fail(const std::string& why);
+    /// True when any of X, Y, Z, A, B, C, U, V, W, I, J, K is given in the block.
+    bool GivesAxisOrCentre() const;
+
+    // ---- program flow (Flow.cpp) ----------------------------------------------------------
+    /// IF, GOTO, END, WHILE and DO on the block without its block number: they may empty or
+    /// shorten the block or move the line cursor. False when a condition failed (the run
+    /// ends).
+    bool FlowStatements(std::string& block);
+    bool IfStatement(std::string& block, bool& handled);
+    void GotoStatement(std::string& block);
+    void EndStatement(std::string& block);
+    bool WhileStatement(std::string& block);
+    /// Evaluates the condition group that starts at `open`; sets `close` to its closing
+    /// bracket and `isFalse` when the result is "0". False when the block has no closed group
+    /// there (not a statement) or when the evaluation failed (`failed` set).
+    bool Condition(const std::string& block, std::size_t open, std::size_t& close, bool& isFalse,
+                   bool& failed);
+    /// Searches the text being read from its first line for a line that, without spaces and
+    /// comments, has `key` with `number`; puts the cursor on that line. False when none has
+    /// it (the cursor is then at the end of the text). Results are kept for the run.
+    bool FindLabelFromStart(char key, std::int64_t number);
+    /// The next line read is the line after the one that starts at `start` (number `nr`).
+    void ContinueAfter(std::int64_t start, std::int64_t nr);
+    void GoToEndOfText();
+
+    // ---- calls (Calls.cpp) ----------------------------------------------------------------
+    void SubprogramCall(); ///< M98, M97
+    void MacroCall();      ///< G65
+    void ModalTemplate();  ///< G66, G67
+    void ModalCallAfterMove();
+    void ReturnFromCall(); ///< M99
+    void CallSubprogram(std::int64_t n);
+    tcall& PushCall(std::int64_t prognr, std::int64_t count);
+    /// Writes the given argument words into `to` (#1 ... #26).
+    void WriteArguments(std::array<double, 100>& to) const;
+    /// The entries of the subprogram folder (regular files), listed once per run.
+    const std::vector<std::string>& FolderEntries();
+    bool OpenSubprogramFile(const std::string& path);
+    void CloseSubprogramFile(tcall& call);
+    void UnwindCalls();
+
+    // ---- canned cycles and hole patterns (Cycles.cpp) -------------------------------------
+    void CycleWord();
+    void Plunge();
+    void DrillingStroke();
+    void CircleMilling();
+    void HolePattern();
+    void Hole(double x, double y);
+
+    // ---- coordinate systems (Coordinates.cpp) ---------------------------------------------
+    void SelectWorkOffset(int k); ///< G54 ... G59, at once
+    void SetUnits(bool metric);   ///< G21 / G20, at once
+    void SetPolar(bool on);       ///< G16 / G15, at once
+    void MirroringSetUp();        ///< G51.1
+    void PolarShiftValues();      ///< G52/G92 words in polar form
+    void ToCartesian();
+    void ToPolar();
+    void OffsetSetting();        ///< G10 L2
+    void ScalingOn();            ///< G51
+    void RotationOn();           ///< G68
+    void LocalShift();           ///< G52
+    void PositionPreset();       ///< G92, G50 in lathe code system A
+    void MirroringMCodes(int m); ///< M87, M88, M89
+    /// Moves every record by `delta` (nine values) and tells the host.
+    void MoveRecords(const TAxes& delta);
+    void Transform(TAxes& p) const;
 
     /// Appends a record for a move to p with the current pen; drawn unless `donotdraw`.
     void AddLineSegment(const TAxes& p);
@@ -168,6 +277,35 @@ private:
     int subFileLevel_ = 0;          ///< open subprogram files
     std::int64_t rangeVon_ = -1;    ///< text range while a subprogram file is open
     std::int64_t rangeBis_ = -1;
+    std::int64_t blockVon_ = -1; ///< text range of the running block's line
+    std::int64_t blockBis_ = -1;
+    TEditBuffer* program_ = nullptr; ///< the main program
+    int textId_ = 0;                 ///< label cache key of the text being read
+    int nextTextId_ = 0;
+
+    // ---- calls --------------------------------------------------------------------------------
+    std::vector<tcall> calls_;
+    bool modalCall_ = false; ///< G66 active
+    tcall modalTemplate_;
+    struct TLabelHit {
+        bool found = false;
+        std::int64_t start = 0, nr = 0;
+    };
+    std::map<std::tuple<int, char, std::int64_t>, TLabelHit> labels_;
+    std::vector<std::string> folder_;
+    bool folderListed_ = false;
+    std::uint64_t filesOpened_ = 0, filesClosed_ = 0;
+
+    // ---- cycles and coordinate systems
+    // ------------------------------------------------------------
+    bool cycleActive_ = false;
+    int drillAxis_ = axZ;
+    double drillDepth_ = 0;
+    bool depthGiven_ = false;
+    std::array<TAxes, 6> offsetTable_{}; ///< G54 ... G59
+    TTransforms transforms_;
+    bool polar_ = false;
+    bool metric_ = false;
 
     TAxes cur_{};
     TAxes prev_{};

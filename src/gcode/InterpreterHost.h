@@ -69,6 +69,23 @@ public:
     /// While animating: the delay after a block.
     virtual void Sleep(int milliseconds) { (void)milliseconds; }
 
+    /// A subprogram file was opened for a call and is read from now on: the window shows it
+    /// (when "Zeige gelandene Unterprogramme im Editor" is checked) and its caption names
+    /// `file.afilename` as an unchanged file.
+    virtual void SubprogramOpened(TEditBuffer& file) { (void)file; }
+    /// The subprogram file is closed (at its return or at the end of the run); reading goes
+    /// on in `back`. The caption goes back to `filename` with the changed flag `changed`.
+    virtual void SubprogramClosed(TEditBuffer& file, TEditBuffer& back, const std::string& filename,
+                                  bool changed) {
+        (void)file;
+        (void)back;
+        (void)filename;
+        (void)changed;
+    }
+    /// Records already in the list were moved (a work offset, a local shift, a position
+    /// preset or a change of units re-expressed the toolpath): redraw from the list.
+    virtual void RecordsMoved() {}
+
     /// The run has ended (also after a failure): repaint from the list.
     virtual void RunFinished(const TRunResult& result) { (void)result; }
 };

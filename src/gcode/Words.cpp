@@ -133,7 +133,7 @@ void TInterpreter::ProcessG(double code) {
         break;
     case 15:
     case 16:
-        if (mill) codes_.polar = g;
+        if (mill) SetPolar(g == 16);
         break;
     case 17:
     case 18:
@@ -142,7 +142,7 @@ void TInterpreter::ProcessG(double code) {
         break;
     case 20:
     case 21:
-        codes_.units = g;
+        SetUnits(g == 21);
         break;
     case 28:
         codes_.g28 = true;
@@ -178,7 +178,7 @@ void TInterpreter::ProcessG(double code) {
     case 57:
     case 58:
     case 59:
-        codes_.workOffset = g - 53;
+        SelectWorkOffset(g - 53);
         break;
     case 65:
         codes_.g65 = true;

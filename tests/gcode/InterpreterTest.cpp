@@ -116,7 +116,11 @@ INSTANTIATE_TEST_SUITE_P(
         TMoveCase{"IgnoredMCodes", "G1 X1\nM30\nG1 X2", {{1, 0, 0}, {2, 0, 0}}, noM},
         TMoveCase{"LatheAHasNoG91", "G91 G1 X10\nX10", {{10, 0, 0}, {10, 0, 0}}, latheA},
         TMoveCase{"LatheBHasG91", "G91 G1 X10\nX10", {{10, 0, 0}, {20, 0, 0}}, latheB},
-        TMoveCase{"LatheAG90IsACycleWord", "G91 G1 X10\nG90 X10", {{10, 0, 0}, {10, 0, 0}}, latheA},
+        // G90 starts a cycle: a rapid move, then a plunge that has no depth yet.
+        TMoveCase{"LatheAG90IsACycleWord",
+                  "G91 G1 X10\nG90 X10",
+                  {{10, 0, 0}, {10, 0, 0}, {10, 0, 0}, {10, 0, 0}},
+                  latheA},
         TMoveCase{"Diameter", "G1 X20 Z-5", {{10, 0, -5}}, latheDiameter},
         TMoveCase{"DiameterNeedsALathe", "G1 X20", {{20, 0, 0}}, millDiameter},
         TMoveCase{"DiameterViewButton", "G1 X20", {{10, 0, 0}}, forcedDiameter},
