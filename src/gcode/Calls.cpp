@@ -121,8 +121,11 @@ void TInterpreter::ModalCallAfterMove() {
 }
 
 void TInterpreter::CallSubprogram(std::int64_t n) {
-    // O n in the text, then a file in the folder (which wins), then N n in the text.
-    bool found = FindLabelFromStart('O', n);
+    // O n in the text, then a file in the folder (which wins), then N n in the text. The
+    // calling block is no label: "N20 M98 P20" or "M98 O20" would call themselves.
+    const tcall& caller = calls_.back();
+    const std::int64_t skip = caller.callStart; // the caller's text is the one searched
+    bool found = FindLabelFromStart('O', n, skip);
     if (!options_.subprogramFolder.empty()) {
         for (const std::string& name : FolderEntries()) {
             if (!FindLabel(name, 'O', n)) continue;
@@ -132,7 +135,7 @@ void TInterpreter::CallSubprogram(std::int64_t n) {
             break;
         }
     }
-    if (!found) found = FindLabelFromStart('N', n);
+    if (!found) found = FindLabelFromStart('N', n, skip);
     if (!found) {
         // Nothing to run: back to the calling line, so the call has no effect.
         const tcall& call = calls_.back();

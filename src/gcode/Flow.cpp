@@ -97,7 +97,7 @@ void TInterpreter::EndStatement(std::string& b) {
     TLineCursor& c = active_->linecursor();
     const std::int64_t endStart = c.olpos, endNr = c.alinenr;
     // The next line read is the line with DO n (normally the WHILE, evaluated again).
-    auto key = std::make_tuple(textId_, 'E', endStart);
+    auto key = std::make_tuple(textId_, 'E', endStart, std::int64_t(-1));
     auto hit = labels_.find(key);
     if (hit == labels_.end()) {
         TLabelHit h;
@@ -128,7 +128,7 @@ bool TInterpreter::WhileStatement(std::string& b) {
 
     // Leave the loop: go on after the line with END n, or run to the end of the text.
     TLineCursor& c = active_->linecursor();
-    auto key = std::make_tuple(textId_, 'W', c.olpos);
+    auto key = std::make_tuple(textId_, 'W', c.olpos, std::int64_t(-1));
     auto hit = labels_.find(key);
     if (hit == labels_.end()) {
         TLabelHit h;
@@ -152,16 +152,16 @@ bool TInterpreter::WhileStatement(std::string& b) {
     return true;
 }
 
-bool TInterpreter::FindLabelFromStart(char key, std::int64_t number) {
+bool TInterpreter::FindLabelFromStart(char key, std::int64_t number, std::int64_t skip) {
     TLineCursor& c = active_->linecursor();
-    auto cacheKey = std::make_tuple(textId_, key, number);
+    auto cacheKey = std::make_tuple(textId_, key, number, skip);
     auto hit = labels_.find(cacheKey);
     if (hit == labels_.end()) {
         TLabelHit h;
         const char keys[3] = {Upper(key), char(Upper(key) - 'A' + 'a'), 0};
         c.FirstLine();
         while (number >= 0 && c.NextLine()) {
-            if (c.line.find_first_of(keys) == std::string::npos) continue;
+            if (c.olpos == skip || c.line.find_first_of(keys) == std::string::npos) continue;
             if (FindLabel(nospacesandcomments(c.line, brackets_), key, number)) {
                 h = {true, c.olpos, c.alinenr};
                 break;

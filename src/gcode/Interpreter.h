@@ -181,9 +181,10 @@ private:
     bool Condition(const std::string& block, std::size_t open, std::size_t& close, bool& isFalse,
                    bool& failed);
     /// Searches the text being read from its first line for a line that, without spaces and
-    /// comments, has `key` with `number`; puts the cursor on that line. False when none has
-    /// it (the cursor is then at the end of the text). Results are kept for the run.
-    bool FindLabelFromStart(char key, std::int64_t number);
+    /// comments, has `key` with `number`, passing over the line that starts at `skip`; puts
+    /// the cursor on that line. False when none has it (the cursor is then at the end of the
+    /// text). Results are kept for the run.
+    bool FindLabelFromStart(char key, std::int64_t number, std::int64_t skip = -1);
     /// The next line read is the line after the one that starts at `start` (number `nr`).
     void ContinueAfter(std::int64_t start, std::int64_t nr);
     void GoToEndOfText();
@@ -291,7 +292,9 @@ private:
         bool found = false;
         std::int64_t start = 0, nr = 0;
     };
-    std::map<std::tuple<int, char, std::int64_t>, TLabelHit> labels_;
+    /// Search results of the run: (text, 'N' or 'O', number, line passed over) for labels,
+    /// (text, 'E' or 'W', line start, -1) for the DO of an END and the END of a WHILE.
+    std::map<std::tuple<int, char, std::int64_t, std::int64_t>, TLabelHit> labels_;
     std::vector<std::string> folder_;
     bool folderListed_ = false;
     std::uint64_t filesOpened_ = 0, filesClosed_ = 0;

@@ -35,7 +35,11 @@ public:
     std::vector<TBackplotLine> segments; ///< records handed over live
     std::vector<std::int64_t> marked;    ///< olpos of every MarkLine
     std::vector<int> sleeps;
-    int started = 0, finished = 0, processed = 0, waits = 0;
+    int started = 0, finished = 0, processed = 0, waits = 0, moved = 0;
+    std::vector<std::string> opened; ///< file name of every subprogram file opened
+    /// Every close: "file name|file name handed back|changed flag handed back"
+    std::vector<std::string> closed;
+    int openNow = 0; ///< subprogram files open at this moment
     TRunResult lastResult;
     /// Called from ProcessMessages after every block (the user's clicks).
     std::function<void(TRunControl&)> onBlock;
@@ -67,6 +71,17 @@ public:
     }
     void MarkLine(TEditBuffer& editor) override { marked.push_back(editor.olpos()); }
     void Sleep(int ms) override { sleeps.push_back(ms); }
+    void SubprogramOpened(TEditBuffer& file) override {
+        opened.push_back(file.afilename);
+        ++openNow;
+    }
+    void SubprogramClosed(TEditBuffer& file, TEditBuffer& back, const std::string& filename,
+                          bool changed) override {
+        (void)back;
+        closed.push_back(file.afilename + "|" + filename + "|" + (changed ? "1" : "0"));
+        --openNow;
+    }
+    void RecordsMoved() override { ++moved; }
     void RunFinished(const TRunResult& result) override {
         ++finished;
         lastResult = result;
