@@ -1,5 +1,5 @@
-// The interpreter on a big program: a full run that builds the whole toolpath, and the same
-// program through rs274 (LinuxCNC's standalone interpreter) when it is installed.
+// The interpreter on a big program: a full run that builds the whole toolpath, a macro loop,
+// and the big program through rs274 (LinuxCNC's standalone interpreter) when it is installed.
 //
 // The program is ORVANTIS_BENCH_PROGRAM, or one million blocks generated into a temporary
 // folder with ../shared/bench/make_program.py.
@@ -41,6 +41,36 @@ void BM_Toolpath(benchmark::State& state) {
         benchmark::Counter(double(blocks), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_Toolpath)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A macro program: a WHILE loop of 100,000 passes with arithmetic on #-variables and one G1
+// per pass (six blocks per pass).
+constexpr const char* macroProgram = "#1=0\n"
+                                     "#2=0\n"
+                                     "WHILE[#1LT100000]DO1\n"
+                                     "#2=[#2+1.5]*0.5+SIN[#1]\n"
+                                     "#3=#1*2-#2\n"
+                                     "G1 X[#1*0.01] Y#3 Z-1\n"
+                                     "#1=#1+1\n"
+                                     "END1\n"
+                                     "M30\n";
+
+void BM_MacroLoop(benchmark::State& state) {
+    TEditBuffer doc;
+    doc.insertText(macroProgram);
+    TInterpreterHost host;
+    TInterpreter interpreter(host);
+    std::uint64_t blocks = 0;
+    for (auto _ : state) {
+        const TRunResult result = interpreter.CalcBtnClick(doc);
+        blocks = result.blocks;
+        benchmark::DoNotOptimize(interpreter.lines().count());
+    }
+    state.counters["records"] = double(interpreter.lines().count());
+    state.counters["blocks"] = double(blocks);
+    state.counters["blocks/s"] =
+        benchmark::Counter(double(blocks), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_MacroLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Rs274(benchmark::State& state) {
     if (ProgramPath().empty()) {

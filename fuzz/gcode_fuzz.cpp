@@ -1,11 +1,14 @@
 // libFuzzer target: whole programs from random bytes through the interpreter, with the
-// machine options taken from the first two bytes, a block limit and a record limit.
+// machine options taken from the first two bytes, a block limit and a record limit. Calls
+// look in an empty subprogram folder of their own, so that the search runs every time.
 
 #include "editor/EditBuffer.h"
 #include "gcode/Interpreter.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -35,12 +38,30 @@ TInterpreterOptions OptionsFrom(std::uint8_t a, std::uint8_t b) {
     return o;
 }
 
+/// An empty private folder, removed when the fuzzer exits.
+const std::string& EmptyFolder() {
+    static const struct TFolder {
+        std::string path;
+        TFolder() {
+            std::string pattern =
+                (std::filesystem::temp_directory_path() / "orvantis-fuzz-XXXXXX").string();
+            if (::mkdtemp(pattern.data())) path = pattern;
+        }
+        ~TFolder() {
+            std::error_code ec;
+            if (!path.empty()) std::filesystem::remove_all(path, ec);
+        }
+    } folder;
+    return folder.path;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2) return 0;
     TFuzzHost host;
     host.options = OptionsFrom(data[0], data[1]);
+    host.options.subprogramFolder = EmptyFolder();
     TEditBuffer doc;
     doc.insertText(data + 2, std::int64_t(size - 2));
     TInterpreter interpreter(host);
@@ -50,5 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A second run on the same interpreter starts afresh.
     interpreter.limits.maxBlocks = 200;
     interpreter.CalcBtnClick(doc);
+    // Every call is unwound at the end of a run.
+    if (interpreter.callDepth() != 0 || interpreter.subprogramFilesOpen() != 0) __builtin_trap();
     return 0;
 }
