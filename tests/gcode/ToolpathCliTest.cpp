@@ -64,6 +64,20 @@ TEST(ToolpathCli, Options) {
               std::string::npos);
 }
 
+TEST(ToolpathCli, SubprogramFolder) {
+    TTempDir dir, folder;
+    WriteFile(folder.File("O1000.nc"), "G1 X7\nM99\n");
+    WriteFile(dir.File("p.nc"), "M98 P1000\nM30\nO1000\nG1 X5\nM99\n");
+    const std::string file = " '" + dir.File("p.nc") + "'";
+    // The file in the folder wins; its record carries the range of the calling line.
+    const TCliResult r = RunCli(dir, "--subprograms '" + folder.path().string() + "'" + file);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, std::string(startRecords) + "0 9 1 7 0 0 0 0 0 0 0 0 16777215 0\n");
+    // Without the folder the program in the text runs.
+    EXPECT_NE(RunCli(dir, file).out.find("20 25 1 5 0 0 "), std::string::npos);
+    EXPECT_EQ(RunCli(dir, "--subprograms" + file).status, 1);
+}
+
 TEST(ToolpathCli, Variables) {
     TTempDir dir;
     WriteFile(dir.File("p.nc"), "#1=5\n#2=-1.5\n#1000=3\n#3=0\n#4=1\n");
