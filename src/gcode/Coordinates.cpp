@@ -240,12 +240,12 @@ void TInterpreter::LocalShift() {
 void TInterpreter::PositionPreset() {
     const bool latheA = options_.machine == TMachine::LatheA;
     if (latheA && (Reg('U').given || Reg('W').given)) {
-        // G50 with U or W: the secondary axes are taken into the path.
-        const bool u = Reg('U').given, w = Reg('W').given;
+        // G50 with U or W: the secondary axes are taken into the path, both of them, since
+        // both become zero.
         for (std::size_t i = 0; i < lines_.count(); ++i) {
             TBackplotLine& r = lines_[i];
-            if (u) r.u += cur_[axU];
-            if (w) r.w += cur_[axW];
+            r.u += cur_[axU];
+            r.w += cur_[axW];
         }
         cur_[axU] = prev_[axU] = 0;
         cur_[axW] = prev_[axW] = 0;

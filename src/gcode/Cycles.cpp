@@ -23,6 +23,7 @@ void TInterpreter::CycleWord() {
     if (!codes_.cycleWord) return;
     cycleActive_ = true;
     motion_ = 0; // the positioning moves are rapid
+    motionSeen_ = true;
     // The depth is the word of the axis perpendicular to the plane; that word does not move.
     const int axis = plane_ == 18 ? axY : plane_ == 19 ? axX : axZ;
     TRegister& r = Reg(axis == axZ ? 'Z' : axis == axY ? 'Y' : 'X');
@@ -66,16 +67,18 @@ void TInterpreter::HolePattern() {
     const double x = cur_[axX], y = cur_[axY];
     const double i = Reg('I').value, j = Reg('J').value;
     const double k = Reg('K').value, l = Reg('L').value, p = Reg('P').value;
-    // The pattern replaces the block's own move and arc.
-    for (char letter : {'X', 'Y', 'I', 'J'})
+    // The pattern replaces the block's own move and arc; K is a count or a step.
+    for (char letter : {'X', 'Y', 'I', 'J', 'K'})
         Reg(letter).given = false;
     switch (pattern) {
     case 'B':
     case 'A':
-        Reg(haas ? 'L' : pattern == 'B' ? 'K' : 'P').given = false;
+        if (haas)
+            Reg('L').given = false;
+        else if (pattern == 'A')
+            Reg('P').given = false;
         break;
     case 'G':
-        Reg('K').given = false;
         Reg('P').given = false;
         break;
     default:

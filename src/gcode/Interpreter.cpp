@@ -58,11 +58,11 @@ void TInterpreter::StartRun(TEditBuffer& program) {
     host_.RunStarted();
 
     curLineNr_ = -1;
+    transforms_ = TTransforms{}; // the axis cross is drawn untransformed
     MakeAxisRecords();
 
     cur_ = prev_ = localShift_ = workOffset_ = TAxes{};
     offsetTable_ = {};
-    transforms_ = TTransforms{};
     polar_ = metric_ = false;
     cycleActive_ = false;
     drillAxis_ = axZ;
