@@ -731,8 +731,7 @@ void TMainform::SetUnChanged() {
 }
 
 void TMainform::UpdateCaption() {
-    const QString name = afilename.isEmpty() ? Text(5) : QFileInfo(afilename).fileName();
-    setWindowTitle(maincap + " - [" + name + (changed ? "*]" : "]"));
+    SetCaption(afilename, changed);
 }
 
 void TMainform::AddtoFavorites(const QString& s) {
@@ -1020,7 +1019,76 @@ void TMainform::WaitMessages(TRunControl&) {
 
 void TMainform::MarkLine(TEditBuffer& editor) {
     editor.MarkLine();
-    if (&editor == &memo1->buffer()) memo1->RepaintAll();
+    if (&editor == &memo1->buffer()) {
+        memo1->RepaintAll();
+        return;
+    }
+    // A subprogram file: its shown editor reads the same file; select the same line there.
+    for (const TShownSubprogram& s : subprograms_) {
+        if (s.file != &editor || !s.editor) continue;
+        TEditBuffer& shown = s.editor->buffer();
+        const TLineCursor& c = editor.linecursor();
+        shown.linecursor().SeekLine(c.olpos, c.alinenr);
+        shown.linecursor().NextLine();
+        shown.MarkLine();
+        s.editor->RepaintAll();
+    }
+}
+
+TTextEditorLF* TMainform::ShownEditor() const {
+    for (auto it = subprograms_.rbegin(); it != subprograms_.rend(); ++it)
+        if (it->editor) return it->editor;
+    return memo1;
+}
+
+void TMainform::SetCaption(const QString& path, bool isChanged) {
+    const QString name = path.isEmpty() ? Text(5) : QFileInfo(path).fileName();
+    setWindowTitle(maincap + " - [" + name + (isChanged ? "*]" : "]"));
+}
+
+void TMainform::SubprogramOpened(TEditBuffer& file) {
+    // The caption names the subprogram file while it runs. The window's own file name stays
+    // the main program's, so that saving during a run still writes the main program.
+    const QString path = QFile::decodeName(file.afilename.c_str());
+    SetCaption(path, false);
+    TTextEditorLF* shown = nullptr;
+    if (action("showsubs")->isChecked()) {
+        // A view of the file in place of the editor shown so far. It takes no input: the
+        // file is only read, and edits in a view that closes with the return would be lost.
+        TTextEditorLF* before = ShownEditor();
+        auto* split = static_cast<QSplitter*>(memo1->parentWidget());
+        shown = new TTextEditorLF(split);
+        shown->setObjectName(QStringLiteral("subprogramEditor"));
+        shown->doCNCHilight = true;
+        shown->setdonotsetcaption0(true);
+        shown->OpenFileWithName(path);
+        shown->setEnabled(false);
+        split->insertWidget(split->indexOf(before), shown);
+        before->hide();
+        shown->show();
+    }
+    subprograms_.push_back({&file, shown});
+}
+
+void TMainform::SubprogramClosed(TEditBuffer& file, TEditBuffer& back, const std::string& filename,
+                                 bool isChanged) {
+    if (subprograms_.empty() || subprograms_.back().file != &file) return;
+    TTextEditorLF* shown = subprograms_.back().editor;
+    subprograms_.pop_back();
+    if (shown) {
+        ShownEditor()->show();
+        shown->hide();
+        shown->deleteLater();
+    }
+    if (&back == &memo1->buffer())
+        UpdateCaption();
+    else
+        SetCaption(QFile::decodeName(filename.c_str()), isChanged);
+}
+
+void TMainform::RecordsMoved() {
+    // A work offset, shift, preset or unit change re-expressed the path drawn so far.
+    PaintBox1->RedrawLive();
 }
 
 void TMainform::Sleep(int milliseconds) {

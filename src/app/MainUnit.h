@@ -157,6 +157,10 @@ private:
     void ProcessMessages(TRunControl& control) override;
     void WaitMessages(TRunControl& control) override;
     void MarkLine(TEditBuffer& editor) override;
+    void SubprogramOpened(TEditBuffer& file) override;
+    void SubprogramClosed(TEditBuffer& file, TEditBuffer& back, const std::string& filename,
+                          bool changed) override;
+    void RecordsMoved() override;
     void Sleep(int milliseconds) override;
     void RunFinished(const TRunResult& result) override;
     void MacroOutput(const std::string& caption, const std::string& text) override;
@@ -166,6 +170,16 @@ private:
     std::int64_t oposy2 = 0, ocurx2 = 0;
     bool auswahlDeferred_ = false; ///< the selection plot comes from its timer
     std::uint64_t lastEvents_ = 0;
+    /// The subprogram files a run has open, innermost last, with the editor that shows
+    /// each (null when "Zeige gelandene Unterprogramme im Editor" was off at its opening).
+    struct TShownSubprogram {
+        TEditBuffer* file;
+        TTextEditorLF* editor;
+    };
+    std::vector<TShownSubprogram> subprograms_;
+    /// The editor that is shown in the editor area: memo1 or the innermost subprogram's.
+    TTextEditorLF* ShownEditor() const;
+    void SetCaption(const QString& path, bool changed);
 
     void CreateMenus();
     void CreateToolBar();

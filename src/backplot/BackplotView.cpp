@@ -110,6 +110,14 @@ void TBackplotView::FlushLive() {
     if (!changed.isEmpty()) update(changed);
 }
 
+void TBackplotView::RedrawLive() {
+    if (!live_ || !lines_) return;
+    live.Begin(bit, transform_, options);
+    for (std::size_t i = 0; i < lines_->count(); ++i)
+        live.Add((*lines_)[i]);
+    update();
+}
+
 void TBackplotView::EndLive() {
     if (!live_) return;
     live.End();

@@ -44,6 +44,8 @@ public:
     void AddLive(const TBackplotLine& record);
     /// Schedules the window update for what was drawn since the last call.
     void FlushLive();
+    /// The records already drawn were moved: draws them all again from the list.
+    void RedrawLive();
     void EndLive();
 
     /// The picture as last painted (for tests and printing).

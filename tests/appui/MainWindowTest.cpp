@@ -2,6 +2,7 @@
 
 #include "app/FileBrowserTab.h"
 #include "app/MainUnit.h"
+#include "app/SubprogramFolderForm.h"
 #include "backplot/BackplotView.h"
 #include "backplot/CalcForms.h"
 #include "backplot/ViewOptionsForm.h"
@@ -391,6 +392,51 @@ private slots:
         QCOMPARE(counts, (std::vector<std::size_t>{8, 9, 10}));
         QVERIFY(!form->inrender());
         QCOMPARE(int(form->lastrun.end), int(TRunEnd::Stopped));
+    }
+
+    void aSubprogramFileIsShownWhileItRuns() {
+        WriteFile(dir->File("O1000.nc"), "G1 Y1\r\nG1 Y2\r\nM99\r\n");
+        form->subprogramFolderForm->setFolder(Folder());
+        form->action("showsubs")->setChecked(true);
+        form->Timer2->stop();
+        form->memo1->buffer().insertText(std::string("G1 X1\r\nG1 X5 M98 P1000\r\nG1 X2\r\n"));
+        form->Timer2->stop();
+        form->verzoeg->setValue(0);
+        const QString mainCaption = form->windowTitle();
+        bool shownWhileRunning = false, captionNamedIt = false, memoHidden = false;
+        WhilePaused([&](std::size_t records) {
+            if (records == 10) { // "G1 Y1" of the file has run
+                auto* sub = form->findChild<TTextEditorLF*>("subprogramEditor");
+                shownWhileRunning = sub && sub->isVisible() && !sub->isEnabled() &&
+                                    sub->buffer().GetAllText().starts_with("G1 Y1");
+                captionNamedIt = form->windowTitle().contains("[O1000.nc]");
+                memoHidden = !form->memo1->isVisible();
+                form->Animieren(); // on to the end
+                return false;
+            }
+            form->EineZeileWeiter();
+            return true;
+        });
+        form->EineZeileWeiter();
+        QVERIFY(shownWhileRunning);
+        QVERIFY(captionNamedIt);
+        QVERIFY(memoHidden);
+        QTRY_VERIFY(!form->findChild<TTextEditorLF*>("subprogramEditor"));
+        QVERIFY(form->memo1->isVisible());
+        QCOMPARE(form->windowTitle(), mainCaption);
+        QCOMPARE(form->lines().count(), std::size_t(7 + 5));
+    }
+
+    void aSubprogramFileRunsUnseenWithoutTheOption() {
+        WriteFile(dir->File("O1000.nc"), "G1 Y1\r\nM99\r\n");
+        form->subprogramFolderForm->setFolder(Folder());
+        form->action("showsubs")->setChecked(false);
+        form->memo1->buffer().insertText(std::string("M98 P1000\r\nG1 X2\r\n"));
+        form->Timer2->stop();
+        form->CalcBtnClick();
+        QCOMPARE(form->lines().count(), std::size_t(7 + 2));
+        QVERIFY(!form->findChild<TTextEditorLF*>("subprogramEditor"));
+        QVERIFY(form->memo1->isVisible());
     }
 
     void plotUpToTheCaretPausesAfterTheCaretBlock() {
