@@ -103,7 +103,6 @@ struct TScene {
                                  BuildViewMatrix(view, 1280, 800).lastmat);
         };
         FitAll(view, 1280, 800, bounds(), bounds);
-        lines.DoneGrowing(); // as the interpreter leaves a finished list
         t = BuildViewMatrix(view, 1280, 800);
     }
 };

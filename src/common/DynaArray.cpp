@@ -4,38 +4,114 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+
+#include <map>
+#include <mutex>
 
 #if defined(__linux__) && defined(__GLIBC__)
 #include <malloc.h>
 #include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 namespace dynaarray_detail {
 namespace {
 
-#if defined(__linux__) && defined(__GLIBC__) && defined(MADV_HUGEPAGE)
-// Blocks this large are mappings of their own in glibc's allocator (its largest threshold
-// for mapping a block is 32 MiB).
-constexpr std::size_t hugeBlock = std::size_t(32) << 20;
+#if defined(__linux__) && defined(__GLIBC__)
+// Large blocks live in a reservation of address space of their own and grow and shrink in
+// place. Moving a block of a gigabyte (realloc moves large blocks by remapping their pages)
+// costs little at the move, but on some virtual machines every page of a moved block is
+// then several times slower to read the first time, which a repaint of a big toolpath pays
+// in full. Growing in place also spares the copies.
+constexpr std::size_t bigBlock = std::size_t(32) << 20;
 
-// Asks for transparent huge pages on a large block: faulting in a toolpath of millions of
-// records page by page costs more than building it. The advice covers the block's whole
-// mapping (from its page start to the end of its usable size), so the mapping stays one
-// piece and realloc can keep moving it with mremap instead of copying.
-void AdviseHugePages(void* block) {
-    const auto start = reinterpret_cast<std::uintptr_t>(block) & ~std::uintptr_t(4095);
-    const auto end = reinterpret_cast<std::uintptr_t>(block) + malloc_usable_size(block);
-    madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+struct TBigBlock {
+    std::size_t reserved;  ///< bytes of address space
+    std::size_t committed; ///< bytes in use (page-rounded); pages beyond were given back
+};
+
+std::mutex bigMutex;
+std::map<void*, TBigBlock>& BigBlocks() {
+    static std::map<void*, TBigBlock> blocks;
+    return blocks;
 }
-#endif
+
+std::size_t PageRound(std::size_t bytes) {
+    const std::size_t page = 4096;
+    return (bytes + page - 1) / page * page;
+}
+
+/// Address space for a block of `bytes` to grow in: as much as the machine has memory (a
+/// block cannot usefully grow beyond it), at least twice the bytes. Reserving costs no
+/// memory; only pages written are.
+void* Reserve(std::size_t bytes, std::size_t& reserved) {
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    std::size_t room = pages > 0 ? std::size_t(pages) * 4096 : 0;
+    if (room / 2 < bytes) room = bytes > SIZE_MAX / 4 ? PageRound(bytes) : PageRound(bytes) * 2;
+    void* p = ::mmap(nullptr, room, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (p == MAP_FAILED) return nullptr;
+    // Huge pages make filling a big list several times cheaper.
+    ::madvise(p, room, MADV_HUGEPAGE);
+    reserved = room;
+    return p;
+}
 
 void* SystemRealloc(void* block, std::size_t bytes) {
-    void* result = std::realloc(block, bytes);
-#if defined(__linux__) && defined(__GLIBC__) && defined(MADV_HUGEPAGE)
-    if (result && bytes >= hugeBlock) AdviseHugePages(result);
-#endif
-    return result;
+    std::lock_guard<std::mutex> lock(bigMutex);
+    auto& bigs = BigBlocks();
+    auto it = block ? bigs.find(block) : bigs.end();
+    const bool isBig = it != bigs.end();
+    if (isBig && bytes <= it->second.reserved && bytes > 0) {
+        // In place: a smaller block gives the pages beyond it back.
+        const std::size_t want = PageRound(bytes);
+        if (want < it->second.committed)
+            ::madvise(static_cast<char*>(block) + want, it->second.committed - want, MADV_DONTNEED);
+        it->second.committed = want;
+        return block;
+    }
+    const std::size_t oldBytes =
+        isBig ? it->second.committed : (block ? malloc_usable_size(block) : 0);
+    void* moved = nullptr;
+    if (bytes >= bigBlock) {
+        std::size_t reserved = 0;
+        moved = Reserve(bytes, reserved);
+        if (moved) bigs[moved] = {reserved, PageRound(bytes)};
+    }
+    if (!moved && !isBig) return std::realloc(block, bytes); // small, or no reservation
+    if (!moved) moved = std::malloc(bytes);
+    if (!moved) return nullptr;
+    if (block) std::memcpy(moved, block, oldBytes < bytes ? oldBytes : bytes);
+    if (isBig) {
+        ::munmap(block, it->second.reserved);
+        bigs.erase(it);
+    } else {
+        std::free(block);
+    }
+    return moved;
 }
+
+void SystemRelease(void* block) {
+    if (!block) return;
+    std::lock_guard<std::mutex> lock(bigMutex);
+    auto& bigs = BigBlocks();
+    auto it = bigs.find(block);
+    if (it == bigs.end()) {
+        std::free(block);
+        return;
+    }
+    ::munmap(block, it->second.reserved);
+    bigs.erase(it);
+}
+#else
+void* SystemRealloc(void* block, std::size_t bytes) {
+    return std::realloc(block, bytes);
+}
+void SystemRelease(void* block) {
+    std::free(block);
+}
+#endif
 
 ReallocFn reallocFunction = &SystemRealloc;
 
@@ -51,20 +127,8 @@ void* Reallocate(void* block, std::size_t bytes) {
     return reallocFunction(block, bytes);
 }
 
-void DoneGrowing(void* block, std::size_t bytes) {
-#if defined(__linux__) && defined(__GLIBC__) && defined(MADV_NOHUGEPAGE)
-    if (!block || bytes < hugeBlock) return;
-    const auto start = reinterpret_cast<std::uintptr_t>(block) & ~std::uintptr_t(4095);
-    const auto end = reinterpret_cast<std::uintptr_t>(block) + malloc_usable_size(block);
-    madvise(reinterpret_cast<void*>(start), end - start, MADV_NOHUGEPAGE);
-#else
-    (void)block;
-    (void)bytes;
-#endif
-}
-
 void Release(void* block) {
-    std::free(block);
+    SystemRelease(block);
 }
 
 void ReportAllocationFailure(int errorNumber, std::size_t bytes) {

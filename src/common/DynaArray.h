@@ -8,7 +8,8 @@
 //
 // Every record handed out by Add or Insert is all zero.
 // Capacity grows geometrically (amortised O(1) Add) and shrinks with hysteresis; an empty
-// array holds no block. A record's address is valid until the next Add, Insert, Delete or
+// array holds no block (except after ClearKeepingBlock). Blocks of 32 MiB and more grow
+// and shrink in place. A record's address is valid until the next Add, Insert, Delete or
 // Clear.
 
 #include <cstddef>
@@ -25,10 +26,6 @@ using ReallocFn = void* (*)(void* block, std::size_t bytes);
 ReallocFn SetReallocFunction(ReallocFn fn);
 void* Reallocate(void* block, std::size_t bytes);
 void Release(void* block);
-/// A block that will not grow any more: large blocks go back to ordinary pages. Huge pages
-/// make filling a big list cheap, but on some virtual machines reading through one is
-/// several times slower than through ordinary pages.
-void DoneGrowing(void* block, std::size_t bytes);
 
 // Reports "Error <n> while trying to allocate <bytes> bytes of RAM. Not enough memory."
 void ReportAllocationFailure(int errorNumber, std::size_t bytes);
@@ -118,8 +115,21 @@ public:
         SetCurrent(nr2);
     }
 
-    /// Tells the array that no records will be added for a while (a list has been built).
-    void DoneGrowing() { dynaarray_detail::DoneGrowing(poi, count_ * sizeof(T)); }
+    /// Empties the array but keeps its block, for a list that is about to be built again
+    /// to a similar size: its pages need not be given back and faulted in anew.
+    void ClearKeepingBlock() {
+        count_ = 0;
+        SetNone();
+    }
+    /// Gives back room the records do not need: the capacity halves while the records fill
+    /// at most a quarter of it (an empty array gives back its block).
+    void Trim() {
+        while (capacity_ > 0 && count_ <= capacity_ / 4) {
+            const std::size_t cap = capacity_;
+            AllocLessMem();
+            if (capacity_ == cap) break;
+        }
+    }
 
     void Clear() {
         dynaarray_detail::Release(poi);

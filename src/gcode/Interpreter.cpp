@@ -51,7 +51,9 @@ void TInterpreter::StartRun(TEditBuffer& program) {
     stop_ = TRunEnd::EndOfText;
     result_ = TRunResult{};
 
-    lines_.Clear();
+    // The list is rebuilt in the same block: a toolpath of a gigabyte is not faulted in anew
+    // on every run (a program is usually run again after a small edit).
+    lines_.ClearKeepingBlock();
     donotdraw = false;
     vars_.Reset();
     plane_ = options_.IsLathe() ? 18 : 17;
@@ -293,7 +295,7 @@ void TInterpreter::EndRun() {
     control.plotbis = 0;
     control.plotvon = 0;
     inrender_ = false;
-    lines_.DoneGrowing(); // the list is complete: cheap to read from now on
+    lines_.Trim(); // the block was kept from the last run: give back what this one left over
     host_.RunFinished(result_);
 }
 

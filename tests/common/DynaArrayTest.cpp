@@ -271,4 +271,41 @@ TEST(DynaArrayLarge, BlocksBeyondTheHugePageSizeKeepTheirRecordsAsTheyGrow) {
     EXPECT_EQ(arr[count - 1].pad[0], 0);
 }
 
+TEST(DynaArrayLarge, ALargeBlockGrowsAndShrinksInPlaceAndCanBeKeptForTheNextFill) {
+    struct TBig {
+        std::int64_t n;
+        double pad[11];
+    };
+    TBig* big = nullptr;
+    TDynaArray<TBig> arr(&big);
+    auto fill = [&](std::int64_t count) {
+        for (std::int64_t i = 0; i < count; ++i)
+            arr.Add()->n = i;
+    };
+    fill(400000); // 38.4 MB: past the size where a block gets room of its own
+    const TBig* block = &arr[0];
+    fill(800000); // three times the size: the same block
+    EXPECT_EQ(&arr[0], block);
+    EXPECT_EQ(arr[1199999].n, 799999);
+
+    // Kept for the next fill: the same block, every record handed out zero again.
+    arr.ClearKeepingBlock();
+    EXPECT_EQ(arr.count(), 0u);
+    EXPECT_EQ(big, nullptr);
+    arr.Add();
+    EXPECT_EQ(&arr[0], block);
+    EXPECT_EQ(arr[0].n, 0);
+    fill(99);
+
+    // Trimmed down to a small block: the records stay, the room goes.
+    arr.Trim();
+    EXPECT_LE(arr.capacity(), 400u);
+    EXPECT_EQ(arr[99].n, 98);
+    arr.Trim();
+    EXPECT_EQ(arr[99].n, 98);
+    arr.ClearKeepingBlock();
+    arr.Trim(); // empty: no block at all
+    EXPECT_EQ(arr.capacity(), 0u);
+}
+
 } // namespace
