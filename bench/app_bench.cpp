@@ -52,11 +52,15 @@ void BM_StartupToWindowShown(benchmark::State& state) {
 BENCHMARK(BM_StartupToWindowShown)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The reference: the interpreter on its own, as `orvantis-cli toolpath --count` runs it.
+// Both this and the window's run start after one untimed run, so that neither pays for
+// faulting in the memory of a fresh gigabyte toolpath (which costs the same in both, and
+// varies from machine to machine far more than the runs do).
 void BM_RunWithoutWindow(benchmark::State& state) {
     THeadlessRun run;
     if (!run.Open()) return state.SkipWithError("no benchmark program");
     TInterpreter& interpreter = run.interpreter;
     TEditBuffer& doc = run.doc;
+    interpreter.CalcBtnClick(doc);
     for (auto _ : state) {
         interpreter.CalcBtnClick(doc);
         benchmark::DoNotOptimize(interpreter.lines().count());
@@ -82,6 +86,8 @@ void BM_OpenAndRunInWindow(benchmark::State& state) {
     const std::string path = benchfiles::MillionBlockProgram();
     if (path.empty()) return state.SkipWithError("no benchmark program");
     TWindowFixture w;
+    w.form.OpenFileWithName(QString::fromStdString(path));
+    w.form.CalcBtnClick();
     for (auto _ : state) {
         w.form.OpenFileWithName(QString::fromStdString(path));
         w.form.Timer2->stop();

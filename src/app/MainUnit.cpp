@@ -995,13 +995,11 @@ void TMainform::RunStarted() {
     PaintBox1->BeginLive();
 }
 
-void TMainform::SegmentAdded(const TBackplotLine& record, std::size_t) {
-    PaintBox1->AddLive(record);
-}
-
 void TMainform::ProcessMessages(TRunControl& c) {
     // Events every block would cost more than the run itself on big programs: every 15 ms
     // is enough for typing and buttons; while animating or stepping every block counts.
+    const bool everyBlock = c.animatesleep > 0 || c.pause;
+    if (!everyBlock && (++blocksSinceClock_ & 63) != 0) return; // the clock costs too
     static QElapsedTimer clock;
     if (!clock.isValid()) clock.start();
     const auto now = std::uint64_t(clock.elapsed());

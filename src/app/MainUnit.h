@@ -152,8 +152,7 @@ private:
     // TInterpreterHost
     TInterpreterOptions Options() override { return CurrentOptions(); }
     void RunStarted() override;
-    bool LiveSegments() override { return true; }
-    void SegmentAdded(const TBackplotLine& record, std::size_t index) override;
+    // The view draws new records from the list in batches while events are processed.
     void ProcessMessages(TRunControl& control) override;
     void WaitMessages(TRunControl& control) override;
     void MarkLine(TEditBuffer& editor) override;
@@ -170,6 +169,7 @@ private:
     std::int64_t oposy2 = 0, ocurx2 = 0;
     bool auswahlDeferred_ = false; ///< the selection plot comes from its timer
     std::uint64_t lastEvents_ = 0;
+    std::uint32_t blocksSinceClock_ = 0;
     /// The subprogram files a run has open, innermost last, with the editor that shows
     /// each (null when "Zeige gelandene Unterprogramme im Editor" was off at its opening).
     struct TShownSubprogram {

@@ -101,6 +101,8 @@ template <TPlotPen::TMode kMode>
         value = PixelFromColor(r.color);
         square =
             squares_ == TSquareMode::All || (squares_ == TSquareMode::Rapid && r.style == psDot);
+        if (caret_ >= 0 && r.visible != 0 && r.posvon <= caret_ && caret_ <= r.posbis)
+            s.caretRecord = static_cast<std::int64_t>(index);
     }
 
     if (r.visible == 0 || !ok || !s.penValid || value == 0) { // a move, or nothing to draw

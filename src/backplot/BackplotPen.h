@@ -55,6 +55,12 @@ public:
     /// those draws out changes nothing).
     void SetDrawEverything(bool on) { drawEverything_ = on; }
 
+    /// Picture: also finds the last visible record whose text range holds the byte offset
+    /// `caret` (the record of the caret marker), on the way, since every record is read
+    /// anyway. -1: none.
+    void FindCaret(std::int64_t caret) { caret_ = caret; }
+    std::int64_t CaretRecord() const { return s_.caretRecord; }
+
     const TScreenBounds& Bounds() const { return s_.bounds; }
     bool PenValid() const { return s_.penValid; }
     TScreenPoint PenPosition() const { return s_.pen; }
@@ -63,6 +69,7 @@ private:
     // What changes from record to record; a loop keeps it in a local (in registers).
     struct TState {
         TScreenBounds bounds;
+        std::int64_t caretRecord = -1;
         TScreenPoint pen{0, 0};
         bool penValid = false;
 
@@ -93,5 +100,6 @@ private:
     std::uint32_t background_;
 
     bool drawEverything_ = false;
+    std::int64_t caret_ = -1;
     TState s_;
 };

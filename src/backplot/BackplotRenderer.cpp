@@ -62,21 +62,26 @@ bool NearPicture(TScreenPoint p, const TViewTransform& t) {
 } // namespace
 
 TScreenBounds PaintBackplot(QImage& bit, const TBackplotLine* records, std::size_t count,
-                            const TViewTransform& t, const TRenderOptions& options) {
+                            const TViewTransform& t, const TRenderOptions& options,
+                            std::int64_t caret, std::int64_t* caretRecord) {
+    if (caretRecord) *caretRecord = -1;
     if (!PrepareImage(bit, t.width, t.height, QImage::Format_RGB32)) return {};
     const std::uint32_t background = PixelFromColor(options.colors.background);
     bit.fill(background);
     TPlotPen pen(Target(bit), t.lastmat, TPlotPen::TMode::Picture, options.squares, background);
+    if (caretRecord) pen.FindCaret(caret);
     pen.AddRange(records, count, 0);
     pen.Finish();
+    if (caretRecord) *caretRecord = pen.CaretRecord();
     QPainter painter(&bit);
     DrawTripod(painter, t, options.colors);
     return pen.Bounds();
 }
 
 TScreenBounds PaintBackplot(QImage& bit, const TDynaArray<TBackplotLine>& lines,
-                            const TViewTransform& t, const TRenderOptions& options) {
-    return PaintBackplot(bit, Data(lines), lines.count(), t, options);
+                            const TViewTransform& t, const TRenderOptions& options,
+                            std::int64_t caret, std::int64_t* caretRecord) {
+    return PaintBackplot(bit, Data(lines), lines.count(), t, options, caret, caretRecord);
 }
 
 void PaintHitTest(QImage& bitclick, const TBackplotLine* records, std::size_t count,
@@ -176,7 +181,8 @@ bool DrawCaretMarkerAt(QPainter& painter, const TBackplotLine& r, const TViewTra
     return true;
 }
 
-void TLiveDrawer::Begin(QImage& bit, const TViewTransform& t, const TRenderOptions& options) {
+void TLiveDrawer::Begin(QImage& bit, const TViewTransform& t, const TRenderOptions& options,
+                        std::int64_t caret) {
     pen_.reset();
     bit_ = nullptr;
     t_ = t;
@@ -186,12 +192,11 @@ void TLiveDrawer::Begin(QImage& bit, const TViewTransform& t, const TRenderOptio
     if (!PrepareImage(bit, t.width, t.height, QImage::Format_RGB32)) return;
     const std::uint32_t background = PixelFromColor(options.colors.background);
     bit.fill(background);
-    {
-        QPainter painter(&bit);
-        DrawTripod(painter, t, options.colors);
-    }
+    // The tripod comes at the end, over the records, as a repaint draws it: the finished
+    // picture then is the repainted one.
     bit_ = &bit;
     pen_.emplace(Target(bit), t.lastmat, TPlotPen::TMode::Picture, options.squares, background);
+    pen_->FindCaret(caret);
     dirty_ = bit.rect();
 }
 
@@ -203,8 +208,23 @@ void TLiveDrawer::Add(const TBackplotLine& record) {
     if (wasValid && pen_->PenValid()) Touch(before, pen_->PenPosition());
 }
 
+void TLiveDrawer::AddRange(const TBackplotLine* records, std::size_t count) {
+    if (!pen_ || count == 0) return;
+    pen_->AddRange(records, count, next_);
+    next_ += count;
+    dirty_ = bit_->rect();
+}
+
 void TLiveDrawer::End() {
-    if (pen_) pen_->Finish();
+    if (!pen_ || !bit_) return;
+    pen_->Finish();
+    QPainter painter(bit_);
+    DrawTripod(painter, t_, options_.colors);
+    dirty_ = bit_->rect();
+}
+
+TScreenBounds TLiveDrawer::Bounds() const {
+    return pen_ ? pen_->Bounds() : TScreenBounds{};
 }
 
 QRect TLiveDrawer::TakeDirty() {

@@ -26,11 +26,15 @@ struct TRenderOptions {
 };
 
 /// Draws the picture `bit` (made t.width x t.height, Format_RGB32): background, every
-/// record, the axis tripod. Returns the bounds of the visible program records.
+/// record, the axis tripod. Returns the bounds of the visible program records. With
+/// `caretRecord`, also finds the record of the caret marker for byte offset `caret` (as
+/// FindCaretRecord does).
 TScreenBounds PaintBackplot(QImage& bit, const TBackplotLine* records, std::size_t count,
-                            const TViewTransform& t, const TRenderOptions& options);
+                            const TViewTransform& t, const TRenderOptions& options,
+                            std::int64_t caret = -1, std::int64_t* caretRecord = nullptr);
 TScreenBounds PaintBackplot(QImage& bit, const TDynaArray<TBackplotLine>& lines,
-                            const TViewTransform& t, const TRenderOptions& options);
+                            const TViewTransform& t, const TRenderOptions& options,
+                            std::int64_t caret = -1, std::int64_t* caretRecord = nullptr);
 
 /// Draws the hit-test picture `bitclick` (t.width x t.height, Format_ARGB32 used as plain
 /// 32-bit numbers): 0 where nothing is drawn, else index + 1 of the last record drawn there.
@@ -56,17 +60,29 @@ bool DrawCaretMarkerAt(QPainter& painter, const TBackplotLine& r, const TViewTra
 /// The axis tripod in the lower left corner: X, Y, Z arrows turned like the view.
 void DrawTripod(QPainter& painter, const TViewTransform& t, const TViewColors& colors);
 
-/// Live drawing during a run: records are drawn one by one into the same picture with the
-/// same matrix a repaint uses; the final repaint replaces the picture.
+/// Live drawing during a run: records are drawn as they come, one by one or in batches, into
+/// the same picture with the same matrix a repaint uses; the final repaint replaces the
+/// picture.
 class TLiveDrawer {
 public:
-    /// Clears `bit` (made t.width x t.height) to the background and draws the tripod.
+    /// Clears `bit` (made t.width x t.height) to the background.
     /// `bit` must outlive the drawing and must not be resized or copied until End: the
     /// drawer writes into its pixels directly (drawing it with a QPainter is fine).
-    void Begin(QImage& bit, const TViewTransform& t, const TRenderOptions& options);
+    /// `caret`: the byte offset whose caret record is looked for on the way (-1: none).
+    void Begin(QImage& bit, const TViewTransform& t, const TRenderOptions& options,
+               std::int64_t caret = -1);
     void Add(const TBackplotLine& record);
-    /// Draws what the pen still holds back.
+    /// The next `count` records at once (the whole picture counts as changed).
+    void AddRange(const TBackplotLine* records, std::size_t count);
+    /// Records drawn since Begin.
+    std::uint64_t drawn() const { return next_; }
+    /// Draws what the pen still holds back, then the tripod: the picture is now the one a
+    /// repaint of the same records gives.
     void End();
+    /// The bounds of what was drawn, as a repaint computes them.
+    TScreenBounds Bounds() const;
+    /// The caret record among the records drawn so far (-1: none).
+    std::int64_t CaretRecord() const { return pen_ ? pen_->CaretRecord() : -1; }
     /// The part of the picture changed since the last call (for a partial window update).
     QRect TakeDirty();
 

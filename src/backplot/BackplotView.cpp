@@ -35,8 +35,17 @@ TScreenBounds TBackplotView::PaintPicture() {
     transform_ = BuildViewMatrix(view, width(), height());
     options.diametermode = view.diametermode;
     static const TDynaArray<TBackplotLine> none;
-    bounds_ = PaintBackplot(bit, lines_ ? *lines_ : none, transform_, options);
+    // The caret's record is found on the way: the marker needs no search of its own.
+    const std::int64_t c = caret ? caret() : -1;
+    bounds_ = PaintBackplot(bit, lines_ ? *lines_ : none, transform_, options, c, &caretrecord_);
+    caretoffset_ = c;
+    caretknown_ = c >= 0;
     dirty_ = false;
+    ScheduleHitTest();
+    return bounds_;
+}
+
+void TBackplotView::ScheduleHitTest() {
     // The hit-test picture belongs to this picture: draw it when the window is idle, so a
     // click finds it ready.
     clickready_ = false;
@@ -47,7 +56,6 @@ TScreenBounds TBackplotView::PaintPicture() {
             if (!dirty_ && !live_ && !moveit) PrepareHitTest();
         });
     }
-    return bounds_;
 }
 
 void TBackplotView::PrepareHitTest() {
@@ -64,13 +72,22 @@ void TBackplotView::Repaint() {
 }
 
 void TBackplotView::FitAll() {
-    if (dirty_ || bit.size() != size()) PaintPicture();
-    if (::FitAll(view, width(), height(), bounds_, [this] { return PaintPicture(); })) update();
+    // Fitting needs only the bounds of the pictures on the way, which are never shown: they
+    // come from projecting the points, and the picture is painted once, for the fitted view.
+    const auto bounds = [this] {
+        const TViewTransform t = BuildViewMatrix(view, width(), height());
+        return lines_ && lines_->count() ? ComputeBounds(&(*lines_)[0], lines_->count(), t.lastmat)
+                                         : TScreenBounds{};
+    };
+    const TScreenBounds now = (dirty_ || bit.size() != size()) ? bounds() : bounds_;
+    int passes = 0; // the last pass only asks for the picture, which Repaint paints
+    const auto fit = [&] { return ++passes == 1 ? bounds() : TScreenBounds{}; };
+    if (::FitAll(view, width(), height(), now, fit)) Repaint();
 }
 
 void TBackplotView::ApplyView(TStandardView which) {
     ApplyStandardView(view, which);
-    PaintPicture();
+    dirty_ = true; // the bounds of the new view come from the fitting itself
     FitAll();
     Repaint();
 }
@@ -93,8 +110,10 @@ void TBackplotView::BeginLive() {
     caretknown_ = false;
     transform_ = BuildViewMatrix(view, width(), height());
     options.diametermode = view.diametermode;
-    live.Begin(bit, transform_, options);
+    liveCaret_ = caret ? caret() : -1;
+    live.Begin(bit, transform_, options, liveCaret_);
     live_ = true;
+    dirty_ = false; // the live picture is this view's picture until something changes it
     update();
 }
 
@@ -102,32 +121,51 @@ void TBackplotView::AddLive(const TBackplotLine& record) {
     if (live_) live.Add(record);
 }
 
+void TBackplotView::DrawNewRecords() {
+    if (!live_ || !lines_) return;
+    const std::size_t count = lines_->count();
+    const std::uint64_t drawn = live.drawn();
+    if (count > drawn) live.AddRange(&(*lines_)[drawn], count - drawn);
+}
+
 void TBackplotView::FlushLive() {
     // One update for everything drawn since the last one: asking per record would cost
     // more than the drawing.
     if (!live_) return;
+    DrawNewRecords();
     const QRect changed = live.TakeDirty();
     if (!changed.isEmpty()) update(changed);
 }
 
 void TBackplotView::RedrawLive() {
     if (!live_ || !lines_) return;
-    live.Begin(bit, transform_, options);
-    for (std::size_t i = 0; i < lines_->count(); ++i)
-        live.Add((*lines_)[i]);
+    live.Begin(bit, transform_, options, liveCaret_);
+    DrawNewRecords();
     update();
 }
 
 void TBackplotView::EndLive() {
     if (!live_) return;
+    DrawNewRecords();
     live.End();
     live_ = false;
-    Repaint(); // the final picture comes from the whole list
+    // The finished live picture is the repaint of the whole list, unless the view or the
+    // window size changed during the run.
+    if (dirty_ || bit.size() != size()) {
+        Repaint();
+        return;
+    }
+    bounds_ = live.Bounds();
+    caretrecord_ = live.CaretRecord();
+    caretoffset_ = liveCaret_;
+    caretknown_ = liveCaret_ >= 0;
+    ScheduleHitTest();
+    update();
 }
 
 void TBackplotView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if (!live_) dirty_ = true;
+    dirty_ = true; // during a run the live picture keeps its size until the run ends
 }
 
 void TBackplotView::paintEvent(QPaintEvent*) {

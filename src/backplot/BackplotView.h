@@ -39,10 +39,12 @@ public:
     void Rotate(TRotateStep step);
     void Zoom(bool in);
 
-    // Live drawing while a run adds records.
+    // Live drawing while a run adds records: one by one with AddLive, or FlushLive draws
+    // the records the list gained since the last call, in one batch.
     void BeginLive();
     void AddLive(const TBackplotLine& record);
-    /// Schedules the window update for what was drawn since the last call.
+    /// Draws the records added to the list since the last call that were not handed to
+    /// AddLive, and schedules the window update for what was drawn.
     void FlushLive();
     /// The records already drawn were moved: draws them all again from the list.
     void RedrawLive();
@@ -60,6 +62,10 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    /// Live drawing: the records of the list not drawn yet.
+    void DrawNewRecords();
+    /// Prepares the hit-test picture of the current picture once the window is idle.
+    void ScheduleHitTest();
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -84,6 +90,7 @@ private:
     TScreenBounds bounds_;
     bool dirty_ = true;
     bool live_ = false;
+    std::int64_t liveCaret_ = -1; ///< the caret offset the live drawing finds the record of
     TLiveDrawer live;
 
     bool moveit = false;

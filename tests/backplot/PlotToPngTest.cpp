@@ -1,5 +1,6 @@
 #include "RenderSupport.h"
 
+#include "backplot/CaretMarker.h"
 #include "backplot/PlotToPng.h"
 
 #include "TestSupport.h"
@@ -129,6 +130,38 @@ TEST(LiveDrawer, RecordByRecordGivesTheRepaintedPicture) {
     }
     drawer.End();
     EXPECT_EQ(live, repainted);
+}
+
+TEST(LiveDrawer, BatchesGiveTheRepaintedPictureAndFindTheCaretRecordOnTheWay) {
+    // The program crosses the tripod's corner, where the order of drawing shows.
+    std::vector<TBackplotLine> recs = Program();
+    recs.push_back(Rec(-200, -200, 0, 70, 1, kFeed));
+    recs.push_back(Rec(200, 200, 0, 80, 1, kFeed));
+    TDynaArray<TBackplotLine> lines;
+    Fill(lines, recs);
+    const TRenderOptions o;
+    TViewState v;
+    v.zoom = 3;
+    const TViewTransform t = BuildViewMatrix(v, 300, 200);
+    for (const std::int64_t caret : {std::int64_t(-1), std::int64_t(0), std::int64_t(20),
+                                     std::int64_t(40), std::int64_t(75), std::int64_t(999)}) {
+        const std::int64_t want = FindCaretRecord(recs.data(), recs.size(), caret);
+        std::int64_t painted = -2;
+        QImage repainted;
+        PaintBackplot(repainted, lines, t, o, caret, &painted);
+        EXPECT_EQ(painted, want) << caret;
+
+        QImage live;
+        TLiveDrawer drawer;
+        drawer.Begin(live, t, o, caret);
+        const std::size_t half = recs.size() / 2;
+        drawer.AddRange(recs.data(), half);
+        drawer.TakeDirty();
+        drawer.AddRange(recs.data() + half, recs.size() - half);
+        drawer.End();
+        EXPECT_EQ(live, repainted) << caret;
+        EXPECT_EQ(drawer.CaretRecord(), want) << caret;
+    }
 }
 
 } // namespace
