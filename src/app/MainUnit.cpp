@@ -1006,12 +1006,14 @@ void TMainform::ProcessMessages(TRunControl& c) {
     if (c.animatesleep <= 0 && !c.pause && now - lastEvents_ < 15) return;
     lastEvents_ = now;
     c.verzoeg = verzoeg->value();
-    PaintBox1->FlushLive();
+    PaintBox1->FlushLive(everyBlock); // animating or stepping: show every block
     QCoreApplication::processEvents();
+    // The records since this update are drawn on the second core while the run goes on.
+    if (c.animatesleep <= 0 && !c.pause && !c.breakprogram) PaintBox1->StartLiveBatch();
 }
 
 void TMainform::WaitMessages(TRunControl&) {
-    PaintBox1->FlushLive();
+    PaintBox1->FlushLive(true);
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
 }
 
@@ -1082,6 +1084,10 @@ void TMainform::SubprogramClosed(TEditBuffer& file, TEditBuffer& back, const std
         UpdateCaption();
     else
         SetCaption(QFile::decodeName(filename.c_str()), isChanged);
+}
+
+void TMainform::ListWillChange() {
+    PaintBox1->JoinLive();
 }
 
 void TMainform::RecordsMoved() {

@@ -160,6 +160,7 @@ private:
     void SubprogramClosed(TEditBuffer& file, TEditBuffer& back, const std::string& filename,
                           bool changed) override;
     void RecordsMoved() override;
+    void ListWillChange() override;
     void Sleep(int milliseconds) override;
     void RunFinished(const TRunResult& result) override;
     void MacroOutput(const std::string& caption, const std::string& text) override;

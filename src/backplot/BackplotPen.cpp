@@ -179,36 +179,41 @@ void TPlotPen::Line(TScreenPoint a, TScreenPoint b, std::uint32_t value, std::ui
     const std::int64_t smaj = (xmajor ? dx : dy) < 0 ? -1 : 1;
     const std::int64_t smin = (xmajor ? dy : dx) < 0 ? -1 : 1;
 
-    // The steps whose pixels can touch the image: the segment clipped against the image
-    // grown by the pen's reach and one more pixel for rounding, then checked pixel by pixel.
     const double lo[2] = {-reach - 2.0, -reach - 2.0};
     const double hi[2] = {t_.width + reach + 1.0, t_.height + reach + 1.0};
-    const double p0[2] = {double(a.x), double(a.y)}, d[2] = {double(dx), double(dy)};
-    double t0 = 0, t1 = 1;
-    for (int k = 0; k < 2; ++k) {
-        if (d[k] == 0) {
-            if (p0[k] < lo[k] || p0[k] > hi[k]) return;
-            continue;
-        }
-        double ta = (lo[k] - p0[k]) / d[k], tb = (hi[k] - p0[k]) / d[k];
-        if (ta > tb) std::swap(ta, tb);
-        t0 = std::max(t0, ta);
-        t1 = std::min(t1, tb);
-    }
-    if (t0 > t1) return;
-    const std::int64_t ilo = std::max<std::int64_t>(0, std::int64_t(std::floor(t0 * n)) - 1);
-    const std::int64_t ihi = std::min<std::int64_t>(n, std::int64_t(std::ceil(t1 * n)) + 1);
-
     const TPattern pat = kPatterns[style];
-    int phase = static_cast<int>(ilo % pat.length);
-    // Minor offset of step i: round(i * minorLen / n), halves up, kept as quotient and
-    // remainder of (2 i minorLen + n) / 2n.
     const std::int64_t twoN = 2 * n, step = 2 * minorLen;
-    std::int64_t q = 0, rem = n;
-    if (n > 0) {
-        const std::int64_t num = 2 * ilo * minorLen + n; // < 2^60 for screen-limited ends
-        q = num / twoN;
-        rem = num % twoN;
+    std::int64_t ilo = 0, ihi = n, q = 0, rem = n;
+    int phase = 0;
+    const bool inside = a.x >= lo[0] && a.x <= hi[0] && a.y >= lo[1] && a.y <= hi[1] &&
+                        b.x >= lo[0] && b.x <= hi[0] && b.y >= lo[1] && b.y <= hi[1];
+    if (!inside) {
+        // The steps whose pixels can touch the image: the segment clipped against the
+        // image grown by the pen's reach and one more pixel for rounding, then checked
+        // pixel by pixel. (A segment inside that box runs all its steps from the start.)
+        const double p0[2] = {double(a.x), double(a.y)}, d[2] = {double(dx), double(dy)};
+        double t0 = 0, t1 = 1;
+        for (int k = 0; k < 2; ++k) {
+            if (d[k] == 0) {
+                if (p0[k] < lo[k] || p0[k] > hi[k]) return;
+                continue;
+            }
+            double ta = (lo[k] - p0[k]) / d[k], tb = (hi[k] - p0[k]) / d[k];
+            if (ta > tb) std::swap(ta, tb);
+            t0 = std::max(t0, ta);
+            t1 = std::min(t1, tb);
+        }
+        if (t0 > t1) return;
+        ilo = std::max<std::int64_t>(0, std::int64_t(std::floor(t0 * n)) - 1);
+        ihi = std::min<std::int64_t>(n, std::int64_t(std::ceil(t1 * n)) + 1);
+        phase = static_cast<int>(ilo % pat.length);
+        // Minor offset of step i: round(i * minorLen / n), halves up, kept as quotient and
+        // remainder of (2 i minorLen + n) / 2n.
+        if (n > 0) {
+            const std::int64_t num = 2 * ilo * minorLen + n; // < 2^60 for screen-limited ends
+            q = num / twoN;
+            rem = num % twoN;
+        }
     }
     std::int64_t major = (xmajor ? a.x : a.y) + smaj * ilo;
     const std::int64_t minor0 = xmajor ? a.y : a.x;

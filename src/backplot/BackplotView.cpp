@@ -106,39 +106,63 @@ void TBackplotView::Zoom(bool in) {
 }
 
 void TBackplotView::BeginLive() {
+    JoinLive();
     clickready_ = false;
     caretknown_ = false;
     transform_ = BuildViewMatrix(view, width(), height());
     options.diametermode = view.diametermode;
     liveCaret_ = caret ? caret() : -1;
     live.Begin(bit, transform_, options, liveCaret_);
+    liveClock_.invalidate();
     live_ = true;
     dirty_ = false; // the live picture is this view's picture until something changes it
     update();
 }
 
-void TBackplotView::AddLive(const TBackplotLine& record) {
-    if (live_) live.Add(record);
+TBackplotView::~TBackplotView() {
+    JoinLive(); // the second thread draws into this view's picture
+}
+
+void TBackplotView::JoinLive() {
+    if (liveBatch_.valid()) liveBatch_.get();
+}
+
+void TBackplotView::StartLiveBatch() {
+    if (!live_ || !lines_ || liveBatch_.valid() || !lines_->GrowsInPlace()) return;
+    const std::size_t count = lines_->count();
+    const std::uint64_t drawn = live.drawn();
+    if (count <= drawn) return;
+    // The records below count() stay as they are until the interpreter says the list will
+    // change (ListWillChange joins first); the picture is not touched here until the join.
+    const TBackplotLine* first = &(*lines_)[drawn];
+    const std::size_t n = count - drawn;
+    liveBatch_ = std::async(std::launch::async, [this, first, n] { live.AddRange(first, n); });
 }
 
 void TBackplotView::DrawNewRecords() {
     if (!live_ || !lines_) return;
+    JoinLive();
     const std::size_t count = lines_->count();
     const std::uint64_t drawn = live.drawn();
     if (count > drawn) live.AddRange(&(*lines_)[drawn], count - drawn);
 }
 
-void TBackplotView::FlushLive() {
-    // One update for everything drawn since the last one: asking per record would cost
-    // more than the drawing.
+void TBackplotView::FlushLive(bool now) {
+    // One update for everything drawn since the last one, at most 25 times a second: the
+    // picture shows the progress, and more updates would cost the run more than they show.
     if (!live_) return;
-    DrawNewRecords();
+    if (!now && liveClock_.isValid() && liveClock_.elapsed() < 40) return;
+    liveClock_.start();
+    JoinLive();
+    // Records the second thread can take are left to StartLiveBatch.
+    if (now || !lines_ || !lines_->GrowsInPlace()) DrawNewRecords();
     const QRect changed = live.TakeDirty();
     if (!changed.isEmpty()) update(changed);
 }
 
 void TBackplotView::RedrawLive() {
     if (!live_ || !lines_) return;
+    JoinLive();
     live.Begin(bit, transform_, options, liveCaret_);
     DrawNewRecords();
     update();
@@ -169,6 +193,7 @@ void TBackplotView::resizeEvent(QResizeEvent* event) {
 }
 
 void TBackplotView::paintEvent(QPaintEvent*) {
+    JoinLive(); // the picture is not read while the second thread draws into it
     if (!live_ && (dirty_ || bit.size() != size())) PaintPicture();
     QPainter painter(this);
     painter.drawImage(0, 0, bit);

@@ -7,9 +7,11 @@
 #include "common/DynaArray.h"
 #include "gcode/BackplotLine.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QWidget>
 #include <functional>
+#include <future>
 
 class TBackplotView : public QWidget {
     Q_OBJECT
@@ -21,6 +23,7 @@ public:
     };
 
     explicit TBackplotView(QWidget* parent = nullptr);
+    ~TBackplotView() override;
 
     /// The toolpath to show (not owned); null shows only the background and tripod.
     void SetLines(const TDynaArray<TBackplotLine>* lines);
@@ -39,13 +42,18 @@ public:
     void Rotate(TRotateStep step);
     void Zoom(bool in);
 
-    // Live drawing while a run adds records: one by one with AddLive, or FlushLive draws
-    // the records the list gained since the last call, in one batch.
+    // Live drawing while a run adds records: the view draws what the list gained, in
+    // batches, on this thread or on a second one.
     void BeginLive();
-    void AddLive(const TBackplotLine& record);
-    /// Draws the records added to the list since the last call that were not handed to
-    /// AddLive, and schedules the window update for what was drawn.
-    void FlushLive();
+    /// Draws the records added to the list since the last call, and schedules the window update for
+    /// what was drawn; unless `now`, at most every 40 ms.
+    void FlushLive(bool now = false);
+    /// Hands the records added since the last batch to a second thread, which draws them
+    /// while the run goes on (only for a list whose records stay in place as it grows;
+    /// otherwise they are drawn at the next FlushLive).
+    void StartLiveBatch();
+    /// Waits for the batch being drawn on the second thread.
+    void JoinLive();
     /// The records already drawn were moved: draws them all again from the list.
     void RedrawLive();
     void EndLive();
@@ -91,6 +99,8 @@ private:
     bool dirty_ = true;
     bool live_ = false;
     std::int64_t liveCaret_ = -1; ///< the caret offset the live drawing finds the record of
+    QElapsedTimer liveClock_;     ///< since the last live update
+    std::future<void> liveBatch_; ///< the batch being drawn on the second thread
     TLiveDrawer live;
 
     bool moveit = false;

@@ -104,7 +104,14 @@ void SystemRelease(void* block) {
     ::munmap(block, it->second.reserved);
     bigs.erase(it);
 }
+bool IsBig(const void* block) {
+    std::lock_guard<std::mutex> lock(bigMutex);
+    return BigBlocks().count(const_cast<void*>(block)) != 0;
+}
 #else
+bool IsBig(const void*) {
+    return false;
+}
 void* SystemRealloc(void* block, std::size_t bytes) {
     return std::realloc(block, bytes);
 }
@@ -129,6 +136,10 @@ void* Reallocate(void* block, std::size_t bytes) {
 
 void Release(void* block) {
     SystemRelease(block);
+}
+
+bool GrowsInPlace(const void* block) {
+    return block && IsBig(block);
 }
 
 void ReportAllocationFailure(int errorNumber, std::size_t bytes) {

@@ -26,6 +26,8 @@ using ReallocFn = void* (*)(void* block, std::size_t bytes);
 ReallocFn SetReallocFunction(ReallocFn fn);
 void* Reallocate(void* block, std::size_t bytes);
 void Release(void* block);
+/// True when `block` grows and shrinks in place (it never moves while it holds records).
+bool GrowsInPlace(const void* block);
 
 // Reports "Error <n> while trying to allocate <bytes> bytes of RAM. Not enough memory."
 void ReportAllocationFailure(int errorNumber, std::size_t bytes);
@@ -50,6 +52,10 @@ public:
     std::size_t amemsize() const { return capacity_ * sizeof(T); }
     std::size_t capacity() const { return capacity_; }
     static constexpr std::size_t size() { return sizeof(T); }
+
+    /// True when the records stay where they are as the array grows (a large block): another
+    /// thread may then read the records below count() while this one adds more.
+    bool GrowsInPlace() const { return poi && dynaarray_detail::GrowsInPlace(poi); }
 
     /// Direct access without changing the current record. 0 <= i < count().
     T& operator[](std::size_t i) { return poi[i]; }

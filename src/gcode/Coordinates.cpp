@@ -83,6 +83,7 @@ void TInterpreter::MoveRecords(const TAxes& d) {
     for (double v : d)
         any = any || v != 0;
     if (!any) return;
+    host_.ListWillChange();
     for (std::size_t i = 0; i < lines_.count(); ++i) {
         TBackplotLine& r = lines_[i];
         r.x += d[axX];
@@ -115,6 +116,7 @@ void TInterpreter::SelectWorkOffset(int k) {
 void TInterpreter::SetUnits(bool metric) {
     if (metric == metric_) return;
     metric_ = metric;
+    host_.ListWillChange();
     const double f = metric ? inch : 1 / inch;
     for (std::size_t i = 0; i < lines_.count(); ++i) {
         TBackplotLine& r = lines_[i];
@@ -242,6 +244,7 @@ void TInterpreter::PositionPreset() {
     if (latheA && (Reg('U').given || Reg('W').given)) {
         // G50 with U or W: the secondary axes are taken into the path, both of them, since
         // both become zero.
+        host_.ListWillChange();
         for (std::size_t i = 0; i < lines_.count(); ++i) {
             TBackplotLine& r = lines_[i];
             r.u += cur_[axU];

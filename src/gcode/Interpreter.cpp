@@ -295,6 +295,7 @@ void TInterpreter::EndRun() {
     control.plotbis = 0;
     control.plotvon = 0;
     inrender_ = false;
+    host_.ListWillChange();
     lines_.Trim(); // the block was kept from the last run: give back what this one left over
     host_.RunFinished(result_);
 }

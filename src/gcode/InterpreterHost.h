@@ -82,6 +82,9 @@ public:
         (void)filename;
         (void)changed;
     }
+    /// Records already in the list are about to be changed in place or the list's block to
+    /// be resized: whoever reads them on another thread stops now.
+    virtual void ListWillChange() {}
     /// Records already in the list were moved (a work offset, a local shift, a position
     /// preset or a change of units re-expressed the toolpath): redraw from the list.
     virtual void RecordsMoved() {}

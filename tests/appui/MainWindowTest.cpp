@@ -3,6 +3,7 @@
 #include "app/FileBrowserTab.h"
 #include "app/MainUnit.h"
 #include "app/SubprogramFolderForm.h"
+#include "backplot/BackplotRenderer.h"
 #include "backplot/BackplotView.h"
 #include "backplot/CalcForms.h"
 #include "backplot/ViewOptionsForm.h"
@@ -392,6 +393,28 @@ private slots:
         QCOMPARE(counts, (std::vector<std::size_t>{8, 9, 10}));
         QVERIFY(!form->inrender());
         QCOMPARE(int(form->lastrun.end), int(TRunEnd::Stopped));
+    }
+
+    void aBigRunDrawnOnTheSecondCoreEndsWithTheRepaintedPicture() {
+        // Big enough for the list to grow in place, so batches are drawn on a second
+        // thread; a work offset in the middle re-expresses everything drawn so far.
+        std::string program = "G10 L2 P1 X5 Y3\r\n";
+        for (int i = 0; i < 450000; ++i) {
+            program += "G1 X" + std::to_string(i % 97) + " Y" + std::to_string(i % 89) + "\r\n";
+            if (i == 420000) program += "G54\r\n";
+        }
+        form->memo1->buffer().insertText(program);
+        form->Timer2->stop();
+        form->CalcBtnClick();
+        QCOMPARE(int(form->lastrun.end), int(TRunEnd::EndOfText));
+        QVERIFY(form->lines().GrowsInPlace());
+        TBackplotView* v = form->PaintBox1;
+        TRenderOptions o = v->options;
+        o.diametermode = v->view.diametermode;
+        QImage repainted;
+        PaintBackplot(repainted, form->lines(), BuildViewMatrix(v->view, v->width(), v->height()),
+                      o);
+        QVERIFY(v->picture() == repainted);
     }
 
     void aSubprogramFileIsShownWhileItRuns() {
