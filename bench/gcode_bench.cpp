@@ -21,12 +21,8 @@ const std::string& ProgramPath() {
     return path;
 }
 
-void BM_Toolpath(benchmark::State& state) {
-    TEditBuffer doc;
-    if (ProgramPath().empty() || doc.OpenFileWithName(ProgramPath()) != TFileResult::Ok) {
-        state.SkipWithError("no benchmark program (set ORVANTIS_BENCH_PROGRAM)");
-        return;
-    }
+/// Runs `doc` once per iteration and reports records, blocks and blocks per second.
+void RunRepeatedly(benchmark::State& state, TEditBuffer& doc) {
     TInterpreterHost host;
     TInterpreter interpreter(host);
     std::uint64_t blocks = 0;
@@ -39,6 +35,15 @@ void BM_Toolpath(benchmark::State& state) {
     state.counters["blocks"] = double(blocks);
     state.counters["blocks/s"] =
         benchmark::Counter(double(blocks), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_Toolpath(benchmark::State& state) {
+    TEditBuffer doc;
+    if (ProgramPath().empty() || doc.OpenFileWithName(ProgramPath()) != TFileResult::Ok) {
+        state.SkipWithError("no benchmark program (set ORVANTIS_BENCH_PROGRAM)");
+        return;
+    }
+    RunRepeatedly(state, doc);
 }
 BENCHMARK(BM_Toolpath)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -57,18 +62,7 @@ constexpr const char* macroProgram = "#1=0\n"
 void BM_MacroLoop(benchmark::State& state) {
     TEditBuffer doc;
     doc.insertText(macroProgram);
-    TInterpreterHost host;
-    TInterpreter interpreter(host);
-    std::uint64_t blocks = 0;
-    for (auto _ : state) {
-        const TRunResult result = interpreter.CalcBtnClick(doc);
-        blocks = result.blocks;
-        benchmark::DoNotOptimize(interpreter.lines().count());
-    }
-    state.counters["records"] = double(interpreter.lines().count());
-    state.counters["blocks"] = double(blocks);
-    state.counters["blocks/s"] =
-        benchmark::Counter(double(blocks), benchmark::Counter::kIsIterationInvariantRate);
+    RunRepeatedly(state, doc);
 }
 BENCHMARK(BM_MacroLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -97,21 +97,9 @@ void TInterpreter::EndStatement(std::string& b) {
     TLineCursor& c = active_->linecursor();
     const std::int64_t endStart = c.olpos, endNr = c.alinenr;
     // The next line read is the line with DO n (normally the WHILE, evaluated again).
-    auto key = std::make_tuple(textId_, 'E', endStart, std::int64_t(-1));
-    auto hit = labels_.find(key);
-    if (hit == labels_.end()) {
-        TLabelHit h;
-        while (n >= 0 && c.PrevLine()) {
-            if (c.line.find_first_of("dD") == std::string::npos) continue;
-            if (FindLabel(nospacesandcomments(c.line, brackets_), "DO", n)) {
-                h = {true, c.olpos, c.alinenr};
-                break;
-            }
-        }
-        hit = labels_.emplace(key, h).first;
-    }
-    if (hit->second.found)
-        c.SeekLine(hit->second.start, hit->second.nr);
+    const TLabelHit* hit = SearchLines({textId_, 'E', endStart, -1}, false, "DO", n, -1);
+    if (hit->found)
+        c.SeekLine(hit->start, hit->nr);
     else
         ContinueAfter(endStart, endNr); // no such DO: go on after the END
 }
@@ -128,24 +116,12 @@ bool TInterpreter::WhileStatement(std::string& b) {
 
     // Leave the loop: go on after the line with END n, or run to the end of the text.
     TLineCursor& c = active_->linecursor();
-    auto key = std::make_tuple(textId_, 'W', c.olpos, std::int64_t(-1));
-    auto hit = labels_.find(key);
-    if (hit == labels_.end()) {
-        TLabelHit h;
-        while (n >= 0 && c.NextLine()) {
-            if (c.line.find_first_of("eE") == std::string::npos) continue;
-            if (FindLabel(nospacesandcomments(c.line, brackets_), "END", n)) {
-                h = {true, c.olpos, c.alinenr};
-                break;
-            }
-        }
-        hit = labels_.emplace(key, h).first;
-    }
-    if (!hit->second.found) {
+    const TLabelHit* hit = SearchLines({textId_, 'W', c.olpos, -1}, true, "END", n, -1);
+    if (!hit->found) {
         GoToEndOfText();
         return true;
     }
-    ContinueAfter(hit->second.start, hit->second.nr);
+    ContinueAfter(hit->start, hit->nr);
     if (control.plotbis > 0 && c.olpos <= control.plotbis && control.plotbis <= c.lpos &&
         subFileLevel_ == 0)
         donotdraw = true; // plotting up to a block inside the skipped loop stops here
@@ -154,27 +130,35 @@ bool TInterpreter::WhileStatement(std::string& b) {
 
 bool TInterpreter::FindLabelFromStart(char key, std::int64_t number, std::int64_t skip) {
     TLineCursor& c = active_->linecursor();
-    auto cacheKey = std::make_tuple(textId_, key, number, skip);
-    auto hit = labels_.find(cacheKey);
-    if (hit == labels_.end()) {
-        TLabelHit h;
-        const char keys[3] = {Upper(key), char(Upper(key) - 'A' + 'a'), 0};
-        c.FirstLine();
-        while (number >= 0 && c.NextLine()) {
-            if (c.olpos == skip || c.line.find_first_of(keys) == std::string::npos) continue;
-            if (FindLabel(nospacesandcomments(c.line, brackets_), key, number)) {
-                h = {true, c.olpos, c.alinenr};
-                break;
-            }
-        }
-        hit = labels_.emplace(cacheKey, h).first;
-    }
-    if (!hit->second.found) {
+    const std::tuple<int, char, std::int64_t, std::int64_t> cacheKey{textId_, key, number, skip};
+    if (!labels_.count(cacheKey)) c.FirstLine();
+    const TLabelHit* hit = SearchLines(cacheKey, true, std::string_view(&key, 1), number, skip);
+    if (!hit->found) {
         GoToEndOfText();
         return false;
     }
-    ContinueAfter(hit->second.start, hit->second.nr);
+    ContinueAfter(hit->start, hit->nr);
     return true;
+}
+
+const TInterpreter::TLabelHit*
+TInterpreter::SearchLines(const std::tuple<int, char, std::int64_t, std::int64_t>& cacheKey,
+                          bool forward, std::string_view key, std::int64_t number,
+                          std::int64_t skip) {
+    auto hit = labels_.find(cacheKey);
+    if (hit != labels_.end()) return &hit->second;
+    TLineCursor& c = active_->linecursor();
+    const char first[3] = {Upper(key[0]), char(Upper(key[0]) - 'A' + 'a'), 0};
+    TLabelHit h;
+    while (number >= 0 && (forward ? c.NextLine() : c.PrevLine())) {
+        // Most lines do not even hold the key's first letter.
+        if (c.olpos == skip || c.line.find_first_of(first) == std::string::npos) continue;
+        if (FindLabel(nospacesandcomments(c.line, brackets_), key, number)) {
+            h = {true, c.olpos, c.alinenr};
+            break;
+        }
+    }
+    return &labels_.emplace(cacheKey, h).first->second;
 }
 
 void TInterpreter::ContinueAfter(std::int64_t start, std::int64_t nr) {

@@ -185,6 +185,16 @@ private:
     /// the cursor on that line. False when none has it (the cursor is then at the end of the
     /// text). Results are kept for the run.
     bool FindLabelFromStart(char key, std::int64_t number, std::int64_t skip = -1);
+    struct TLabelHit {
+        bool found = false;
+        std::int64_t start = 0, nr = 0;
+    };
+    /// The line found by a search from the cursor's line (forward or back, passing over the
+    /// line that starts at `skip`) for `key` with `number`, kept under `cacheKey` for the
+    /// run. A search leaves the cursor where it stopped; a kept answer does not move it.
+    const TLabelHit* SearchLines(const std::tuple<int, char, std::int64_t, std::int64_t>& cacheKey,
+                                 bool forward, std::string_view key, std::int64_t number,
+                                 std::int64_t skip);
     /// The next line read is the line after the one that starts at `start` (number `nr`).
     void ContinueAfter(std::int64_t start, std::int64_t nr);
     void GoToEndOfText();
@@ -288,10 +298,6 @@ private:
     std::vector<tcall> calls_;
     bool modalCall_ = false; ///< G66 active
     tcall modalTemplate_;
-    struct TLabelHit {
-        bool found = false;
-        std::int64_t start = 0, nr = 0;
-    };
     /// Search results of the run: (text, 'N' or 'O', number, line passed over) for labels,
     /// (text, 'E' or 'W', line start, -1) for the DO of an END and the END of a WHILE.
     std::map<std::tuple<int, char, std::int64_t, std::int64_t>, TLabelHit> labels_;
