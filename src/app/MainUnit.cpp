@@ -1077,8 +1077,9 @@ void TMainform::SubprogramClosed(TEditBuffer& file, TEditBuffer& back, const std
     subprograms_.pop_back();
     if (shown) {
         ShownEditor()->show();
-        shown->hide();
-        shown->deleteLater();
+        // At once, not later: a run may open and close a file many thousand times before
+        // the event loop could delete them.
+        delete shown;
     }
     if (&back == &memo1->buffer())
         UpdateCaption();

@@ -450,6 +450,19 @@ private slots:
         QCOMPARE(form->lines().count(), std::size_t(7 + 5));
     }
 
+    void aFileCalledManyTimesLeavesNoViewBehind() {
+        WriteFile(dir->File("O7.nc"), "G91 G1 X1\r\nG90\r\nM99\r\n");
+        form->subprogramFolderForm->setFolder(Folder());
+        form->action("showsubs")->setChecked(true);
+        form->memo1->buffer().insertText(std::string("M98 P7 L300\r\n"));
+        form->Timer2->stop();
+        form->CalcBtnClick();
+        QCOMPARE(form->lines().count(), std::size_t(7 + 300));
+        // Each view went with its return, without waiting for the event loop.
+        QCOMPARE(form->findChildren<TTextEditorLF*>("subprogramEditor").size(), qsizetype(0));
+        QVERIFY(form->memo1->isVisibleTo(form.get()));
+    }
+
     void aSubprogramFileRunsUnseenWithoutTheOption() {
         WriteFile(dir->File("O1000.nc"), "G1 Y1\r\nM99\r\n");
         form->subprogramFolderForm->setFolder(Folder());
