@@ -50,7 +50,13 @@ constexpr int argumentVariable[26] = {
 
 } // namespace
 
-tcall& TInterpreter::PushCall(std::int64_t prognr, std::int64_t count) {
+tcall* TInterpreter::PushCall(std::int64_t prognr, std::int64_t count) {
+    // A program that calls itself without end would fill the memory within seconds (a
+    // call keeps #0 ... #99 twice): far beyond any control's nesting, the run ends.
+    if (calls_.size() >= maxCallDepth) {
+        Fail("calls nested more than " + std::to_string(maxCallDepth) + " deep");
+        return nullptr;
+    }
     tcall& call = calls_.emplace_back();
     call.linenr = curLineNr_;
     call.callStart = blockVon_;
@@ -58,7 +64,7 @@ tcall& TInterpreter::PushCall(std::int64_t prognr, std::int64_t count) {
     call.count = count;
     for (int n = 0; n < 100; ++n)
         call.saved[n] = vars_.va(n);
-    return call;
+    return &call;
 }
 
 void TInterpreter::WriteArguments(std::array<double, 100>& to) const {
@@ -82,13 +88,12 @@ void TInterpreter::SubprogramCall() {
         count = prognr / 10000;
         prognr %= 10000;
     }
-    PushCall(prognr, count);
-    if (count > 0) CallSubprogram(prognr);
+    if (PushCall(prognr, count) && count > 0) CallSubprogram(prognr);
 }
 
 void TInterpreter::MacroCall() {
     const std::int64_t prognr = Reg('P').given ? Round(Reg('P').value) : 0;
-    PushCall(prognr, 1);
+    if (!PushCall(prognr, 1)) return;
     std::array<double, 100> va;
     for (int n = 0; n < 100; ++n)
         va[n] = vars_.va(n);
@@ -112,7 +117,9 @@ void TInterpreter::ModalTemplate() {
 void TInterpreter::ModalCallAfterMove() {
     if (!modalCall_ || codes_.g66 || !GivesAxisOrCentre()) return;
     modalCall_ = false; // set again at the return
-    tcall& call = PushCall(modalTemplate_.prognr, modalTemplate_.count);
+    tcall* pushed = PushCall(modalTemplate_.prognr, modalTemplate_.count);
+    if (!pushed) return;
+    tcall& call = *pushed;
     call.modal = true;
     call.args = modalTemplate_.args;
     for (int n = 0; n < 100; ++n)

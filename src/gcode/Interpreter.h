@@ -104,6 +104,8 @@ public:
 
     TRunControl control;
     TRunLimits limits;
+    /// Calls nested deeper than this end the run as failed (a program calling itself).
+    static constexpr std::size_t maxCallDepth = 10000;
 
     /// The toolpath of the last run (kept until the next run starts).
     const TDynaArray<TBackplotLine>& lines() const { return lines_; }
@@ -206,7 +208,8 @@ private:
     void ModalCallAfterMove();
     void ReturnFromCall(); ///< M99
     void CallSubprogram(std::int64_t n);
-    tcall& PushCall(std::int64_t prognr, std::int64_t count);
+    /// The new call on top of the stack; null (the run fails) when it would be too deep.
+    tcall* PushCall(std::int64_t prognr, std::int64_t count);
     /// Writes the given argument words into `to` (#1 ... #26).
     void WriteArguments(std::array<double, 100>& to) const;
     /// The entries of the subprogram folder (regular files), listed once per run.

@@ -150,6 +150,18 @@ TEST(Calls, AllCallsAreUnwoundWhenTheRunEndsInside) {
     EXPECT_EQ(run.interpreter.callDepth(), 0u);
 }
 
+TEST(Calls, AProgramCallingItselfEndsAtTheNestingLimit) {
+    for (const char* program : {"M98 P1\nO1\nG91 G1 X1\nM98 P1\n", "G65 P1\nO1\nG65 P1\n",
+                                "G66 P1\nG1 X1\nO1\nG66 P1\nG91 G1 X1\n"}) {
+        TProgramRun run(program);
+        run.Run();
+        EXPECT_EQ(run.result.end, TRunEnd::Failed) << program;
+        EXPECT_NE(run.result.failure.find("10000"), std::string::npos) << program;
+        EXPECT_EQ(run.interpreter.callDepth(), 0u);
+        EXPECT_FALSE(run.interpreter.inrender());
+    }
+}
+
 TEST(Calls, RecordsOfASubprogramInTheTextCarryTheirOwnLines) {
     const std::string program = "M98 P1\nM30\nO1\nG1 X1\nM99\n";
     TProgramRun run(program);
