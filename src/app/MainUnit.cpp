@@ -1105,8 +1105,13 @@ void TMainform::Sleep(int milliseconds) {
 }
 
 void TMainform::RunFinished(const TRunResult& result) {
-    (void)result;
     PaintBox1->EndLive();
+    // The picture stops where the run failed: say where and why.
+    if (result.end == TRunEnd::Failed)
+        statusBar()->showMessage(QStringLiteral("Berechnung abgebrochen in Zeile %1: %2")
+                                     .arg(result.failedLine + 1)
+                                     .arg(QString::fromStdString(result.failure)),
+                                 15000);
 }
 
 void TMainform::VariableAssigned(int n, double value) {

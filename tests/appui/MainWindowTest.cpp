@@ -18,6 +18,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
@@ -461,6 +462,15 @@ private slots:
         // Each view went with its return, without waiting for the event loop.
         QCOMPARE(form->findChildren<TTextEditorLF*>("subprogramEditor").size(), qsizetype(0));
         QVERIFY(form->memo1->isVisibleTo(form.get()));
+    }
+
+    void aFailedRunSaysWhereInTheStatusBar() {
+        form->memo1->buffer().insertText(std::string("G1 X1\r\nG1 X[SQRT[-1]]\r\nG1 X3\r\n"));
+        form->Timer2->stop();
+        form->CalcBtnClick();
+        QCOMPARE(int(form->lastrun.end), int(TRunEnd::Failed));
+        QVERIFY(
+            form->statusBar()->currentMessage().startsWith("Berechnung abgebrochen in Zeile 2:"));
     }
 
     void aSubprogramFileRunsUnseenWithoutTheOption() {
