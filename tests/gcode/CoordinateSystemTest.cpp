@@ -30,6 +30,17 @@ TPoint PositionOf(const TInterpreter& interpreter) {
     return {p[axX], p[axY], p[axZ]};
 }
 
+/// Runs `program`: its last record lies at `drawn`, and the run's position is `position`.
+void ExpectDrawnAndPosition(const std::string& program, const TInterpreterOptions& options,
+                            const TPoint& drawn, const TPoint& position) {
+    TProgramRun run(program, options);
+    run.Run();
+    const auto r = run.Records();
+    ASSERT_FALSE(r.empty()) << program;
+    EXPECT_TRUE(Near(PointOf(r.back()), drawn)) << program;
+    EXPECT_TRUE(Near(PositionOf(run.interpreter), position)) << program;
+}
+
 /// One run kept for a test that looks at the whole list and at the host.
 class CoordinateRun : public ::testing::Test {
 protected:
@@ -61,12 +72,7 @@ class TransformTest : public ::testing::TestWithParam<TTransformCase> {};
 
 TEST_P(TransformTest, ActsOnTheRecordsOnly) {
     const TTransformCase& c = GetParam();
-    TProgramRun run(c.program, c.options);
-    run.Run();
-    const auto r = run.Records();
-    ASSERT_FALSE(r.empty());
-    EXPECT_TRUE(Near(PointOf(r.back()), c.drawn)) << c.program;
-    EXPECT_TRUE(Near(PositionOf(run.interpreter), c.position)) << c.program;
+    ExpectDrawnAndPosition(c.program, c.options, c.drawn, c.position);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -198,12 +204,7 @@ class MachineCoordinateTest : public ::testing::TestWithParam<TMachineCase> {};
 
 TEST_P(MachineCoordinateTest, CountsFromMachineZero) {
     const TMachineCase& c = GetParam();
-    TProgramRun run(c.program);
-    run.Run();
-    const auto r = run.Records();
-    ASSERT_FALSE(r.empty());
-    EXPECT_TRUE(Near(PointOf(r.back()), c.drawn)) << c.program;
-    EXPECT_TRUE(Near(PositionOf(run.interpreter), c.position)) << c.program;
+    ExpectDrawnAndPosition(c.program, {}, c.drawn, c.position);
 }
 
 INSTANTIATE_TEST_SUITE_P(
