@@ -6,6 +6,7 @@ packages=(
     g++ cmake ninja-build pkg-config python3
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev qt6-serialport-dev
+    qt6-translations-l10n
     fonts-dejavu-core
 )
 # With "tests": also what only the tests use (rs274, the independent G-code interpreter the

@@ -5,7 +5,10 @@
 #include "app/FormStorage.h"
 #include "app/FormatDialogs.h"
 #include "app/FormatTools.h"
+#include "app/HelpFile.h"
 #include "app/MessageTable.h"
+#include "app/QtTranslations.h"
+#include "app/QtUserDialogs.h"
 #include "app/SettingsFolder.h"
 #include "app/SubprogramFolderForm.h"
 #include "backplot/BackplotView.h"
@@ -16,6 +19,7 @@
 
 #include <QActionGroup>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
@@ -91,7 +95,8 @@ const char* const optionValueControls[] = {"SicherEd", "FraesTiefe", "VorschubEd
 } // namespace
 
 TMainform::TMainform(const QString& settingsFolder, QWidget* parent)
-    : QMainWindow(parent), settingsFolder_(settingsFolder) {
+    : QMainWindow(parent), settingsFolder_(settingsFolder),
+      dialogs_(std::make_unique<TQtUserDialogs>()) {
     setObjectName(QStringLiteral("Mainform"));
     nosavenow = true;
     progpath = QCoreApplication::applicationDirPath() + '/';
@@ -123,10 +128,17 @@ TMainform::TMainform(const QString& settingsFolder, QWidget* parent)
     };
     Timer2 = timer(1000);
     connect(Timer2, &QTimer::timeout, this, [this] {
+        // Events are processed during a run, so this can fire inside the run an edit or a
+        // newly opened file ends: wait until it has returned, or the fit would frame the
+        // old program and the new one would never run.
+        if (interp->inrender()) {
+            Timer2->start(10);
+            return;
+        }
         CalcBtnClick();
         if (freshloaded) {
             freshloaded = false;
-            PaintBox1->FitAll();
+            PaintBox1->FitAll(true);
         }
     });
     Timer3 = new QTimer(this);
@@ -180,6 +192,12 @@ TMainform::TMainform(const QString& settingsFolder, QWidget* parent)
     Timer4->setInterval(10);
     connect(Timer4, &QTimer::timeout, PaintBox1, qOverload<>(&QWidget::update));
     connect(memo1, &TTextEditorLF::OnLineChange, Timer4, qOverload<>(&QTimer::start));
+    // Every caret move counts (keys, go-to, search), not only those that report a line change.
+    connect(memo1, &TTextEditorLF::StatusChanged, this, [this] {
+        if (memo1->buffer().curx == markedCaret_) return;
+        markedCaret_ = memo1->buffer().curx;
+        Timer4->start();
+    });
     PaintBox1->caret = [this] { return memo1->buffer().curx; };
     connect(PaintBox1, &TBackplotView::blockPicked, this,
             [this](std::int64_t posvon, std::int64_t posbis) {
@@ -189,8 +207,11 @@ TMainform::TMainform(const QString& settingsFolder, QWidget* parent)
                 doc.posy = posvon;
                 memo1->RepaintAll();
             });
-    connect(PaintBox1, &TBackplotView::pointerText, this,
-            [this](const QString& text) { statusBar()->showMessage(text); });
+    // The pointer's coordinates have a field of their own: the caret's status stays.
+    pointerLabel_ = new QLabel(statusBar());
+    pointerLabel_->setObjectName(QStringLiteral("pointerLabel"));
+    statusBar()->addPermanentWidget(pointerLabel_);
+    connect(PaintBox1, &TBackplotView::pointerText, pointerLabel_, &QLabel::setText);
     storage_ = std::make_unique<TFormStorage>(this, QStringLiteral("Mainform"), StoredProperties());
     optionenStorage_ = std::make_unique<TFormStorage>(
         OptionenForm, QStringLiteral("OptionenForm"),
@@ -200,6 +221,7 @@ TMainform::TMainform(const QString& settingsFolder, QWidget* parent)
         std::make_unique<TFormStorage>(subprogramFolderForm, QStringLiteral("SubprogramFolderForm"),
                                        QStringList{"DirectoryEdit1.Text"});
     resize(1200, 800);
+    UpdateEditActions();
     nosavenow = false;
 }
 
@@ -268,10 +290,15 @@ QWidget* TMainform::CreateViewPane(QWidget* parent) {
     runBar->setObjectName(QStringLiteral("ToolBar2"));
     auto* viewBar = new QToolBar(pane);
     viewBar->setObjectName(QStringLiteral("ToolBar3"));
+    // Zoom and the mouse modes get a row of their own: in one row with the views they
+    // would not fit the pane at the usual window sizes and go behind the overflow button.
+    auto* modeBar = new QToolBar(pane);
+    modeBar->setObjectName(QStringLiteral("ToolBar4"));
     PaintBox1 = new TBackplotView(pane);
     PaintBox1->SetLines(&interp->lines());
     layout->addWidget(runBar);
     layout->addWidget(viewBar);
+    layout->addWidget(modeBar);
     layout->addWidget(PaintBox1, 1);
 
     struct TRunButton {
@@ -343,12 +370,13 @@ QWidget* TMainform::CreateViewPane(QWidget* parent) {
         {"Zoom so dass alles ins Fenster passt", "[ ]", [this] { PaintBox1->FitAll(); }},
     };
     for (const auto& v : views) {
-        QAction* a = viewBar->addAction(QString::fromUtf8(v.caption));
+        const bool zoom = &v >= &views[std::size(views) - 3];
+        QAction* a = (zoom ? modeBar : viewBar)->addAction(QString::fromUtf8(v.caption));
         a->setToolTip(QString::fromUtf8(v.hint));
         a->setObjectName(QString::fromUtf8(v.hint));
         connect(a, &QAction::triggered, this, v.act);
     }
-    viewBar->addSeparator();
+    modeBar->addSeparator();
     auto* modes = new QActionGroup(pane);
     struct {
         const char* name;
@@ -363,7 +391,7 @@ QWidget* TMainform::CreateViewPane(QWidget* parent) {
         {"HandBtn", "Hand", "Hand: verschieben", TBackplotView::TMouseMode::Hand},
     };
     for (const auto& m : mouseModes) {
-        QAction* a = viewBar->addAction(QString::fromUtf8(m.caption));
+        QAction* a = modeBar->addAction(QString::fromUtf8(m.caption));
         a->setObjectName(QString::fromLatin1(m.name));
         a->setToolTip(QString::fromUtf8(m.hint));
         a->setCheckable(true);
@@ -479,6 +507,10 @@ void TMainform::CreateMenus() {
                     GotoLineNumber(gotoLineForm->number(), gotoLineForm->fromNBlocks());
             });
     connect(b, &QMenu::aboutToShow, this, &TMainform::UpdateEditMenu);
+    // The shortcuts act at once, not only after the menu was opened.
+    connect(memo1, &TTextEditorLF::StatusChanged, this, &TMainform::UpdateEditActions);
+    connect(QApplication::clipboard(), &QClipboard::dataChanged, this,
+            [this] { action("Einfgen1")->setEnabled(memo1->CanPaste()); });
 
     QMenu* formatieren = menuBar()->addMenu(QStringLiteral("Formatieren"));
     struct {
@@ -615,14 +647,22 @@ void TMainform::CreateToolBar() {
 }
 
 void TMainform::UpdateEditMenu() {
-    action("Rckgngig1")->setEnabled(memo1->CanUndo());
-    action("Rckgngigeinzeln1")->setEnabled(memo1->CanUndo());
-    action("Wiederholen1")->setEnabled(memo1->CanRedo());
-    action("Wiederholeneinzeln1")->setEnabled(memo1->CanRedo());
-    const bool selected = memo1->IsSomethingSelected();
-    for (const char* name : {"Lschen1", "Ausschneiden1", "Kopieren1", "KopierenmitBinrdaten1"})
-        action(name)->setEnabled(selected);
+    UpdateEditActions();
     action("Einfgen1")->setEnabled(memo1->CanPaste());
+}
+
+void TMainform::UpdateEditActions() {
+    // Called for every caret update: the actions are looked up once.
+    if (editActions_.empty())
+        for (const char* name :
+             {"Rckgngig1", "Rckgngigeinzeln1", "Wiederholen1", "Wiederholeneinzeln1", "Lschen1",
+              "Ausschneiden1", "Kopieren1", "KopierenmitBinrdaten1"})
+            editActions_.push_back(action(name));
+    const bool selected = memo1->IsSomethingSelected();
+    const bool states[] = {memo1->CanUndo(), memo1->CanUndo(), memo1->CanRedo(), memo1->CanRedo(),
+                           selected,         selected,         selected,         selected};
+    for (std::size_t i = 0; i < editActions_.size(); ++i)
+        editActions_[i]->setEnabled(states[i]);
 }
 
 TBracketPairs TMainform::CommentBrackets() const {
@@ -818,6 +858,8 @@ void TMainform::showEvent(QShowEvent* event) {
         nosavenow = true;
         RestoreStoredProperties();
         LoadOptions0();
+        // Standard buttons and dialogs speak the program's language too.
+        InstallQtTranslations(languagesetto);
         memo1->InitTranslation();
         std::string bytes;
         if (ReadSettingsFile(QFile::encodeName(SettingsFile("fav.dat")).toStdString(), bytes))
@@ -843,17 +885,8 @@ void TMainform::closeEvent(QCloseEvent* event) {
 }
 
 void TMainform::ShowHelp() {
-    // The manual is installed beside the program, or found in the source tree.
-    const QStringList candidates = {
-        progpath + "../share/orvantis/help/index.html",
-        progpath + "help/index.html",
-        QStringLiteral(ORVANTIS_SOURCE_DIR "/resources/help/index.html"),
-    };
-    for (const QString& c : candidates)
-        if (QFileInfo::exists(c)) {
-            QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(c).absoluteFilePath()));
-            return;
-        }
+    const QString help = FindHelpFile(progpath);
+    if (!help.isEmpty()) QDesktopServices::openUrl(QUrl::fromLocalFile(help));
 }
 
 void TMainform::ShowAbout() {

@@ -14,6 +14,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QActionGroup;
@@ -34,6 +35,7 @@ class TOptionenForm;
 class TShowVariablesForm;
 class TAusdruckberechnenForm;
 class TSubprogramFolderForm;
+class TQtUserDialogs;
 class TTextEditorLF;
 
 class TMainform : public QMainWindow, private TInterpreterHost {
@@ -187,6 +189,8 @@ private:
     void CreatePages();
     QWidget* CreateViewPane(QWidget* parent);
     void UpdateEditMenu();
+    /// Undo, redo and the selection commands: cheap enough for every caret update.
+    void UpdateEditActions();
     void UpdateRecentItems();
     void ShowHelp();
     void ShowAbout();
@@ -195,8 +199,13 @@ private:
                      const QKeySequence& shortcut = {});
 
     QString settingsFolder_;
+    /// Out-of-memory reports of core code appear as message boxes while the window lives.
+    std::unique_ptr<TQtUserDialogs> dialogs_;
     std::unique_ptr<TFormStorage> storage_;
     std::unique_ptr<TFormStorage> optionenStorage_;
     std::unique_ptr<TFormStorage> subprogramStorage_;
     QMenu* bearbeiten_ = nullptr;
+    std::vector<QAction*> editActions_;
+    QLabel* pointerLabel_ = nullptr; ///< program point under the mouse in the view
+    std::int64_t markedCaret_ = -1;  ///< caret offset the view was last asked to mark
 };
