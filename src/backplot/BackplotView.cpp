@@ -90,8 +90,18 @@ void TBackplotView::FitAll(bool fresh) {
     };
     if (lines_ && lines_->count() && (fresh || unmeasurable(now))) {
         const TViewTransform t = BuildViewMatrix(view, width(), height());
-        if (FitToExtent(view, width(), height(),
-                        ComputeExtent(&(*lines_)[0], lines_->count(), t.rot))) {
+        const TViewExtent extent = ComputeExtent(&(*lines_)[0], lines_->count(), t.rot);
+        if (fresh && !extent.any) {
+            // Nothing to frame: start from the usual scale, so that what is typed into the
+            // new document is not drawn at the zoom the previous program needed.
+            const TViewState usual;
+            view.zoom = usual.zoom;
+            view.tx = usual.tx;
+            view.ty = usual.ty;
+            Repaint();
+            return;
+        }
+        if (FitToExtent(view, width(), height(), extent)) {
             Repaint();
             return;
         }

@@ -37,7 +37,8 @@ public:
     /// Draws the picture anew from the list (after a run, a view change, new options).
     void Repaint();
     /// Scales and centres the view so the drawn program fills the window. `fresh`: a newly
-    /// loaded program, framed from its own extent whatever the view showed before.
+    /// loaded program, framed from its own extent whatever the view showed before (an
+    /// empty one gets the usual scale).
     void FitAll(bool fresh = false);
     void ApplyView(TStandardView which);
     void Rotate(TRotateStep step);

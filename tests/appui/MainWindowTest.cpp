@@ -709,6 +709,12 @@ private slots:
                 drawn =
                     drawn || v->picture().pixelColor(corner.x + dx, corner.y + dy) != background;
         QVERIFY(drawn);
+        // an empty program starts from the usual scale, not from the small one's
+        WriteFile(File("leer.nc").toStdString(), "");
+        QVERIFY(form->OpenFileWithName(File("leer.nc")));
+        QTRY_VERIFY_WITH_TIMEOUT(!form->Timer2->isActive() && !form->freshloaded, 20000);
+        QCOMPARE(v->view.zoom, TViewState{}.zoom);
+        QCOMPARE(v->view.tx, 0.0);
     }
 
     void helpComesFromBesideTheProgram() {
