@@ -192,10 +192,14 @@ TMainform::TMainform(const QString& settingsFolder, QWidget* parent)
     Timer4->setInterval(10);
     connect(Timer4, &QTimer::timeout, PaintBox1, qOverload<>(&QWidget::update));
     connect(memo1, &TTextEditorLF::OnLineChange, Timer4, qOverload<>(&QTimer::start));
-    // Every caret move counts (keys, go-to, search), not only those that report a line change.
+    // Every move of the caret to another row counts (keys, go-to, search), not only those
+    // that report a line change. Typing within a row does not: finding the marked record
+    // walks the whole list.
     connect(memo1, &TTextEditorLF::StatusChanged, this, [this] {
-        if (memo1->buffer().curx == markedCaret_) return;
-        markedCaret_ = memo1->buffer().curx;
+        const std::int64_t row =
+            memo1->pxfound ? memo1->cell(memo1->py, 0) : -1 - memo1->buffer().curx;
+        if (row == markedRow_) return;
+        markedRow_ = row;
         Timer4->start();
     });
     PaintBox1->caret = [this] { return memo1->buffer().curx; };

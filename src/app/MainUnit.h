@@ -207,5 +207,5 @@ private:
     QMenu* bearbeiten_ = nullptr;
     std::vector<QAction*> editActions_;
     QLabel* pointerLabel_ = nullptr; ///< program point under the mouse in the view
-    std::int64_t markedCaret_ = -1;  ///< caret offset the view was last asked to mark
+    std::int64_t markedRow_ = 0;     ///< the caret row's first byte + 1 when last marked
 };
