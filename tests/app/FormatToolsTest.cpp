@@ -145,6 +145,14 @@ struct TLineEndKind {
     const char* end;
 };
 
+// Readable test names in ctest's list.
+void PrintTo(const TLineEndToolCase& c, std::ostream* os) {
+    *os << c.name;
+}
+void PrintTo(const TLineEndKind& k, std::ostream* os) {
+    *os << k.name;
+}
+
 class ToolLineEnds : public ::testing::TestWithParam<std::tuple<TLineEndToolCase, TLineEndKind>> {};
 
 std::string WithLineEnds(const std::string& text, const std::string& end) {
