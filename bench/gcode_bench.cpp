@@ -2,7 +2,7 @@
 // and the big program through rs274 (LinuxCNC's standalone interpreter) when it is installed.
 //
 // The program is ORVANTIS_BENCH_PROGRAM, or one million blocks generated into a temporary
-// folder with ../shared/bench/make_program.py.
+// folder with bench/make_program.py.
 
 #include "BenchFiles.h"
 
