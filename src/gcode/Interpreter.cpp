@@ -336,7 +336,7 @@ void TInterpreter::AddMoveSegment(const TAxes& p) {
 void TInterpreter::AddRecord(const TAxes& p, bool visible) {
     if (Stopping()) return; // a run that ends makes no more records
     if (lines_.count() >= limits.maxRecords) {
-        if (!Stopping()) result_.failedLine = curLineNr_;
+        result_.failedLine = curLineNr_;
         Stop(TRunEnd::RecordLimit);
         return;
     }
