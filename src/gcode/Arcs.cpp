@@ -118,7 +118,8 @@ void TInterpreter::DrawArc(bool increasing, double c1, double c2, double radius,
     double turns = 1;
     if (l.given) {
         turns = std::nearbyint(std::fabs(l.value)); // ties to even
-        if (!CountWithinLimit(turns, "turn count")) return;
+        // 99 chords a turn: turns whose chords the list could not hold fail the block.
+        if (!CountWithinLimit(99 * turns, "turn count")) return;
         if (!(turns < 9e16)) return; // more chords than can be counted
         (increasing ? beta : alpha) += (turns - 1) * twoPi;
     }

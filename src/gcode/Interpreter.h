@@ -169,8 +169,8 @@ private:
     void AfterBlock();
     void EndRun();
     void Fail(const std::string& why);
-    /// A count of records one block asks for (holes, turns): false, and the run fails,
-    /// when it is beyond the record limit, so that nothing is allocated for it.
+    /// The records one block asks for (a hole count, the chords of many turns): false, and
+    /// the run fails, when they are beyond the record limit, so that nothing is allocated.
     bool CountWithinLimit(double count, const char* what);
     /// True when any of X, Y, Z, A, B, C, U, V, W, I, J, K is given in the block.
     bool GivesAxisOrCentre() const;

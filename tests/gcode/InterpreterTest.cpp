@@ -341,8 +341,8 @@ TEST(RunControl, BlockAndRecordLimits) {
     exact.Run();
     EXPECT_EQ(exact.result.end, TRunEnd::EndOfText);
 
-    // Inside one block: five turns are 496 records.
-    TProgramRun arcs("G91 G2 X0 Y0 I1 L5");
+    // Inside one block: three turns are 298 records.
+    TProgramRun arcs("G91 G2 X0 Y0 I1 L3");
     arcs.interpreter.limits.maxRecords = 300;
     arcs.Run();
     EXPECT_EQ(arcs.result.end, TRunEnd::RecordLimit);

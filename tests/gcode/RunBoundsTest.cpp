@@ -113,7 +113,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Counts within the limit run until the list is full.
         TCountCase{"HolesUpToTheLimit", "G81 Z-1\nG34 X0 Y0 I1 J0 K900", 1000, TRunEnd::RecordLimit,
                    "", 1},
-        TCountCase{"TurnsUpToTheLimit", "G2 I1 L500", 1000, TRunEnd::RecordLimit, "", 0},
+        TCountCase{"TurnsUpToTheLimit", "G2 I1 L5\nG2 I1 L5\nG2 I1 L5", 1000, TRunEnd::RecordLimit,
+                   "", 2},
+        TCountCase{"TurnsBeyondTheLimit", "G2 I1 L11", 1000, TRunEnd::Failed, turns, 0},
         TCountCase{"CirclesInALoop", "#1=0\nWHILE [#1 LT 1] DO1\nG12 I5\nEND1\n", 5000,
                    TRunEnd::RecordLimit, "", 2},
         // Without a limit a count too large to run is none, as before.
