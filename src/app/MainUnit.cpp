@@ -934,6 +934,9 @@ TInterpreterOptions TMainform::CurrentOptions() const {
 void TMainform::CalcBtnClick() {
     if (interp->inrender()) return;
     control().verzoeg = verzoeg->value();
+    // A run (an endless loop, a block of a billion holes) stops before it could fill the
+    // machine's memory; what it made stays and is drawn.
+    interp->limits.maxRecords = DefaultRecordLimit();
     lastrun = interp->CalcBtnClick(memo1->buffer());
 }
 
@@ -1149,6 +1152,12 @@ void TMainform::RunFinished(const TRunResult& result) {
                                      .arg(result.failedLine + 1)
                                      .arg(QString::fromStdString(result.failure)),
                                  15000);
+    else if (result.end == TRunEnd::RecordLimit)
+        statusBar()->showMessage(
+            QStringLiteral("Berechnung abgebrochen in Zeile %1: mehr als %2 Datensätze")
+                .arg(result.failedLine + 1)
+                .arg(interp->limits.maxRecords),
+            15000);
 }
 
 void TMainform::VariableAssigned(int n, double value) {

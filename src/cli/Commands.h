@@ -16,6 +16,11 @@ int PlotCommand(const std::vector<std::string>& args);
 /// is none of them.
 bool ParseInterpreterOption(const std::string& arg, TInterpreterOptions& options);
 
+/// Says on standard error how a run that did not end normally ended, and returns the exit
+/// status: 3 when --max-blocks or --max-records stopped it, 4 when it failed, 1 when the
+/// memory ran out, else 0.
+int ReportRunEnd(const std::string& file, const TRunResult& result, std::size_t records);
+
 extern const char* const linesUsage;
 extern const char* const toolpathUsage;
 extern const char* const plotUsage;

@@ -18,7 +18,9 @@ const char* const plotUsage =
     "    --caret OFFSET      mark the record of the block at this byte offset\n"
     "    --squares M         squares at segment ends: all, rapid or none (default none)\n"
     "    --decimals D        2 or 4 decimals in the caret label (default 2)\n"
-    "    --max-blocks N      stop after N blocks (default 100000000)\n";
+    "    --max-blocks N      stop after N blocks (exit status 3; default 100000000)\n"
+    "    --max-records N     stop at N records (exit status 3; default: what fits in half\n"
+    "                        of the physical memory)\n";
 
 namespace {
 
@@ -46,6 +48,7 @@ int PlotCommand(const std::vector<std::string>& args) {
     TInterpreterOptions options;
     TPlotOptions plot;
     std::uint64_t maxBlocks = 100000000;
+    std::uint64_t maxRecords = DefaultRecordLimit();
     std::string file, out;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -57,7 +60,7 @@ int PlotCommand(const std::vector<std::string>& args) {
         if (ParseInterpreterOption(a, options)) continue;
         const bool takesValue = a == "-o" || a == "--view" || a == "--size" || a == "--caret" ||
                                 a == "--squares" || a == "--decimals" || a == "--max-blocks" ||
-                                a == "--subprograms";
+                                a == "--max-records" || a == "--subprograms";
         if (takesValue) {
             if (i + 1 >= args.size()) return Fail("a value is missing after ", a);
             const std::string& v = args[++i];
@@ -83,6 +86,8 @@ int PlotCommand(const std::vector<std::string>& args) {
                 plot.render.decimals = v == "4" ? 4 : 2;
             } else if (a == "--max-blocks") {
                 if (!ReadNumber(v, maxBlocks)) return Fail("bad number ", v);
+            } else if (a == "--max-records") {
+                if (!ReadNumber(v, maxRecords)) return Fail("bad number ", v);
             } else {
                 options.subprogramFolder = v;
             }
@@ -105,11 +110,13 @@ int PlotCommand(const std::vector<std::string>& args) {
     TCliHost host(options);
     TInterpreter interpreter(host);
     interpreter.limits.maxBlocks = maxBlocks;
-    interpreter.CalcBtnClick(doc);
+    interpreter.limits.maxRecords = maxRecords;
+    const TRunResult result = interpreter.CalcBtnClick(doc);
     plot.render.colors = options.colors;
     if (!RenderToPng(interpreter.lines(), plot, out)) {
         std::fprintf(stderr, "orvantis-cli: cannot write %s\n", out.c_str());
         return 2;
     }
-    return 0;
+    // The picture shows what the run made; the status says whether it is all.
+    return ReportRunEnd(file, result, interpreter.lines().count());
 }

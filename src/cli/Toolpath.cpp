@@ -26,6 +26,8 @@ const char* const toolpathUsage =
     "    --ignore-mcodes     read no M codes\n"
     "    --subprograms DIR   the folder with subprogram files\n"
     "    --max-blocks N      stop after N blocks (exit status 3; default 100000000)\n"
+    "    --max-records N     stop at N records (exit status 3; default: what fits in half\n"
+    "                        of the physical memory)\n"
     "    --variables         after the run, print the non-zero variables #1 ... #999\n"
     "                        as 'n: value' to standard error\n"
     "    --count             print only the number of records\n";
@@ -70,6 +72,7 @@ namespace {
 struct TToolpathArgs {
     TInterpreterOptions options;
     std::uint64_t maxBlocks = 100000000;
+    std::uint64_t maxRecords = DefaultRecordLimit();
     bool variables = false;
     bool count = false;
     std::string file;
@@ -88,7 +91,7 @@ bool ParseArgs(const std::vector<std::string>& args, TToolpathArgs& out, bool& h
             out.variables = true;
         } else if (a == "--count") {
             out.count = true;
-        } else if (a == "--subprograms" || a == "--max-blocks") {
+        } else if (a == "--subprograms" || a == "--max-blocks" || a == "--max-records") {
             if (i + 1 >= args.size()) {
                 std::fprintf(stderr, "orvantis-cli toolpath: %s needs a value\n", a.c_str());
                 return false;
@@ -97,10 +100,10 @@ bool ParseArgs(const std::vector<std::string>& args, TToolpathArgs& out, bool& h
             if (a == "--subprograms") {
                 o.subprogramFolder = value;
             } else {
-                auto res =
-                    std::from_chars(value.data(), value.data() + value.size(), out.maxBlocks);
+                std::uint64_t& n = a == "--max-blocks" ? out.maxBlocks : out.maxRecords;
+                auto res = std::from_chars(value.data(), value.data() + value.size(), n);
                 if (res.ec != std::errc() || res.ptr != value.data() + value.size()) {
-                    std::fprintf(stderr, "orvantis-cli toolpath: --max-blocks needs a number\n");
+                    std::fprintf(stderr, "orvantis-cli toolpath: %s needs a number\n", a.c_str());
                     return false;
                 }
             }
@@ -177,6 +180,7 @@ int ToolpathCommand(const std::vector<std::string>& args) {
     TCliHost host(a.options);
     TInterpreter interpreter(host);
     interpreter.limits.maxBlocks = a.maxBlocks;
+    interpreter.limits.maxRecords = a.maxRecords;
     const TRunResult result = interpreter.CalcBtnClick(doc);
     if (doc.linecursor().failed()) {
         std::fprintf(stderr, "orvantis-cli: %s changed while it was read\n", a.file.c_str());
@@ -202,17 +206,28 @@ int ToolpathCommand(const std::vector<std::string>& args) {
         std::fputs(out.c_str(), stderr);
     }
 
+    return ReportRunEnd(a.file, result, interpreter.lines().count());
+}
+
+int ReportRunEnd(const std::string& file, const TRunResult& result, std::size_t records) {
     switch (result.end) {
     case TRunEnd::BlockLimit:
         std::fprintf(stderr, "orvantis-cli: %s: stopped after %llu blocks (--max-blocks)\n",
-                     a.file.c_str(), static_cast<unsigned long long>(result.blocks));
+                     file.c_str(), static_cast<unsigned long long>(result.blocks));
+        return 3;
+    case TRunEnd::RecordLimit:
+        std::fprintf(stderr,
+                     "orvantis-cli: %s: line %lld: stopped at %llu records (--max-records)\n",
+                     file.c_str(), static_cast<long long>(result.failedLine + 1),
+                     static_cast<unsigned long long>(records));
         return 3;
     case TRunEnd::Failed:
-        std::fprintf(stderr, "orvantis-cli: %s: line %lld: the run ended: %s\n", a.file.c_str(),
+        // Scripts must tell a failed run from a good one, though what it made is printed.
+        std::fprintf(stderr, "orvantis-cli: %s: line %lld: the run ended: %s\n", file.c_str(),
                      static_cast<long long>(result.failedLine + 1), result.failure.c_str());
-        return 0;
+        return 4;
     case TRunEnd::OutOfMemory:
-        std::fprintf(stderr, "orvantis-cli: %s: out of memory\n", a.file.c_str());
+        std::fprintf(stderr, "orvantis-cli: %s: out of memory\n", file.c_str());
         return 1;
     default:
         return 0;

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <string_view>
 #include <system_error>
 
 namespace {
@@ -74,6 +75,12 @@ void AppendNumber(std::string& out, double value) {
     }
     const std::size_t start = out.size();
     auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 20);
+    // Below the last of the 20 decimals: written as zero is, not as "0." or "-0.".
+    if (std::string_view(buf, std::size_t(res.ptr - buf)).find_first_of("123456789") ==
+        std::string_view::npos) {
+        out += '0';
+        return;
+    }
     out.append(buf, res.ptr);
     StripTrailingZeros(out, start);
 }

@@ -10,8 +10,8 @@
 /// The shortest decimal text that reads back as `value`, in fixed-point notation for
 /// 1e-5 <= |value| < 1e15. Outside that range the value is written with 20 decimals and
 /// trailing zeros are removed down to the separator: 1e-6 -> "0.000001",
-/// 1e20 -> "100000000000000000000.". Zero is "0"; infinities and NaN are "INF", "-INF"
-/// and "NAN".
+/// 1e20 -> "100000000000000000000.". Zero, and a value that is zero in all 20 decimals, is
+/// "0"; infinities and NaN are "INF", "-INF" and "NAN".
 std::string FormatNumber(double value);
 
 /// Appends FormatNumber(value) to `out`.
