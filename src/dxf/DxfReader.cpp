@@ -57,6 +57,13 @@ private:
     // Reading groups.
     bool Next();
     bool Real(double& v) const { return ReadDxfReal(value_, v); }
+    /// The value of a code that starts a new point: the point is made even when the value
+    /// does not convert (its coordinate then stays 0), so the codes after it find it.
+    double X() const {
+        double v = 0;
+        ReadDxfReal(value_, v);
+        return v;
+    }
     bool Int(std::int32_t& v) const { return ReadInt(value_, v); }
     std::int32_t ValueLine() const { return std::int32_t(pos_ - 1); }
     std::int32_t CodeLine() const { return std::int32_t(pos_ - 2); }
@@ -605,16 +612,15 @@ void TDxfReader::ReadEntity(const TDxfKindInfo& kind) {
             }
             switch (code_) {
             case 10:
-            case 11:
-                if (Real(v)) {
-                    TStoredPoint& q = Add(v, 0, 0);
-                    q.linex = ValueLine();
-                    if (s_.widthSet) {
-                        q.setwid = true;
-                        q.wid = s_.width;
-                    }
+            case 11: {
+                v = X();
+                TStoredPoint& q = Add(v, 0, 0);
+                q.linex = ValueLine();
+                if (s_.widthSet) {
+                    q.setwid = true;
+                    q.wid = s_.width;
                 }
-                break;
+            } break;
             case 20:
             case 21:
                 if (last && Real(v)) {
@@ -721,14 +727,13 @@ void TDxfReader::ReadEntity(const TDxfKindInfo& kind) {
             case 40:
                 if (Real(v)) knots_.push_back(v);
                 break;
-            case 10:
-                if (Real(v)) {
-                    ctrl_.push_back({v, 0, 0});
-                    ctrlLines_[0].push_back(ValueLine());
-                    ctrlLines_[1].push_back(0);
-                    ctrlLines_[2].push_back(0);
-                }
-                break;
+            case 10: {
+                v = X();
+                ctrl_.push_back({v, 0, 0});
+                ctrlLines_[0].push_back(ValueLine());
+                ctrlLines_[1].push_back(0);
+                ctrlLines_[2].push_back(0);
+            } break;
             case 20:
             case 30:
                 if (!ctrl_.empty() && Real(v)) {
@@ -736,14 +741,13 @@ void TDxfReader::ReadEntity(const TDxfKindInfo& kind) {
                     ctrlLines_[code_ == 20 ? 1 : 2].back() = ValueLine();
                 }
                 break;
-            case 11:
-                if (Real(v)) {
-                    fit_.push_back({v, 0, 0});
-                    fitLines_[0].push_back(ValueLine());
-                    fitLines_[1].push_back(0);
-                    fitLines_[2].push_back(0);
-                }
-                break;
+            case 11: {
+                v = X();
+                fit_.push_back({v, 0, 0});
+                fitLines_[0].push_back(ValueLine());
+                fitLines_[1].push_back(0);
+                fitLines_[2].push_back(0);
+            } break;
             case 21:
             case 31:
                 if (!fit_.empty() && Real(v)) {
@@ -765,13 +769,12 @@ void TDxfReader::ReadEntity(const TDxfKindInfo& kind) {
             case 3:
                 text_ += value_;
                 break;
-            case 10:
-                if (Real(v)) {
-                    TStoredPoint& q = Add(v, 0, 0);
-                    q.linex = ValueLine();
-                    p.cx = v;
-                }
-                break;
+            case 10: {
+                v = X();
+                TStoredPoint& q = Add(v, 0, 0);
+                q.linex = ValueLine();
+                p.cx = v;
+            } break;
             case 20:
                 if (last && Real(v)) last->y = v, last->liney = ValueLine(), p.cy = v;
                 break;
@@ -829,7 +832,7 @@ void TDxfReader::ReadEntity(const TDxfKindInfo& kind) {
                 if (Real(v)) p.rotation = v;
                 break;
             case 10:
-                if (Real(v)) Add(v, 0, 0); // the Part's insertion point has no line of x
+                Add(X(), 0, 0); // an insertion point carries no line for its x
                 break;
             case 20:
                 if (last && Real(v)) last->y = v, last->liney = ValueLine();
@@ -851,7 +854,7 @@ void TDxfReader::ReadEntity(const TDxfKindInfo& kind) {
         case TDxfKind::Solid:
         case TDxfKind::Point:
             if (code_ >= 10 && code_ <= 13) {
-                if (Real(v)) Add(v, 0, 0).linex = ValueLine();
+                Add(X(), 0, 0).linex = ValueLine();
             } else if (code_ >= 20 && code_ <= 23) {
                 if (last && Real(v)) last->y = v, last->liney = ValueLine();
             } else if (code_ >= 30 && code_ <= 33) {
@@ -862,7 +865,7 @@ void TDxfReader::ReadEntity(const TDxfKindInfo& kind) {
             switch (code_) {
             case 10:
             case 11:
-                if (!s_.hatchStopped && Real(v)) Add(v, 0, 0).linex = ValueLine();
+                if (!s_.hatchStopped) Add(X(), 0, 0).linex = ValueLine();
                 break;
             case 20:
             case 21:
@@ -918,7 +921,7 @@ void TDxfReader::ReadEntity(const TDxfKindInfo& kind) {
                 Real(s_.vz);
                 break;
             case 14:
-                if (Real(v)) Add(v, 0, 0).linex = ValueLine();
+                Add(X(), 0, 0).linex = ValueLine();
                 break;
             case 24:
                 if (last && Real(v)) last->y = v, last->liney = ValueLine();
