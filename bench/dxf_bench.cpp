@@ -108,6 +108,33 @@ void BM_EditAndReparse(benchmark::State& state) {
 }
 BENCHMARK(BM_EditAndReparse)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+/// An edit that changes the structure (two lines inserted, then deleted again): the whole
+/// text is parsed again.
+void BM_InsertAndReparse(benchmark::State& state) {
+    const std::string path = MixedDrawing();
+    if (path.empty()) {
+        state.SkipWithError("no drawing");
+        return;
+    }
+    TDxfDocument d;
+    if (d.openfilewithname(path) != TDxfLoadResult::Ok) {
+        state.SkipWithError("cannot read the drawing");
+        return;
+    }
+    const auto at = std::size_t(d.polys[std::size_t(d.anzpoly / 2)].linefrom + 1);
+    bool inserted = false;
+    for (auto _ : state) {
+        if (inserted)
+            d.dxf.Erase(at, at + 1);
+        else
+            d.dxf.Insert(at, std::vector<std::string_view>{"62", "1"});
+        inserted = !inserted;
+        d.processdxf();
+        benchmark::DoNotOptimize(d.polys.data());
+    }
+}
+BENCHMARK(BM_InsertAndReparse)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 } // namespace
 
 BENCHMARK_MAIN();

@@ -279,7 +279,9 @@ public:
     std::string dwgcodepage; ///< $DWGCODEPAGE as read ("" when absent: ANSI_1252)
     std::string afilename;
 
-    /// Rebuilds every parsed structure from `dxf`.
+    /// Rebuilds every parsed structure from `dxf`. The result always equals a parse of the
+    /// whole text; after edits that only overwrote values of objects, only those objects
+    /// are read again.
     void processdxf();
     /// Loads FILE into `dxf` and parses it. When the file cannot be read, `dxf` keeps its
     /// previous text (parsed again) and the result says so; the window shows message 50 and
@@ -310,6 +312,11 @@ public:
 
 private:
     friend class TDxfReader;
+    void FullParse();
+    /// After overwritten value lines only: reads again just the objects holding them. False
+    /// when the edit reaches further (then a full parse follows).
+    bool ReparseChangedObjects();
+    bool parsed_ = false; ///< the parsed structures belong to `dxf` as of its last MarkClean
     std::vector<TStoredPoint, THugePageAllocator<TStoredPoint>> pointpool_;
     std::vector<TArcRun, THugePageAllocator<TArcRun>> runpool_;
     std::vector<TSnapPoint, THugePageAllocator<TSnapPoint>> snappool_;

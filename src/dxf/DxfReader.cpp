@@ -52,6 +52,8 @@ class TDxfReader {
 public:
     explicit TDxfReader(TDxfDocument& d) : d_(d), t_(d.dxf), n_(d.dxf.size()) {}
     void Run();
+    /// Reads object k again from its lines; false when they no longer make that object.
+    bool ReparseObject(std::int32_t k);
 
 private:
     // Reading groups.
@@ -75,7 +77,9 @@ private:
     void ReadTable();
     void ReadBlockHeader();
     void ReadLayout();
-    void ReadEntity(const TDxfKindInfo& kind);
+    /// Reads the object at the current code-0 group into a new entry of `polys`, or over
+    /// entry `target` (an object read again after an edit of its values).
+    void ReadEntity(const TDxfKindInfo& kind, std::int32_t target = -1);
     bool CommonCode(tpoly& p, std::uint8_t common);
     void Finish(tpoly& p, const TDxfKindInfo& kind);
 
@@ -117,6 +121,7 @@ private:
     std::vector<std::int32_t> ctrlLines_[3], fitLines_[3];
     std::string text_;
     TPolyDetails det_; // the object's kind-specific values while it is read
+    std::int32_t target_ = -1, oldDetails_ = -1;
     bool needDetails_ = false;
 
     struct TEntityState {
@@ -462,9 +467,14 @@ bool TDxfReader::CommonCode(tpoly& p, std::uint8_t common) {
     }
 }
 
-void TDxfReader::ReadEntity(const TDxfKindInfo& kind) {
-    d_.polys.emplace_back();
-    tpoly& p = d_.polys.back();
+void TDxfReader::ReadEntity(const TDxfKindInfo& kind, std::int32_t target) {
+    if (target < 0) d_.polys.emplace_back();
+    const std::int32_t index = target < 0 ? std::int32_t(d_.polys.size()) - 1 : target;
+    tpoly& p = d_.polys[std::size_t(index)];
+    const std::int32_t oldDetails = target < 0 ? -1 : p.details;
+    p = tpoly{};
+    target_ = index;
+    oldDetails_ = oldDetails;
     p.kind = std::uint8_t(kind.kind);
     p.linefrom = CodeLine();
     p.nr = -1;
@@ -1346,8 +1356,13 @@ void TDxfReader::Finish(tpoly& p, const TDxfKindInfo& kind) {
     if (k == TDxfKind::Dimension) det_.textstr = d_.DecodeText(text_);
     if (s_.ex != 0 || s_.ey != 0 || s_.ez != 1) needDetails_ = true;
     if (needDetails_) {
-        p.details = std::int32_t(d_.details_.size());
-        d_.details_.push_back(std::move(det_));
+        if (oldDetails_ >= 0) {
+            p.details = oldDetails_;
+            d_.details_[std::size_t(oldDetails_)] = std::move(det_);
+        } else {
+            p.details = std::int32_t(d_.details_.size());
+            d_.details_.push_back(std::move(det_));
+        }
     }
 
     // Into the document's pools.
@@ -1365,16 +1380,94 @@ void TDxfReader::Finish(tpoly& p, const TDxfKindInfo& kind) {
         total += r.count;
     p.anzp = total;
     if (total > 0) {
-        const TPointList list = d_.ps(std::int32_t(d_.polys.size()) - 1);
+        const TPointList list = d_.ps(target_);
         const Tmypoi first = list[0];
         p.reinx = first.x, p.reiny = first.y, p.reinz = first.z;
         const Tmypoi exit = p.isclosed ? first : list[total - 1];
         p.rausx = exit.x, p.rausy = exit.y, p.rausz = exit.z;
     }
-    ++d_.anzpoly;
+    if (std::size_t(target_) + 1 == d_.polys.size() && d_.anzpoly < std::int32_t(d_.polys.size()))
+        ++d_.anzpoly;
+}
+
+bool TDxfReader::ReparseObject(std::int32_t k) {
+    const tpoly& p = d_.polys[std::size_t(k)];
+    inEntities_ = !p.isblock;
+    inBlockDef_ = p.isblock;
+    block_ = nullptr;
+    if (p.isblock) {
+        // The block the object lies in: the first whose ENDBLK follows it.
+        for (tblock& b : d_.blocks)
+            if (b.linetoinsert > p.linefrom) {
+                block_ = &b;
+                break;
+            }
+        if (!block_ || block_->blockname != p.theblockname) return false;
+    }
+    pos_ = std::size_t(p.linefrom);
+    if (!Next() || code_ != 0) return false;
+    const TDxfKindInfo* kind = FindKind(value_);
+    if (!kind || std::uint8_t(kind->kind) != p.kind) return false;
+    const std::int32_t linebis = p.linebis;
+    ReadEntity(*kind, k);
+    return d_.polys[std::size_t(k)].linebis == linebis;
 }
 
 void TDxfDocument::processdxf() {
+    if (!(parsed_ && !dxf.Restructured() && ReparseChangedObjects())) FullParse();
+    parsed_ = true;
+    dxf.MarkClean();
+    InitOrderList();
+}
+
+bool TDxfDocument::ReparseChangedObjects() {
+    // Points of objects read again are added at the end of the pools; past some waste a
+    // full parse packs them again.
+    std::size_t live = 0;
+    for (std::int32_t k = 0; k < anzpoly; ++k)
+        live += polys[std::size_t(k)].npt;
+    if (pointpool_.size() > 2 * live + 65536) return false;
+    std::vector<std::uint32_t> lines = dxf.ReplacedLines();
+    std::sort(lines.begin(), lines.end());
+    lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+    std::vector<std::int32_t> objects;
+    for (const std::uint32_t line : lines) {
+        if (line >= dxf.size()) return false;
+        // The object holding the line: the last one starting at or before it.
+        auto it = std::upper_bound(polys.begin(), polys.begin() + anzpoly, std::int32_t(line),
+                                   [](std::int32_t l, const tpoly& p) { return l < p.linefrom; });
+        if (it == polys.begin()) return false;
+        const tpoly& p = *(it - 1);
+        if (std::int32_t(line) > p.linebis || (std::int32_t(line) - p.linefrom) % 2 == 0)
+            return false; // outside the objects, or a group code changed
+        // Values whose change reaches beyond their object: handles and viewport ids (the
+        // document's highest), and code-0 values (the structure).
+        std::string_view code = dxf[line - 1];
+        while (!code.empty() && (code.front() == ' ' || code.front() == '\t'))
+            code.remove_prefix(1);
+        while (!code.empty() && (code.back() == ' ' || code.back() == '\t' || code.back() == '\r'))
+            code.remove_suffix(1);
+        if (code == "0" || code == "5" || code == "105" || code == "69" || code.empty())
+            return false;
+        const auto k = std::int32_t(it - 1 - polys.begin());
+        if (objects.empty() || objects.back() != k) objects.push_back(k);
+    }
+    for (const std::int32_t k : objects) {
+        TDxfReader reader(*this);
+        if (!reader.ReparseObject(k)) return false;
+    }
+    // What a parse leaves in every object: no selection, no lock, no passes.
+    for (std::int32_t k = 0; k < anzpoly; ++k) {
+        tpoly& p = polys[std::size_t(k)];
+        p.selected = p.massselected = p.locked = false;
+        p.feedrate1 = p.feedrate2 = p.feedrate3 = p.repetitions = 0;
+        p.power = p.power2 = p.power3 = 0;
+        p.nr = -1;
+    }
+    return true;
+}
+
+void TDxfDocument::FullParse() {
     polys.clear();
     anzpoly = 0;
     order.clear();
@@ -1405,5 +1498,4 @@ void TDxfDocument::processdxf() {
         if (am != bm) return am;
         return a.order < b.order;
     });
-    InitOrderList();
 }

@@ -95,6 +95,8 @@ bool IsBinaryDxf(std::string_view bytes) {
 }
 
 void TDxfText::Clear() {
+    restructured_ = true;
+    replaced_.clear();
     arena_.clear();
     lines_.clear();
     garbage_ = 0;
@@ -320,11 +322,16 @@ std::uint64_t TDxfText::Append(std::string_view text) {
 void TDxfText::Replace(std::size_t i, std::string_view text) {
     if (i >= lines_.size()) return;
     garbage_ += (*this)[i].size();
+    if (replaced_.size() < 4096)
+        replaced_.push_back(std::uint32_t(i));
+    else
+        restructured_ = true; // too many to follow one by one
     const TLineEnd end = End(i);
     lines_[i] = Entry(Append(text), text.size(), end);
 }
 
 void TDxfText::Insert(std::size_t i, const std::vector<std::string_view>& text) {
+    restructured_ = true;
     i = std::min(i, lines_.size());
     // The line that was last without an end gets one when lines follow it.
     if (i == lines_.size() && i > 0 && End(i - 1) == TLineEnd::None) SetEnd(i - 1, TLineEnd::CRLF);
@@ -337,6 +344,7 @@ void TDxfText::Insert(std::size_t i, const std::vector<std::string_view>& text) 
 
 void TDxfText::Erase(std::size_t from, std::size_t to) {
     if (from >= lines_.size() || to < from) return;
+    restructured_ = true;
     to = std::min(to, lines_.size() - 1);
     for (std::size_t k = from; k <= to; ++k)
         garbage_ += (*this)[k].size();

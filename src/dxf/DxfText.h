@@ -52,6 +52,16 @@ public:
     /// text read from a binary file is written as ASCII with CR LF ends.
     std::string Bytes() const;
 
+    // The change log since the last MarkClean(): which lines were overwritten, and whether
+    // lines were inserted, deleted or the whole text replaced. The document uses it to read
+    // again only the objects whose values changed.
+    bool Restructured() const { return restructured_; }
+    const std::vector<std::uint32_t>& ReplacedLines() const { return replaced_; }
+    void MarkClean() {
+        restructured_ = false;
+        replaced_.clear();
+    }
+
     TDxfFileKind kind() const { return kind_; }
     bool hasBom() const { return bom_; }
     /// Bytes of the arena no longer referenced by any line; Compact() drops them.
@@ -84,6 +94,8 @@ private:
     std::size_t garbage_ = 0;
     TDxfFileKind kind_ = TDxfFileKind::Ascii;
     bool bom_ = false;
+    bool restructured_ = true;
+    std::vector<std::uint32_t> replaced_;
 };
 
 /// True when `bytes` start with the binary DXF sentinel.
