@@ -3,7 +3,6 @@
 // ORVANTIS_BENCH_DXF and ORVANTIS_BENCH_DXF_LINES, else they are generated into a private
 // temporary folder (removed at exit).
 
-#include "BenchFiles.h"
 #include "dxf/DxfDocument.h"
 
 #include <benchmark/benchmark.h>
@@ -72,7 +71,6 @@ void Read(benchmark::State& state, const std::string& path) {
     state.SetBytesProcessed(state.iterations() * bytes);
     state.counters["objects"] = objects;
     state.counters["MB"] = double(bytes) / 1e6;
-    state.counters["peak_rss_MB"] = double(benchfiles::ResidentBytes()) / 1e6;
 }
 
 void BM_ReadMixedDrawing(benchmark::State& state) {
