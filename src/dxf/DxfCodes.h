@@ -47,29 +47,35 @@ struct TDxfKindInfo {
     std::string_view name;
     TDxfKind kind;
     std::uint8_t common;
-    bool ocs; ///< its coordinates are in the object coordinate system of its extrusion
+    bool ocs;           ///< its coordinates are in the object coordinate system of its extrusion
+    bool tpoly::*flag;  ///< the object's kind flag (nullptr: told by `kind` only)
+    bool tpoly::*flag2; ///< a second flag the kind sets (MTEXT is a text, a LEADER has an
+                        ///< arrow, SOLID and HATCH are closed)
 };
 
 inline constexpr std::array<TDxfKindInfo, 19> dxfKinds{{
-    {"LINE", TDxfKind::Line, cAll, false},
-    {"RAY", TDxfKind::Ray, cAll, false},
-    {"XLINE", TDxfKind::XLine, cAll, false},
-    {"LWPOLYLINE", TDxfKind::LwPolyline, cAll, true},
-    {"POLYLINE", TDxfKind::Polyline, cAll, true}, // 2D only: see the reader
-    {"LEADER", TDxfKind::Leader, cAll, false},
-    {"ARC", TDxfKind::Arc, cAll, true},
-    {"CIRCLE", TDxfKind::Circle, cAll, true},
-    {"ELLIPSE", TDxfKind::Ellipse, cAll, false},
-    {"SPLINE", TDxfKind::Spline, cAll, false},
-    {"TEXT", TDxfKind::Text, cAll, true},
-    {"MTEXT", TDxfKind::MText, cAll, false}, // point in world coordinates, see the reader
-    {"INSERT", TDxfKind::Insert, cAll, true},
-    {"DIMENSION", TDxfKind::Dimension, cAll, false},
-    {"HATCH", TDxfKind::Hatch, cAll, true},
-    {"WIPEOUT", TDxfKind::Wipeout, cAll, false},
-    {"SOLID", TDxfKind::Solid, cAll & ~cWeight, true},
-    {"POINT", TDxfKind::Point, cAll & ~cWeight, false},
-    {"VIEWPORT", TDxfKind::Viewport, cHandle | cOwner | cPaper | cLayer, false},
+    {"LINE", TDxfKind::Line, cAll, false, &tpoly::isline, nullptr},
+    {"RAY", TDxfKind::Ray, cAll, false, &tpoly::ray, nullptr},
+    {"XLINE", TDxfKind::XLine, cAll, false, &tpoly::xline, nullptr},
+    {"LWPOLYLINE", TDxfKind::LwPolyline, cAll, true, &tpoly::islwpolyline, nullptr},
+    {"POLYLINE", TDxfKind::Polyline, cAll, true, &tpoly::ispolyline,
+     nullptr}, // 2D only: see the reader
+    {"LEADER", TDxfKind::Leader, cAll, false, &tpoly::isleader, &tpoly::arrowhead},
+    {"ARC", TDxfKind::Arc, cAll, true, &tpoly::isarc, nullptr},
+    {"CIRCLE", TDxfKind::Circle, cAll, true, &tpoly::iscircle, nullptr},
+    {"ELLIPSE", TDxfKind::Ellipse, cAll, false, &tpoly::isellipse, nullptr},
+    {"SPLINE", TDxfKind::Spline, cAll, false, &tpoly::isspline, nullptr},
+    {"TEXT", TDxfKind::Text, cAll, true, &tpoly::istext, nullptr},
+    {"MTEXT", TDxfKind::MText, cAll, false, &tpoly::ismtext,
+     &tpoly::istext}, // point in world coordinates, see the reader
+    {"INSERT", TDxfKind::Insert, cAll, true, &tpoly::isinsert, nullptr},
+    {"DIMENSION", TDxfKind::Dimension, cAll, false, &tpoly::isdimension, nullptr},
+    {"HATCH", TDxfKind::Hatch, cAll, true, &tpoly::ishatch, &tpoly::isclosed},
+    {"WIPEOUT", TDxfKind::Wipeout, cAll, false, &tpoly::iswipeout, nullptr},
+    {"SOLID", TDxfKind::Solid, cAll & ~cWeight, true, &tpoly::issolid, &tpoly::isclosed},
+    {"POINT", TDxfKind::Point, cAll & ~cWeight, false, &tpoly::ispoint, nullptr},
+    {"VIEWPORT", TDxfKind::Viewport, cHandle | cOwner | cPaper | cLayer, false, &tpoly::isviewport,
+     nullptr},
 }};
 
 /// The kind named by a code-0 value; nullptr for kinds the reader skips.
