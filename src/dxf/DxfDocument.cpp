@@ -269,13 +269,6 @@ std::string TDxfDocument::EncodeText(std::string_view text) const {
     return out;
 }
 
-std::size_t TDxfDocument::MemoryBytes() const {
-    std::size_t n =
-        polys.capacity() * sizeof(tpoly) + pointpool_.capacity() * sizeof(TStoredPoint) +
-        runpool_.capacity() * sizeof(TArcRun) + snappool_.capacity() * sizeof(TSnapPoint);
-    return n;
-}
-
 std::string_view KindName(const tpoly& p) {
     for (const TDxfKindInfo& k : dxfKinds)
         if (std::uint8_t(k.kind) == p.kind) return k.name;

@@ -307,9 +307,6 @@ public:
     /// The inverse: UTF-8 text as the bytes of a value line of this drawing.
     std::string EncodeText(std::string_view text) const;
 
-    /// Memory held by the parsed structures and the text, in bytes (for the benchmark).
-    std::size_t MemoryBytes() const;
-
 private:
     friend class TDxfReader;
     void FullParse();

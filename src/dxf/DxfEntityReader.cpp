@@ -183,8 +183,7 @@ void TDxfReader::Finish(tpoly& p, const TDxfKindInfo& kind) {
                 ocs.ToWorld(q.x, q.y, q.z);
                 p.cx = q.x, p.cy = q.y, p.cz = q.z;
             }
-            p.rotation = ocs.WorldAngle(p.rotation * pi / 180) * 180 / pi;
-            if (ocs.identity) p.rotation = p.rotation; // kept exactly as read
+            if (!ocs.identity) p.rotation = ocs.WorldAngle(p.rotation * pi / 180) * 180 / pi;
         } else {
             if (!s_.rotationGiven)
                 p.rotation = std::atan2(s_.diry, s_.dirx) * 180 / pi;

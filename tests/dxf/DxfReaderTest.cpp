@@ -138,7 +138,7 @@ TEST(DxfReader, TextRotationAndAlignment) {
                          "0\nTEXT\n10\n1\n20\n1\n50\n10\n72\n1\n11\n5\n21\n6\n1\nC\n"
                          "0\nTEXT\n10\n1\n20\n1\n11\n5\n21\n6\n1\nD\n"));
     ASSERT_EQ(d.anzpoly, 4);
-    EXPECT_NEAR(d.polys[0].rotation, 30, eps);
+    EXPECT_EQ(d.polys[0].rotation, 30);
     EXPECT_NEAR(d.polys[1].rotation, 45, eps);
     EXPECT_TRUE(d.polys[1].ismtext);
     // TEXT: 11/21 is the alignment point, used when 72/73 align; the rotation stays code 50.
