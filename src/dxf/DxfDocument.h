@@ -229,6 +229,7 @@ public:
         : pts_(pts), runs_(runs), npt_(npt), nrun_(nrun), size_(size) {}
     std::int32_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
+    /// Point i, 0 <= i < size().
     Tmypoi operator[](std::int32_t i) const;
 
     class iterator {

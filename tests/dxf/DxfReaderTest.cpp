@@ -321,6 +321,20 @@ TEST(DxfReader, MirroredExtrusionMapsArcsToWorld) {
     EXPECT_TRUE(pl[25].isg2);
 }
 
+TEST(DxfReader, ExtrusionAppliesToObjectSystemKindsOnly) {
+    const TDxfDocument d =
+        Parse(InEntities("0\nINSERT\n2\nB\n10\n2\n20\n3\n230\n-1\n"
+                         "0\nTEXT\n10\n2\n20\n3\n50\n0\n1\nT\n230\n-1\n"
+                         "0\nPOLYLINE\n70\n8\n230\n-1\n0\nVERTEX\n10\n2\n20\n3\n0\nSEQEND\n"
+                         "0\nLINE\n10\n2\n20\n3\n11\n4\n21\n5\n230\n-1\n"));
+    ASSERT_EQ(d.anzpoly, 4);
+    EXPECT_EQ(d.ps(0)[0].x, -2); // INSERT: insertion point in the object system
+    EXPECT_EQ(d.ps(1)[0].x, -2); // TEXT too, and its direction turns over
+    EXPECT_NEAR(d.polys[1].rotation, 180, eps);
+    EXPECT_EQ(d.ps(2)[0].x, 2); // a 3D polyline is in world coordinates
+    EXPECT_EQ(d.ps(3)[0].x, 2); // so is a LINE
+}
+
 TEST(DxfReader, SplinesUseTheirKnotDomain) {
     // Knots that do not start at 0; a degree larger than the points allow.
     const TDxfDocument d = Parse(InEntities(
