@@ -10,9 +10,10 @@ packages=(
     fonts-dejavu-core
 )
 # With "tests": also what only the tests use (rs274, the independent G-code interpreter the
-# interpreter's results are compared with).
+# interpreter's results are compared with; python3-ezdxf, the independent DXF reader the DXF
+# reader's objects are compared with).
 if [ "${1:-}" = "tests" ]; then
-    packages+=(linuxcnc-uspace)
+    packages+=(linuxcnc-uspace python3-ezdxf)
 fi
 
 missing=()

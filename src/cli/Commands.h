@@ -11,6 +11,7 @@
 int LinesCommand(const std::vector<std::string>& args);
 int ToolpathCommand(const std::vector<std::string>& args);
 int PlotCommand(const std::vector<std::string>& args);
+int DxfObjectsCommand(const std::vector<std::string>& args);
 
 /// Applies a machine or interpreter option ("--lathe-a", "--haas", ...); false when `arg`
 /// is none of them.
@@ -24,6 +25,7 @@ int ReportRunEnd(const std::string& file, const TRunResult& result, std::size_t 
 extern const char* const linesUsage;
 extern const char* const toolpathUsage;
 extern const char* const plotUsage;
+extern const char* const dxfObjectsUsage;
 
 /// The interpreter's host in the command-line tool: fixed options, macro output to
 /// standard error, no window.
