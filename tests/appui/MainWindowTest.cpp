@@ -702,13 +702,16 @@ private slots:
         r.x = 2;
         r.y = 1;
         QVERIFY(ProjectPoint(t.lastmat, r, corner));
-        const QColor background = v->picture().pixelColor(2, 2);
-        bool drawn = false;
-        for (int dy = -2; dy <= 2; ++dy)
-            for (int dx = -2; dx <= 2; ++dx)
-                drawn =
-                    drawn || v->picture().pixelColor(corner.x + dx, corner.y + dy) != background;
-        QVERIFY(drawn);
+        // The repaint after the fit may still be queued (slow builds): wait for it.
+        const auto drawn = [&] {
+            const QColor background = v->picture().pixelColor(2, 2);
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx)
+                    if (v->picture().pixelColor(corner.x + dx, corner.y + dy) != background)
+                        return true;
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(drawn(), 20000);
         // an empty program starts from the usual scale, not from the small one's
         WriteFile(File("leer.nc").toStdString(), "");
         QVERIFY(form->OpenFileWithName(File("leer.nc")));
