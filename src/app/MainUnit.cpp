@@ -7,6 +7,7 @@
 #include "app/FormatTools.h"
 #include "app/HelpFile.h"
 #include "app/MessageTable.h"
+#include "app/OutputActions.h"
 #include "app/QtTranslations.h"
 #include "app/QtUserDialogs.h"
 #include "app/SettingsFolder.h"
@@ -425,7 +426,8 @@ void TMainform::CreateMenus() {
     datei->addSeparator();
     // Conversion, printing, DNC and languages come with their own windows later.
     AddItem(datei, "DXFImport1", QStringLiteral("DXF Import..."))->setEnabled(false);
-    AddItem(datei, "DXFExport1", QStringLiteral("DXF Export..."))->setEnabled(false);
+    connect(AddItem(datei, "DXFExport1", QStringLiteral("DXF Export...")), &QAction::triggered,
+            this, [this] { DXFExport1Click(this, lines()); });
     datei->addSeparator();
     AddItem(datei, "Druckereinrichten1", QStringLiteral("Drucker einrichten..."))
         ->setEnabled(false);

@@ -17,6 +17,7 @@ void PrintUsage(std::FILE* to) {
     std::fputs(linesUsage, to);
     std::fputs(toolpathUsage, to);
     std::fputs(plotUsage, to);
+    std::fputs(exportDxfUsage, to);
     std::fputs("  --help       show this text\n", to);
 }
 
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
     if (command == "lines") return LinesCommand(args);
     if (command == "toolpath") return ToolpathCommand(args);
     if (command == "plot") return PlotCommand(args);
+    if (command == "export-dxf") return ExportDxfCommand(args);
     std::fprintf(stderr, "orvantis-cli: unknown command '%s'\n\n", command.c_str());
     PrintUsage(stderr);
     return 1;
