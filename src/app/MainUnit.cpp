@@ -429,11 +429,17 @@ void TMainform::CreateMenus() {
     connect(AddItem(datei, "DXFExport1", QStringLiteral("DXF Export...")), &QAction::triggered,
             this, [this] { DXFExport1Click(this, lines()); });
     datei->addSeparator();
-    AddItem(datei, "Druckereinrichten1", QStringLiteral("Drucker einrichten..."))
-        ->setEnabled(false);
-    AddItem(datei, "Drucken1", QStringLiteral("Drucken"), QKeySequence(Qt::CTRL | Qt::Key_D))
-        ->setEnabled(false);
-    AddItem(datei, "Backplotdrucken1", QStringLiteral("Backplot drucken"))->setEnabled(false);
+    connect(AddItem(datei, "Druckereinrichten1", QStringLiteral("Drucker einrichten...")),
+            &QAction::triggered, this, [this] { Druckereinrichten1Click(this); });
+    connect(
+        AddItem(datei, "Drucken1", QStringLiteral("Drucken"), QKeySequence(Qt::CTRL | Qt::Key_D)),
+        &QAction::triggered, this, [this] {
+            // A run walks the same line cursor; the text is printed once it has ended.
+            if (!inrender()) Drucken1Click(this, memo1->buffer(), memo1->FontSize());
+        });
+    connect(AddItem(datei, "Backplotdrucken1", QStringLiteral("Backplot drucken")),
+            &QAction::triggered, this,
+            [this] { Backplotdrucken1Click(this, PaintBox1->picture()); });
     datei->addSeparator();
     QMenu* recentMenu = datei->addMenu(QStringLiteral("Zuletzt geöffnete Dateien"));
     for (std::size_t i = 0; i < recentItems.size(); ++i) {

@@ -7,7 +7,10 @@
 
 #include <QString>
 
+class QImage;
+class QPrinter;
 class QWidget;
+class TEditBuffer;
 
 /// "DXF Export...": asks for a file name and writes the toolpath there.
 void DXFExport1Click(QWidget* parent, const TDynaArray<TBackplotLine>& lines);
@@ -16,3 +19,16 @@ void DXFExport1Click(QWidget* parent, const TDynaArray<TBackplotLine>& lines);
 /// written (the old file, if any, is then left as it was).
 bool ExportToolpathWithMessage(QWidget* parent, const TDynaArray<TBackplotLine>& lines,
                                const QString& path);
+
+/// "Drucker einrichten...": the printer the window prints to (a PDF file where no printer is
+/// installed). The choice is kept for the window's life.
+void Druckereinrichten1Click(QWidget* window);
+
+/// "Drucken": the program text on the chosen printer, titled "CNC Quellcode".
+void Drucken1Click(QWidget* window, TEditBuffer& doc, int fontPoints);
+
+/// "Backplot drucken": "Bild drucken..." with the picture; prints it on OK.
+void Backplotdrucken1Click(QWidget* window, const QImage& picture);
+
+/// The window's printer (made on first use).
+QPrinter& WindowPrinter(QWidget* window);

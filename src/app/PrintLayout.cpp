@@ -24,20 +24,23 @@ int PrintMarginPixels(double dpiX) {
     return Round(kPrintBorderMm / kMmPerInch * dpiX);
 }
 
+TTextPlacement TTextPager::Next(int lineHeight) {
+    if (y_ > m_ && pageHeight_ - m_ - spaceHeight_ < y_) {
+        ++page_;
+        y_ = m_;
+    }
+    const TTextPlacement at{page_, int(y_)};
+    y_ += std::max(lineHeight, 0);
+    return at;
+}
+
 std::vector<TTextPlacement> PlaceTextLines(const std::vector<int>& lineHeights, int pageHeight,
                                            int m, int spaceHeight) {
     std::vector<TTextPlacement> out;
     out.reserve(lineHeights.size());
-    int page = 0;
-    long long y = m;
-    for (std::size_t i = 0; i < lineHeights.size(); ++i) {
-        if (y > m && pageHeight - m - spaceHeight < y) {
-            ++page;
-            y = m;
-        }
-        out.push_back({page, int(y)});
-        y += std::max(lineHeights[i], 0);
-    }
+    TTextPager pager(pageHeight, m, spaceHeight);
+    for (int h : lineHeights)
+        out.push_back(pager.Next(h));
     return out;
 }
 

@@ -18,6 +18,21 @@ struct TTextPlacement {
     int y;    ///< top of the line in pixels
 };
 
+/// Places program lines one after the other: top-down from the margin `m`; a new page
+/// begins once a line's bottom is past pageHeight - m - spaceHeight. A page is only begun
+/// for a line that follows, so the document never ends on an empty page.
+class TTextPager {
+public:
+    TTextPager(int pageHeight, int m, int spaceHeight)
+        : pageHeight_(pageHeight), m_(m), spaceHeight_(spaceHeight), y_(m) {}
+    TTextPlacement Next(int lineHeight);
+
+private:
+    int pageHeight_, m_, spaceHeight_;
+    int page_ = 0;
+    long long y_;
+};
+
 /// Places lines of the given heights top-down from the margin `m`; a new page begins once a
 /// line's bottom is past pageHeight - m - spaceHeight. A page is only begun for a line that
 /// follows, so the document never ends on an empty page.
