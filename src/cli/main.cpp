@@ -19,6 +19,7 @@ void PrintUsage(std::FILE* to) {
     std::fputs(plotUsage, to);
     std::fputs(exportDxfUsage, to);
     std::fputs(printUsage, to);
+    std::fputs(sendUsage, to);
     std::fputs("  --help       show this text\n", to);
 }
 
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
     if (command == "plot") return PlotCommand(args);
     if (command == "export-dxf") return ExportDxfCommand(args);
     if (command == "print") return PrintCommand(args);
+    if (command == "send") return SendCommand(args);
     std::fprintf(stderr, "orvantis-cli: unknown command '%s'\n\n", command.c_str());
     PrintUsage(stderr);
     return 1;
