@@ -602,8 +602,15 @@ void TMainform::CreateMenus() {
             });
 
     QMenu* dnc = menuBar()->addMenu(QStringLiteral("DNC"));
-    AddItem(dnc, "Senden1", QStringLiteral("Senden"))->setEnabled(false);
-    AddItem(dnc, "PortEinstellungen1", QStringLiteral("Port Einstellungen..."))->setEnabled(false);
+    connect(AddItem(dnc, "Senden1", QStringLiteral("Senden")), &QAction::triggered, this, [this] {
+        // A run walks the same line cursor; the program is sent once it has ended.
+        if (!inrender()) Senden1Click(this, memo1->buffer(), options, SettingsFile("orvantis.ini"));
+    });
+    connect(AddItem(dnc, "PortEinstellungen1", QStringLiteral("Port Einstellungen...")),
+            &QAction::triggered, this, [this] {
+                PortEinstellungen1Click(this, options, SettingsFile("orvantis.ini"));
+                SaveOptions();
+            });
 
     QMenu* sprache = menuBar()->addMenu(QStringLiteral("Sprache"));
     auto* languageGroup = new QActionGroup(this);

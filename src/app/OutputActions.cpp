@@ -1,16 +1,24 @@
 #include "app/OutputActions.h"
 
+#include "app/DncPort.h"
 #include "app/MessageTable.h"
 #include "app/PicturePrintForm.h"
+#include "app/PortConfigForm.h"
 #include "app/PrintPages.h"
+#include "app/SettingsFiles.h"
 #include "dxf/ToolpathExport.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QImage>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QProgressDialog>
+#include <QSettings>
+
+#include <string>
 
 namespace {
 
@@ -109,4 +117,65 @@ bool ExportToolpathWithMessage(QWidget* parent, const TDynaArray<TBackplotLine>&
     if (ExportToolpathDxf(lines, path.toStdString()) == TWriteResult::Ok) return true;
     ShowError(parent, Text(24) + path);
     return false;
+}
+
+TPortSettings WindowPortSettings(const TOptionsData& options, const QString& iniPath) {
+    TPortSettings s;
+    s.port = "COM" + std::to_string(options.port + 1);
+    s.baudItem = options.baud;
+    s.dataBitsItem = options.databits;
+    s.parityItem = options.parity;
+    s.stopBitsItem = options.stopbits;
+    QSettings ini(iniPath, QSettings::IniFormat);
+    const QString typed = ini.value(QLatin1String(kPortNameKey)).toString();
+    if (!typed.isEmpty()) s.port = typed.toStdString();
+    const int flow = ini.value(QLatin1String(kFlowKey), 0).toInt();
+    if (flow >= 0 && flow <= 2) s.flow = TFlowControl(flow);
+    return s;
+}
+
+void PortEinstellungen1Click(QWidget* window, TOptionsData& options, const QString& iniPath) {
+    TPortConfigForm form(window);
+    form.SetSettings(WindowPortSettings(options, iniPath));
+    form.exec();
+    const TPortSettings s = form.Settings();
+    // options.dat keeps the item indexes; a typed name that is not COM1 ... COM15 lives only
+    // in the stored settings, and the file keeps its size.
+    const std::string device = PortDevice(s.port);
+    if (device.rfind("/dev/ttyS", 0) == 0 && device != s.port) {
+        const int n = std::stoi(device.substr(9));
+        if (n >= 0 && n < 15) options.port = n;
+    }
+    options.baud = s.baudItem;
+    options.databits = s.dataBitsItem;
+    options.parity = s.parityItem;
+    options.stopbits = s.stopBitsItem;
+    QSettings ini(iniPath, QSettings::IniFormat);
+    ini.setValue(QLatin1String(kPortNameKey), QString::fromStdString(s.port));
+    ini.setValue(QLatin1String(kFlowKey), int(s.flow));
+}
+
+void Senden1Click(QWidget* window, TEditBuffer& doc, const TOptionsData& options,
+                  const QString& iniPath) {
+    QProgressDialog dialog(window);
+    dialog.setWindowTitle(QStringLiteral("Senden"));
+    dialog.setCancelButtonText(QStringLiteral("Abbrechen"));
+    dialog.setRange(0, 100);
+    // Modal: the program must not change while it is being sent.
+    dialog.setWindowModality(Qt::WindowModal);
+    dialog.setMinimumDuration(0);
+    const TDncOutcome out = SendProgram(
+        doc, WindowPortSettings(options, iniPath), 30000, [&dialog](const TDncProgress& p) {
+            const int percent = p.totalBytes > 0 ? int(p.bytes * 100 / p.totalBytes) : 100;
+            dialog.setValue(percent);
+            dialog.setLabelText(QStringLiteral("%1 Zeilen, %2 von %3 Bytes gesendet (%4 %)")
+                                    .arg(p.lines)
+                                    .arg(p.bytes)
+                                    .arg(p.totalBytes)
+                                    .arg(percent));
+            QCoreApplication::processEvents();
+            return !dialog.wasCanceled();
+        });
+    dialog.reset();
+    if (!out.message.empty()) ShowError(window, QString::fromStdString(out.message));
 }

@@ -11,6 +11,8 @@ class QImage;
 class QPrinter;
 class QWidget;
 class TEditBuffer;
+struct TOptionsData;
+struct TPortSettings;
 
 /// "DXF Export...": asks for a file name and writes the toolpath there.
 void DXFExport1Click(QWidget* parent, const TDynaArray<TBackplotLine>& lines);
@@ -32,3 +34,16 @@ void Backplotdrucken1Click(QWidget* window, const QImage& picture);
 
 /// The window's printer (made on first use).
 QPrinter& WindowPrinter(QWidget* window);
+
+/// The port settings of the window: the selections kept in `options` (options.dat) and the
+/// typed port name and flow control kept in the window's stored settings `iniPath`.
+TPortSettings WindowPortSettings(const TOptionsData& options, const QString& iniPath);
+
+/// "Port Einstellungen...": the dialog; closing it either way keeps its choices in `options`
+/// and `iniPath` (the caller then saves options.dat).
+void PortEinstellungen1Click(QWidget* window, TOptionsData& options, const QString& iniPath);
+
+/// "Senden": the program to the port with a progress dialog whose "Abbrechen" stops it;
+/// a failure shows its message.
+void Senden1Click(QWidget* window, TEditBuffer& doc, const TOptionsData& options,
+                  const QString& iniPath);
