@@ -10,6 +10,8 @@
 #include <QStandardPaths>
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -153,6 +155,30 @@ TDncOutcome SendProgram(TEditBuffer& doc, const TPortSettings& settings, int tim
             ++out.progress.lines;
             ok = report();
             if (!ok) out.result = TDncResult::Cancelled;
+        }
+    }
+    // Closing puts back the line settings the port had: let the driver send what it holds
+    // first, so the last bytes still go out as chosen. Bounded like the writes.
+    if (ok) {
+        QElapsedTimer still;
+        still.start();
+        int before = -1, pending = 0;
+        while (::ioctl(port.handle(), TIOCOUTQ, &pending) == 0 && pending > 0) {
+            if (pending != before) {
+                before = pending;
+                still.restart();
+            } else if (still.elapsed() >= timeoutMs) {
+                out.result = TDncResult::Incomplete;
+                out.message = NotAllSentText();
+                ok = false;
+                break;
+            }
+            ::usleep(20000);
+            if (!report()) {
+                out.result = TDncResult::Cancelled;
+                ok = false;
+                break;
+            }
         }
     }
     if (ok && doc.linecursor().failed()) {
