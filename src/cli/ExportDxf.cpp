@@ -10,7 +10,8 @@
 const char* const exportDxfUsage =
     "  export-dxf [options] FILE -o OUT.dxf\n"
     "               run the interpreter on FILE and write its toolpath as a DXF drawing:\n"
-    "               one 3D polyline per run of feed moves, rapid moves not written\n";
+    "               one 3D polyline per run of feed moves, rapid moves not written\n"
+    "    the machine and interpreter options of 'toolpath' (with --subprograms, --max-blocks)\n";
 
 namespace {
 
@@ -32,7 +33,6 @@ int ExportDxfCommand(const std::vector<std::string>& args) {
         if (a == "--help" || a == "-h") {
             std::fputs("usage: orvantis-cli export-dxf [options] FILE -o OUT.dxf\n\n", stdout);
             std::fputs(exportDxfUsage, stdout);
-            std::fputs(machineArgsUsage, stdout);
             return 0;
         }
         std::string error;

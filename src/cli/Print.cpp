@@ -22,7 +22,8 @@ const char* const printUsage =
     "  print [options] FILE -o OUT.pdf\n"
     "               print the program text of FILE to a PDF file (A4, 25 mm margin)\n"
     "    --plot              print the backplot picture instead: the whole page, aspect\n"
-    "                        ratio kept, centred\n";
+    "                        ratio kept, centred\n"
+    "    the machine and interpreter options of 'toolpath' (with --subprograms, --max-blocks)\n";
 
 namespace {
 
@@ -53,7 +54,6 @@ int PrintCommand(const std::vector<std::string>& args) {
         if (a == "--help" || a == "-h") {
             std::fputs("usage: orvantis-cli print [options] FILE -o OUT.pdf\n\n", stdout);
             std::fputs(printUsage, stdout);
-            std::fputs(machineArgsUsage, stdout);
             return 0;
         }
         std::string error;

@@ -3,10 +3,6 @@
 #include <charconv>
 #include <cstdio>
 
-const char* const machineArgsUsage =
-    "    the machine and interpreter options of 'toolpath' (--mill, --lathe-a, ...,\n"
-    "    --subprograms DIR, --max-blocks N)\n";
-
 TArgTake TakeMachineArg(const std::vector<std::string>& args, std::size_t& i, TMachineArgs& m,
                         std::string& error) {
     const std::string& a = args[i];

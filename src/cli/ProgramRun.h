@@ -23,8 +23,6 @@ enum class TArgTake { NotMine, Taken, Failed };
 TArgTake TakeMachineArg(const std::vector<std::string>& args, std::size_t& i, TMachineArgs& m,
                         std::string& error);
 
-extern const char* const machineArgsUsage;
-
 /// One run of the interpreter over a program file; the records stay in `interpreter`.
 struct TProgramRun {
     explicit TProgramRun(const TMachineArgs& m) : host(m.options), interpreter(host) {
