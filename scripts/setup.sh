@@ -9,11 +9,12 @@ packages=(
     qt6-translations-l10n
     fonts-dejavu-core
 )
-# With "tests": also what only the tests use (rs274, the independent G-code interpreter the
-# interpreter's results are compared with; python3-ezdxf, the independent DXF reader the DXF
-# reader's objects are compared with).
+# With "tests": also what only the tests use: rs274, the independent G-code interpreter the
+# interpreter's results are compared with; ezdxf and ogrinfo, which read exported DXF files
+# back; poppler's pdftotext and pdftoppm, which read printed PDF files; socat, which makes
+# pseudo-terminal pairs for the serial transmission.
 if [ "${1:-}" = "tests" ]; then
-    packages+=(linuxcnc-uspace python3-ezdxf)
+    packages+=(linuxcnc-uspace python3-ezdxf gdal-bin poppler-utils socat)
 fi
 
 missing=()

@@ -7,6 +7,7 @@
 #include "app/FormatTools.h"
 #include "app/HelpFile.h"
 #include "app/MessageTable.h"
+#include "app/OutputActions.h"
 #include "app/QtTranslations.h"
 #include "app/QtUserDialogs.h"
 #include "app/SettingsFolder.h"
@@ -425,13 +426,20 @@ void TMainform::CreateMenus() {
     datei->addSeparator();
     // Conversion, printing, DNC and languages come with their own windows later.
     AddItem(datei, "DXFImport1", QStringLiteral("DXF Import..."))->setEnabled(false);
-    AddItem(datei, "DXFExport1", QStringLiteral("DXF Export..."))->setEnabled(false);
+    connect(AddItem(datei, "DXFExport1", QStringLiteral("DXF Export...")), &QAction::triggered,
+            this, [this] { DXFExport1Click(this, lines()); });
     datei->addSeparator();
-    AddItem(datei, "Druckereinrichten1", QStringLiteral("Drucker einrichten..."))
-        ->setEnabled(false);
-    AddItem(datei, "Drucken1", QStringLiteral("Drucken"), QKeySequence(Qt::CTRL | Qt::Key_D))
-        ->setEnabled(false);
-    AddItem(datei, "Backplotdrucken1", QStringLiteral("Backplot drucken"))->setEnabled(false);
+    connect(AddItem(datei, "Druckereinrichten1", QStringLiteral("Drucker einrichten...")),
+            &QAction::triggered, this, [this] { Druckereinrichten1Click(this); });
+    connect(
+        AddItem(datei, "Drucken1", QStringLiteral("Drucken"), QKeySequence(Qt::CTRL | Qt::Key_D)),
+        &QAction::triggered, this, [this] {
+            // A run walks the same line cursor; the text is printed once it has ended.
+            if (!inrender()) Drucken1Click(this, memo1->buffer(), memo1->FontSize());
+        });
+    connect(AddItem(datei, "Backplotdrucken1", QStringLiteral("Backplot drucken")),
+            &QAction::triggered, this,
+            [this] { Backplotdrucken1Click(this, PaintBox1->picture()); });
     datei->addSeparator();
     QMenu* recentMenu = datei->addMenu(QStringLiteral("Zuletzt geöffnete Dateien"));
     for (std::size_t i = 0; i < recentItems.size(); ++i) {
@@ -594,8 +602,15 @@ void TMainform::CreateMenus() {
             });
 
     QMenu* dnc = menuBar()->addMenu(QStringLiteral("DNC"));
-    AddItem(dnc, "Senden1", QStringLiteral("Senden"))->setEnabled(false);
-    AddItem(dnc, "PortEinstellungen1", QStringLiteral("Port Einstellungen..."))->setEnabled(false);
+    connect(AddItem(dnc, "Senden1", QStringLiteral("Senden")), &QAction::triggered, this, [this] {
+        // A run walks the same line cursor; the program is sent once it has ended.
+        if (!inrender()) Senden1Click(this, memo1->buffer(), options, SettingsFile("orvantis.ini"));
+    });
+    connect(AddItem(dnc, "PortEinstellungen1", QStringLiteral("Port Einstellungen...")),
+            &QAction::triggered, this, [this] {
+                PortEinstellungen1Click(this, options, SettingsFile("orvantis.ini"));
+                SaveOptions();
+            });
 
     QMenu* sprache = menuBar()->addMenu(QStringLiteral("Sprache"));
     auto* languageGroup = new QActionGroup(this);

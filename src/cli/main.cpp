@@ -18,6 +18,9 @@ void PrintUsage(std::FILE* to) {
     std::fputs(toolpathUsage, to);
     std::fputs(plotUsage, to);
     std::fputs(dxfObjectsUsage, to);
+    std::fputs(exportDxfUsage, to);
+    std::fputs(printUsage, to);
+    std::fputs(sendUsage, to);
     std::fputs("  --help       show this text\n", to);
 }
 
@@ -34,6 +37,9 @@ int main(int argc, char** argv) {
     if (command == "toolpath") return ToolpathCommand(args);
     if (command == "plot") return PlotCommand(args);
     if (command == "dxf-objects") return DxfObjectsCommand(args);
+    if (command == "export-dxf") return ExportDxfCommand(args);
+    if (command == "print") return PrintCommand(args);
+    if (command == "send") return SendCommand(args);
     std::fprintf(stderr, "orvantis-cli: unknown command '%s'\n\n", command.c_str());
     PrintUsage(stderr);
     return 1;
