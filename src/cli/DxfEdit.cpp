@@ -128,7 +128,8 @@ bool RunLine(TDxfDocument& doc, TDxfEditor& ed, const std::vector<std::string>& 
     }
     if (c == "polyline") {
         bool closed = false;
-        return ok(ed.AddPolyLine(Vertices(w, true, closed), closed));
+        const std::vector<TVertex> pts = Vertices(w, true, closed);
+        return ok(ed.AddPolyLine(pts, closed));
     }
     if (c == "spline") {
         bool closed = false;
