@@ -316,6 +316,39 @@ TEST(DxfEditor, UndoReplaysAStepStrictlyInReverse) {
     EXPECT_EQ(d.doc.dxf.Bytes(), before);
 }
 
+TEST(DxfEditor, OwnershipFollowsTheTab) {
+    struct TCase {
+        std::int32_t tab;
+        TLines lines;
+        std::int32_t insertAt; ///< -1: unchanged
+    };
+    const TCase cases[] = {
+        {0, {"330", "1F"}, -1},
+        {1, {"330", "A0", " 67", "1"}, -1}, // the *Paper_Space layout: end of ENTITIES
+        {2, {"330", "B0", " 67", "1"}, 77}, // another layout: into its block
+        {3, {}, -1},                        // no layout record: paper space only on tab 1
+    };
+    for (const TCase& c : cases) {
+        TDrawing d(true);
+        d.doc.layouts.resize(3);
+        d.doc.layouts[0].layhan = 0x1F;
+        d.doc.layouts[1].layhan = 0xA0;
+        d.doc.layouts[2].layhan = 0xB0;
+        d.doc.blocks = {{"*Paper_Space", 55, 0xA0, 0, 0, 0}, {"*Paper_Space0", 77, 0xB0, 0, 0, 0}};
+        const std::int32_t before = d.doc.insertlinepos;
+        d.ed.currenttab = c.tab;
+        TLines l;
+        d.ed.AddToLayout(l, false);
+        EXPECT_EQ(l, c.lines) << "tab " << c.tab;
+        EXPECT_EQ(d.doc.insertlinepos, c.insertAt < 0 ? before : c.insertAt) << "tab " << c.tab;
+    }
+    TDrawing d(true);
+    d.ed.currenttab = 1;
+    TLines l;
+    d.ed.AddToLayout(l, true);
+    EXPECT_TRUE(l.empty());
+}
+
 TEST(DxfEditor, CaptionShowsTheChangedFlag) {
     TDrawing d(true);
     d.ed.maincap = "Zeichnung";
