@@ -446,6 +446,17 @@ TEditResult TDxfEditor::AddEllipse(TPt c, TPt major, double ratio, bool arc, dou
     return TEditResult::Ok;
 }
 
+TEditResult TDxfEditor::AddEllipseByPoints(TPt p1, TPt p2, TPt p3, int mode, double start,
+                                           double end) {
+    const TPt c =
+        mode == 0 || mode == 1 ? TPt{(p1.x + p2.x) / 2, (p1.y + p2.y) / 2, (p1.z + p2.z) / 2} : p1;
+    const TPt major{p2.x - c.x, p2.y - c.y, p2.z - c.z};
+    double ratio = Dist(p3, c) / Dist(p2, c);
+    // A ratio that cannot be computed is 1 (then a zero axis refuses the ellipse).
+    if (!std::isfinite(ratio)) ratio = 1;
+    return AddEllipse(c, major, ratio, mode == 1 || mode == 3, start, end);
+}
+
 TEditResult TDxfEditor::AddSPLINE(const std::vector<TPt>& fit, bool closed) {
     if (!Newer()) return TEditResult::NotInThisVersion;
     std::vector<TXyz> f;

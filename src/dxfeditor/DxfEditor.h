@@ -101,6 +101,11 @@ public:
     /// Centre, major-axis end relative to the centre, ratio; with `arc` the parameters.
     TEditResult AddEllipse(TPt c, TPt major, double ratio, bool arc = false, double start = 0,
                            double end = 0);
+    /// The ellipse tool's form: `mode` 0 or 1: p1 and p2 are the ends of the major axis;
+    /// 2 or 3: p1 is the centre and p2 an end of it; p3 gives the minor radius. Modes 1 and
+    /// 3 make an elliptic arc from parameter `start` to `end`.
+    TEditResult AddEllipseByPoints(TPt p1, TPt p2, TPt p3, int mode, double start = 0,
+                                   double end = 0);
     /// A spline passing through `fit` (newer drawings only).
     TEditResult AddSPLINE(const std::vector<TPt>& fit, bool closed);
     /// A regular polygon of `n` corners, one on `corner`.

@@ -206,6 +206,23 @@ const TWriterCase writerCases[] = {
      },
      "  0|ELLIPSE|100|AcDbEntity|  8|0|100|AcDbEllipse|  5|30|  10|0|  20|0|  30|0|  11|0|  "
      "21|4|  31|0|  40|0.5|  41|0|  42|6.28318530717959"},
+    {"EllipseByAxisEnds", true,
+     [](TDxfEditor& e) {
+         return e.AddEllipseByPoints({-2, 0, 0}, {2, 0, 0}, {0, 1, 0}, 1, 0, 1);
+     },
+     "  0|ELLIPSE|100|AcDbEntity|  8|0|100|AcDbEllipse|  5|30|  10|0|  20|0|  30|0|  11|2|  "
+     "21|0|  31|0|  40|0.5|  41|0|  42|1"},
+    {"EllipseByCentre", true,
+     [](TDxfEditor& e) {
+         return e.AddEllipseByPoints({1, 1, 0}, {1, 5, 0}, {2, 1, 0}, 2);
+     },
+     "  0|ELLIPSE|100|AcDbEntity|  8|0|100|AcDbEllipse|  5|30|  10|1|  20|1|  30|0|  11|0|  "
+     "21|4|  31|0|  40|0.25|  41|0|  42|6.28318530717959"},
+    {"EllipseOfZeroAxis", true,
+     [](TDxfEditor& e) {
+         return e.AddEllipseByPoints({1, 1, 0}, {1, 1, 0}, {2, 1, 0}, 2);
+     },
+     ""},
     {"EllipseRatioZero", true,
      [](TDxfEditor& e) {
          return e.AddEllipse({0, 0, 0}, {2, 0, 0}, 0);
