@@ -178,12 +178,15 @@ void TDxfEditor::InsertCode(const std::vector<std::string>& lines) {
     std::vector<std::string_view> views(lines.begin(), lines.end());
     doc_.dxf.Insert(std::size_t(at), views);
     step.actions.push_back({0, at, std::int32_t(lines.size()), 0, {}});
-    undos.push_back(std::move(step));
     if (doc_.handleseedpos >= 0) {
+        // The header normally comes first, but a file may put it after the insertion line:
+        // the line moved down by what was inserted before it.
         std::int32_t seedline = doc_.handleseedpos;
-        // Only the new ENTITIES section could lie before it (never: the header comes first).
+        for (const taction& a : step.actions)
+            if (a.start <= seedline) seedline += a.len;
         doc_.dxf.Replace(std::size_t(seedline), HandleText(doc_.maxhandle + 1));
     }
+    undos.push_back(std::move(step));
     SetChanged();
     doc_.processdxf();
 }

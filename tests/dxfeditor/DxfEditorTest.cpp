@@ -304,6 +304,18 @@ TEST(DxfEditor, DrawingWithoutEntitiesGetsTheSection) {
     EXPECT_EQ(d.doc.dxf.Bytes(), text);
 }
 
+TEST(DxfEditor, HandSeedAfterTheEntitiesStaysItsOwnLine) {
+    // The header after the entities: the seed line moves down with the insertion.
+    const std::string text = "  0\nSECTION\n  2\nENTITIES\n  0\nENDSEC\n  0\nSECTION\n  2\n"
+                             "HEADER\n  9\n$HANDSEED\n  5\n40\n  0\nENDSEC\n  0\nEOF\n";
+    TDrawing d{std::string_view(text)};
+    ASSERT_GE(d.doc.handleseedpos, 0);
+    ASSERT_EQ(d.ed.AddPoint({0, 0, 0}), TEditResult::Ok);
+    EXPECT_EQ(d.HandSeed(), "41");
+    EXPECT_EQ(d.doc.dxf[d.doc.handleseedpos - 1], "  5");
+    EXPECT_EQ(d.doc.polys[0].han, 0x40u);
+}
+
 TEST(DxfEditor, R12PolylineIsOneStepAndUndoRemovesAllOfIt) {
     TDrawing d(false);
     const std::string before = d.doc.dxf.Bytes();
@@ -328,7 +340,6 @@ TEST(DxfEditor, UndoReplaysAStepStrictlyInReverse) {
     const std::string old(d.doc.dxf[std::size_t(at + 3)]);
     d.doc.dxf.Replace(std::size_t(at + 3), "NEW");
     d.ed.undos.push_back({{{0, at, 4, 0, {}}, {2, at + 3, 0, 0, {old}}}});
-    // And a deletion step before it on the stack.
     ASSERT_TRUE(d.ed.Rckgngig1Click());
     EXPECT_EQ(d.doc.dxf.Bytes(), before);
 }
