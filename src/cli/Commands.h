@@ -15,6 +15,7 @@ int DxfObjectsCommand(const std::vector<std::string>& args);
 int ExportDxfCommand(const std::vector<std::string>& args);
 int PrintCommand(const std::vector<std::string>& args);
 int SendCommand(const std::vector<std::string>& args);
+int DxfEditCommand(const std::vector<std::string>& args);
 
 /// Applies a machine or interpreter option ("--lathe-a", "--haas", ...); false when `arg`
 /// is none of them.
@@ -32,6 +33,7 @@ extern const char* const dxfObjectsUsage;
 extern const char* const exportDxfUsage;
 extern const char* const printUsage;
 extern const char* const sendUsage;
+extern const char* const dxfEditUsage;
 
 /// The interpreter's host in the command-line tool: fixed options, macro output to
 /// standard error, no window.

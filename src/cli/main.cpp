@@ -21,6 +21,7 @@ void PrintUsage(std::FILE* to) {
     std::fputs(exportDxfUsage, to);
     std::fputs(printUsage, to);
     std::fputs(sendUsage, to);
+    std::fputs(dxfEditUsage, to);
     std::fputs("  --help       show this text\n", to);
 }
 
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
     if (command == "export-dxf") return ExportDxfCommand(args);
     if (command == "print") return PrintCommand(args);
     if (command == "send") return SendCommand(args);
+    if (command == "dxf-edit") return DxfEditCommand(args);
     std::fprintf(stderr, "orvantis-cli: unknown command '%s'\n\n", command.c_str());
     PrintUsage(stderr);
     return 1;
