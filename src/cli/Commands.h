@@ -12,6 +12,7 @@ int LinesCommand(const std::vector<std::string>& args);
 int ToolpathCommand(const std::vector<std::string>& args);
 int PlotCommand(const std::vector<std::string>& args);
 int DxfObjectsCommand(const std::vector<std::string>& args);
+int DxfPlotCommand(const std::vector<std::string>& args);
 
 /// Applies a machine or interpreter option ("--lathe-a", "--haas", ...); false when `arg`
 /// is none of them.
@@ -21,6 +22,7 @@ extern const char* const linesUsage;
 extern const char* const toolpathUsage;
 extern const char* const plotUsage;
 extern const char* const dxfObjectsUsage;
+extern const char* const dxfPlotUsage;
 
 /// The interpreter's host in the command-line tool: fixed options, macro output to
 /// standard error, no window.

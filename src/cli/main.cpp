@@ -18,6 +18,7 @@ void PrintUsage(std::FILE* to) {
     std::fputs(toolpathUsage, to);
     std::fputs(plotUsage, to);
     std::fputs(dxfObjectsUsage, to);
+    std::fputs(dxfPlotUsage, to);
     std::fputs("  --help       show this text\n", to);
 }
 
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
     if (command == "toolpath") return ToolpathCommand(args);
     if (command == "plot") return PlotCommand(args);
     if (command == "dxf-objects") return DxfObjectsCommand(args);
+    if (command == "dxf-plot") return DxfPlotCommand(args);
     std::fprintf(stderr, "orvantis-cli: unknown command '%s'\n\n", command.c_str());
     PrintUsage(stderr);
     return 1;

@@ -173,10 +173,11 @@ public:
     }
 
 private:
-    // Coordinates far outside the picture are clamped before the painter rounds them.
+    // Coordinates far outside the picture are clamped before the painter rounds them. Whole
+    // screen coordinates name pixels; their centres lie half a unit further in QPainter.
     static double Clamp(double v) { return std::isfinite(v) ? std::clamp(v, -1e9, 1e9) : 0; }
-    double X(double x) const { return Clamp(zoom_ * x - sx_); }
-    double Y(double y) const { return Clamp(h_ - (sy_ + zoom_ * y) - 1); }
+    double X(double x) const { return Clamp(zoom_ * x - sx_ + 0.5); }
+    double Y(double y) const { return Clamp(h_ - (sy_ + zoom_ * y) - 0.5); }
 
     void Flush() {
         if (poly_.size() > 1) {
@@ -260,15 +261,14 @@ void PaintDxf(QImage& img, int width, int height, const TDxfDocument& doc,
     if (page) {
         const double s = v.mmperunit > 0 && std::isfinite(v.mmperunit) ? v.mmperunit : 1;
         const double X = v.xoffset, Y = v.yoffset, R = v.margin, W = v.pagewidth, H = v.pageheight;
-        const QRectF sheet(QPointF(std::round(sx(-(X + R) / s)), std::round(sy((H - Y - R) / s))),
-                           QPointF(std::round(sx((W - X - R) / s)), std::round(sy(-(Y + R) / s))));
+        const QRectF sheet(QPointF((sx(-(X + R) / s)), (sy((H - Y - R) / s))),
+                           QPointF((sx((W - X - R) / s)), (sy(-(Y + R) / s))));
         p.setPen(QPen(model ? Qt::black : Qt::white, 1));
         p.setBrush(model ? Qt::white : Qt::black);
         p.drawRect(sheet);
         p.setBrush(Qt::NoBrush);
-        const QRectF printable(
-            QPointF(std::round(sx(-X / s)), std::round(sy((H - Y - 2 * R) / s))),
-            QPointF(std::round(sx((W - X - 2 * R) / s)), std::round(sy(-Y / s))));
+        const QRectF printable(QPointF((sx(-X / s)), (sy((H - Y - 2 * R) / s))),
+                               QPointF((sx((W - X - 2 * R) / s)), (sy(-Y / s))));
         p.setPen(QPen(model ? Qt::black : Qt::white, 1, Qt::DashLine));
         p.drawRect(printable);
         if (view.printpreview) p.setClipRect(printable);
