@@ -235,6 +235,18 @@ void TDxfReader::Finish(tpoly& p, const TDxfKindInfo& kind) {
         }
     }
 
+    // Values near the limits of a double can still overflow in the arithmetic above (an XLINE
+    // of direction 1e305, an arc of radius 1e308): such an object keeps no points, so no
+    // infinity or NaN reaches the renderer or the G-code.
+    if (!FiniteShape()) {
+        pts_.clear();
+        runs_.clear();
+        snaps_.clear();
+    }
+    for (double* f :
+         {&p.cx, &p.cy, &p.cz, &p.radius, &p.rotation, &det_.radius1, &det_.radius2, &det_.radius3})
+        if (!std::isfinite(*f)) *f = 0;
+
     // Into the document's pools.
     p.pt0 = std::uint32_t(d_.pointpool_.size());
     p.npt = std::uint32_t(pts_.size());
@@ -699,4 +711,20 @@ void TDxfReader::ViewportGroup(tpoly& p, TDxfKind) {
             *targets[s_.xdata1040 - 1] = v;
         }
     }
+}
+
+bool TDxfReader::FiniteShape() const {
+    // Bounds keep sums of a few such values finite.
+    constexpr double limit = 1e300;
+    auto ok = [](double v) { return std::fabs(v) < limit; };
+    for (const TStoredPoint& q : pts_)
+        if (!ok(q.x) || !ok(q.y) || !ok(q.z) || !std::isfinite(q.bulge) || !std::isfinite(q.wid))
+            return false;
+    for (const TArcRun& r : runs_)
+        for (double v : {r.cx, r.cy, r.cz, r.ux, r.uy, r.uz, r.vx, r.vy, r.vz, r.a0, r.a1,
+                         r.centerx, r.centery, r.winkel1, r.winkel2, r.wid})
+            if (!ok(v)) return false;
+    for (const TSnapPoint& q : snaps_)
+        if (!ok(q.x) || !ok(q.y) || !ok(q.z)) return false;
+    return true;
 }

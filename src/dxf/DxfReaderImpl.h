@@ -99,6 +99,9 @@ private:
     void DimensionGroup(tpoly& p, TDxfKind k);
     void ViewportGroup(tpoly& p, TDxfKind k);
     void Finish(tpoly& p, const TDxfKindInfo& kind);
+    /// Every point, run and snap point of the object being read is finite and far from
+    /// overflowing.
+    bool FiniteShape() const;
 
     // Geometry after an entity's groups.
     void MakeArc(tpoly& p, bool circle);

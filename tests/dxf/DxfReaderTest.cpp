@@ -37,6 +37,7 @@ TEST_P(DxfShapes, GiveTheirPoints) {
     ASSERT_GE(d.anzpoly, 1);
     EXPECT_EQ(KindName(d.polys[0]), c.kind);
     ASSERT_EQ(d.polys[0].anzp, c.points);
+    if (c.points == 0) return;
     const auto pts = Points(d, 0);
     ASSERT_EQ(int(pts.size()), c.points);
     EXPECT_NEAR(pts.front().x, c.x0, eps);
@@ -89,6 +90,9 @@ INSTANTIATE_TEST_SUITE_P(
                    2, 3, 4},
         TShapeCase{"NanLeavesTheValue", "0\nLINE\n10\nnan\n20\ninf\n11\n3\n21\n4\n", "LINE", 2, 0,
                    0, 3, 4},
+        TShapeCase{"OverflowingXLineKeepsNoPoints",
+                   "0\nXLINE\n10\n0\n20\n0\n11\n1e305\n21\n0\n0\nLINE\n10\n1\n20\n1\n", "XLINE", 0,
+                   0, 0, 0, 0},
         TShapeCase{"BadNumberStillStartsAPoint", "0\nLINE\n10\nx\n20\n2\n11\n3\n21\n4\n", "LINE", 2,
                    0, 2, 3, 4}),
     [](const auto& info) { return std::string(info.param.name); });
