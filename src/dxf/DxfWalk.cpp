@@ -209,9 +209,21 @@ private:
         bool have = false, split = false, firstSegment = true;
         double curx = 0, cury = 0; // current point, object coordinates
         const double ox = -p.blockbasex, oy = -p.blockbasey;
+        double startx = 0, starty = 0;
+        int figures = 0;
+        std::int32_t i = -1;
+        const std::int32_t lastIndex = pts.size() - 1;
         for (const Tmypoi q : pts) {
+            ++i;
             if (q.donotdraw) continue;
             const double x = q.x + ox, y = q.y + oy;
+            // The closing point of a figure of several loops returns to the first loop's
+            // start; each loop closes on itself instead.
+            if (i == lastIndex && figures > 1 && p.isclosed && x == startx && y == starty &&
+                !q.moveonly) {
+                sink_.Close();
+                break;
+            }
             if (!Finite(x, y)) {
                 have = false; // a broken point breaks the path; NaN never reaches a sink
                 continue;
@@ -222,6 +234,7 @@ private:
             }
             if (!have || q.moveonly) {
                 sink_.MoveTo(t.X(x, y), t.Y(x, y));
+                if (figures++ == 0) startx = x, starty = y;
                 have = true;
             } else {
                 const bool arrowP =

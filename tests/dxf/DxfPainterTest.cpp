@@ -121,3 +121,15 @@ TEST(DxfPainter, ZoomAllShowsTheWholeDrawing) {
             red += Reddish(Px(img, x, y));
     EXPECT_GT(red, 300); // nearly the whole width
 }
+
+TEST(DxfPainter, HatchLoopsLeaveTheirHolesOpen) {
+    // An outer square 4..16 and an inner one 8..12, as polyline boundary loops.
+    const auto loop = [](int a, int b) {
+        const std::string A = std::to_string(a), B = std::to_string(b);
+        return "92\n2\n72\n0\n73\n1\n93\n4\n10\n" + A + "\n20\n" + A + "\n10\n" + B + "\n20\n" + A +
+               "\n10\n" + B + "\n20\n" + B + "\n10\n" + A + "\n20\n" + B + "\n97\n0\n";
+    };
+    const QImage img = Paint("0\nHATCH\n62\n1\n70\n1\n91\n2\n" + loop(4, 16) + loop(8, 12));
+    EXPECT_TRUE(Reddish(Px(img, 60, 100)));
+    EXPECT_TRUE(White(Px(img, 100, 100)));
+}

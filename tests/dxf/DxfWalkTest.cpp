@@ -224,3 +224,16 @@ TEST(DxfWalk, ColourNumbers) {
                          {130, true, 0x00FFFF}})
         EXPECT_EQ(getcolornr(c.nr, c.model), c.rgb) << c.nr << (c.model ? " model" : " layout");
 }
+
+TEST(DxfWalk, HatchWithBoundarySourcesStaysInModelSpace) {
+    // The 330 groups after the boundary name the objects it came from, not the owner.
+    const std::string text = Groups(
+        "0\nSECTION\n2\nENTITIES\n0\nHATCH\n330\n1F\n70\n1\n91\n1\n92\n1\n72\n1\n93\n1\n10\n0\n"
+        "20\n0\n11\n1\n21\n0\n97\n1\n330\n2A\n0\nENDSEC\n"
+        "0\nSECTION\n2\nOBJECTS\n0\nLAYOUT\n1\nModel\n71\n0\n330\n1F\n0\nENDSEC\n0\nEOF\n");
+    const TDxfDocument d = Parse(text);
+    EXPECT_EQ(d.polys[0].layhan, 0x1Fu);
+    TRecordingSink s;
+    DrawTab(d, 0, s);
+    EXPECT_FALSE(s.log.empty());
+}
