@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -21,12 +22,14 @@ QColor Rgb(std::uint32_t c) {
 /// repaint allocates nothing per object once they have grown.
 class TPainterSink final : public TDxfSink {
 public:
-    TPainterSink(QPainter& painter, const TDxfPaintView& v, int height, bool showmodelforcolor)
-        : p_(painter), zoom_(v.zoomedvalue / 100), sx_(v.scrollx), sy_(v.scrolly), h_(height),
-          showweight_(v.showweight), dpi_(v.dpi), model_(showmodelforcolor) {
+    TPainterSink(QPainter& painter, const TDxfPaintView& v, int width, int height,
+                 bool showmodelforcolor)
+        : p_(painter), zoom_(v.zoomedvalue / 100), sx_(v.scrollx), sy_(v.scrolly), w_(width),
+          h_(height), showweight_(v.showweight), dpi_(v.dpi), model_(showmodelforcolor) {
         pen_.setCapStyle(Qt::RoundCap);
         pen_.setJoinStyle(Qt::RoundJoin);
         poly_.reserve(256);
+        pens_.reserve(65);
     }
 
     void BeginObject(const TDxfObjectProps& o) override {
@@ -164,9 +167,16 @@ public:
         p_.setClipPath(clip, p_.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
     }
     void PopClip() override { p_.restore(); }
+    TDetail Detail(double minx, double miny, double maxx, double maxy) const override {
+        const double x0 = X(minx), x1 = X(maxx), y0 = Y(maxy), y1 = Y(miny);
+        const double m = pen_.widthF() + 2; // the pen reaches beyond the points
+        if (x1 < -m || y1 < -m || x0 > w_ + m || y0 > h_ + m) return Skip;
+        return x1 - x0 < 1 && y1 - y0 < 1 ? Tick : Full;
+    }
+    double Resolution() const override { return 0.5 / zoom_; }
     void EndObject() override {
         if (fillObject_) {
-            if (!path_.isEmpty()) p_.strokePath(path_, pen_);
+            if (!path_.isEmpty()) p_.strokePath(path_, Pen());
             return;
         }
         Flush();
@@ -181,10 +191,24 @@ private:
 
     void Flush() {
         if (poly_.size() > 1) {
-            p_.setPen(pen_);
+            p_.setPen(Pen());
             p_.drawPolyline(poly_);
         }
         if (!poly_.isEmpty()) poly_.clear();
+    }
+
+    // The painter shares the pen it is given; changing that pen later would copy it. So
+    // every distinct pen is made once per paint and handed out again from here.
+    const QPen& Pen() {
+        for (const QPen& q : pens_)
+            if (q.color() == pen_.color() && q.widthF() == pen_.widthF() &&
+                q.style() == pen_.style() && q.dashOffset() == pen_.dashOffset() &&
+                (q.style() == Qt::SolidLine || q.dashPattern() == pen_.dashPattern()))
+                return q;
+        if (pens_.size() > 64) pens_.clear();
+        pens_.push_back(pen_);
+        pens_.back().setColor(pen_.color()); // its own copy, not shared with pen_
+        return pens_.back();
     }
 
     void SetDashes(QList<qreal> pattern) {
@@ -223,11 +247,12 @@ private:
 
     QPainter& p_;
     double zoom_, sx_, sy_;
-    int h_;
+    int w_, h_;
     bool showweight_;
     int dpi_;
     bool model_;
     QPen pen_;
+    std::vector<QPen> pens_;
     QColor colour_, fg_;
     QPolygonF poly_;
     QPointF figure_;
@@ -297,7 +322,7 @@ void PaintDxf(QImage& img, int width, int height, const TDxfDocument& doc,
             p.drawText(QPointF(ox - 6, oy - 64), QStringLiteral("Y"));
         }
     }
-    TPainterSink sink(p, v, height, model && !view.printpreview ? true : model);
+    TPainterSink sink(p, v, width, height, model && !view.printpreview ? true : model);
     DrawTab(doc, view.tab, sink, index);
 }
 

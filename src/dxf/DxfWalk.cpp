@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 TDxfTransform TDxfTransform::Then(const TDxfTransform& in) const {
@@ -92,6 +93,52 @@ TDxfWalkIndex::TDxfWalkIndex(const TDxfDocument& doc) : doc_(doc) {
         const tpoly& p = doc.polys[std::size_t(k)];
         if (p.isblock) blocks_[p.theblockname].push_back(k);
     }
+    layerOf_.assign(doc.polys.size(), -1);
+    for (std::size_t k = 0; k < doc.polys.size(); ++k) {
+        const auto it = layers_.find(Trim(doc.polys[k].layer));
+        if (it != layers_.end()) layerOf_[k] = it->second;
+    }
+    // Boxes rounded outwards to float, so a box always holds its points.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    boxes_.assign(doc.polys.size() * 4, float(nan));
+    for (std::size_t k = 0; k < doc.polys.size(); ++k) {
+        const TDxfKind kind = TDxfKind(doc.polys[k].kind);
+        if (kind == TDxfKind::Text || kind == TDxfKind::MText || kind == TDxfKind::Insert ||
+            kind == TDxfKind::Dimension || kind == TDxfKind::Viewport)
+            continue; // drawn in full: their pictures reach beyond their points
+        double b[4] = {nan, nan, nan, nan};
+        bool any = false;
+        const TPointList pts = doc.ps(std::int32_t(k));
+        for (const Tmypoi q : pts) {
+            if (q.donotdraw || !Finite(q.x, q.y)) continue;
+            if (!any) {
+                b[0] = b[2] = q.x, b[1] = b[3] = q.y, any = true;
+                continue;
+            }
+            b[0] = std::min(b[0], q.x), b[1] = std::min(b[1], q.y);
+            b[2] = std::max(b[2], q.x), b[3] = std::max(b[3], q.y);
+        }
+        if (!any || std::fabs(b[0]) > 1e30 || std::fabs(b[1]) > 1e30 || std::fabs(b[2]) > 1e30 ||
+            std::fabs(b[3]) > 1e30)
+            continue;
+        boxes_[k * 4 + 0] = std::nextafter(float(b[0]), -INFINITY);
+        boxes_[k * 4 + 1] = std::nextafter(float(b[1]), -INFINITY);
+        boxes_[k * 4 + 2] = std::nextafter(float(b[2]), INFINITY);
+        boxes_[k * 4 + 3] = std::nextafter(float(b[3]), INFINITY);
+    }
+}
+
+const TLayer* TDxfWalkIndex::LayerOf(std::int32_t k) const {
+    if (k < 0 || std::size_t(k) >= layerOf_.size()) return nullptr;
+    const std::int32_t l = layerOf_[std::size_t(k)];
+    return l < 0 ? nullptr : &doc_.layers[std::size_t(l)];
+}
+
+bool TDxfWalkIndex::Box(std::int32_t k, double (&box)[4]) const {
+    if (k < 0 || std::size_t(k) * 4 + 3 >= boxes_.size()) return false;
+    for (int i = 0; i < 4; ++i)
+        box[i] = boxes_[std::size_t(k) * 4 + std::size_t(i)];
+    return !std::isnan(box[0]);
 }
 
 const TLayer* TDxfWalkIndex::Layer(std::string_view name) const {
@@ -158,7 +205,7 @@ private:
         std::int32_t colour = 7, layerweight = -1;
         std::string_view ltname;
         if (p.layerpresent) {
-            if (const TLayer* l = index_.Layer(p.layer)) {
+            if (const TLayer* l = index_.LayerOf(k)) {
                 if (l->colorpresent && l->colornr < 0) return; // layer off
                 if (l->flag & 1) return;                       // frozen
                 if (l->colorpresent) colour = l->colornr;
@@ -197,6 +244,42 @@ private:
             TextObject(k, p, pts[0], t);
             sink_.EndObject();
             return;
+        }
+        if (double b[4]; index_.Box(k, b)) {
+            // The box on the sink's side of the transform.
+            const double bx0 = b[0] - p.blockbasex, by0 = b[1] - p.blockbasey;
+            const double bx1 = b[2] - p.blockbasex, by1 = b[3] - p.blockbasey;
+            const double xs[4] = {t.X(bx0, by0), t.X(bx1, by0), t.X(bx1, by1), t.X(bx0, by1)};
+            const double ys[4] = {t.Y(bx0, by0), t.Y(bx1, by0), t.Y(bx1, by1), t.Y(bx0, by1)};
+            const double x0 = std::min({xs[0], xs[1], xs[2], xs[3]});
+            const double x1 = std::max({xs[0], xs[1], xs[2], xs[3]});
+            const double y0 = std::min({ys[0], ys[1], ys[2], ys[3]});
+            const double y1 = std::max({ys[0], ys[1], ys[2], ys[3]});
+            const TDxfSink::TDetail detail = sink_.Detail(x0, y0, x1, y1);
+            if (detail == TDxfSink::Skip) return;
+            if (detail == TDxfSink::Tick) {
+                sink_.BeginObject(props);
+                sink_.MoveTo(x0, y0);
+                sink_.LineTo(x1, y1);
+                sink_.EndObject();
+                return;
+            }
+            // A small smooth curve needs only a few of its points to look the same.
+            const double res = sink_.Resolution();
+            const bool curve =
+                kind == TDxfKind::Arc || kind == TDxfKind::Circle || kind == TDxfKind::Ellipse ||
+                kind == TDxfKind::Spline ||
+                ((kind == TDxfKind::LwPolyline || kind == TDxfKind::Polyline) && !p.setwidonce);
+            if (res > 0 && curve && pts.size() >= 16) {
+                const double size = std::max(x1 - x0, y1 - y0) / res;
+                const std::int32_t keep = std::int32_t(std::clamp(size * 3, 8.0, 1e9));
+                if (keep * 2 <= pts.size()) {
+                    sink_.BeginObject(props);
+                    Sparse(p, pts, t, pts.size() / keep);
+                    sink_.EndObject();
+                    return;
+                }
+            }
         }
         sink_.BeginObject(props);
         Geometry(k, p, pts, t);
@@ -259,6 +342,25 @@ private:
             sink_.Fill(p.iswipeout     ? TDxfFillKind::Wipeout
                        : p.patternfill ? TDxfFillKind::Pattern
                                        : TDxfFillKind::Solid);
+    }
+
+    /// Every `stride`-th point of a plain curve and its last one.
+    void Sparse(const tpoly& p, const TPointList& pts, const TDxfTransform& t,
+                std::int32_t stride) {
+        const double ox = -p.blockbasex, oy = -p.blockbasey;
+        bool have = false;
+        const std::int32_t n = pts.size();
+        for (std::int32_t i = 0; i < n; i = i + stride < n - 1 || i == n - 1 ? i + stride : n - 1) {
+            const Tmypoi q = pts[i];
+            const double x = q.x + ox, y = q.y + oy;
+            if (q.donotdraw || !Finite(x, y)) continue;
+            if (!have)
+                sink_.MoveTo(t.X(x, y), t.Y(x, y));
+            else
+                sink_.LineTo(t.X(x, y), t.Y(x, y));
+            have = true;
+        }
+        if (p.isclosed) sink_.Close();
     }
 
     void Arrow(double tx, double ty, double fx, double fy, const TDxfTransform& t) {

@@ -103,6 +103,16 @@ public:
     virtual void PushClip(const double (&quad)[8]) { (void)quad; }
     virtual void PopClip() {}
     virtual void EndObject() = 0;
+    /// How much of an object whose points lie in the box (drawing coordinates) the sink
+    /// needs: Skip (out of sight), Tick (smaller than the sink can show: one segment from
+    /// corner to corner stands for it) or Full. Sinks that need every point keep the default.
+    enum TDetail { Skip, Tick, Full };
+    /// Smallest length (drawing units) the sink tells apart; 0: every point counts.
+    virtual double Resolution() const { return 0; }
+    virtual TDetail Detail(double minx, double miny, double maxx, double maxy) const {
+        (void)minx, (void)miny, (void)maxx, (void)maxy;
+        return Full;
+    }
 };
 
 /// Look-ups the walk needs, built once per parse of the document.
@@ -113,8 +123,15 @@ public:
     const TLineType* LineType(std::string_view name) const;
     /// The objects of a block in `order`; null when the block has none.
     const std::vector<std::int32_t>* BlockObjects(std::string_view name) const;
+    /// The box of object k's drawn points (block base point not subtracted); false when it
+    /// has none.
+    bool Box(std::int32_t k, double (&box)[4]) const;
+    /// The layer of object k (as Layer(its layer name)).
+    const TLayer* LayerOf(std::int32_t k) const;
 
 private:
+    std::vector<std::int32_t> layerOf_;
+    std::vector<float> boxes_; ///< minx, miny, maxx, maxy per object (NaN: no points)
     std::unordered_map<std::string_view, std::int32_t> layers_, linetypes_;
     std::unordered_map<std::string_view, std::vector<std::int32_t>> blocks_;
     const TDxfDocument& doc_;
