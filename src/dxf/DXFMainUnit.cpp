@@ -203,3 +203,19 @@ void TDXFMainForm::ZoomIn() {
 void TDXFMainForm::ZoomOut() {
     ZoomAt(1 / 1.25, PaintBox1->width() / 2.0, PaintBox1->height() / 2.0);
 }
+
+TDXFMainForm* ShowDxfWindow(QWidget* owner, const QString& file) {
+    auto* form = owner ? owner->findChild<TDXFMainForm*>(QStringLiteral("DXFMainForm"),
+                                                         Qt::FindDirectChildrenOnly)
+                       : nullptr;
+    if (!form) {
+        form = new TDXFMainForm(owner);
+        form->setWindowFlag(Qt::Window);
+    }
+    if (!form->OpenFile(file)) return form;
+    form->show();
+    form->raise();
+    form->activateWindow();
+    form->ZoomFullIn();
+    return form;
+}

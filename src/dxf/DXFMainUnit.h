@@ -75,3 +75,8 @@ private:
     QScrollBar* VertScrollbar = nullptr;
     QTabBar* TabControl1 = nullptr;
 };
+
+/// The DXF window of `owner` (made on first use, kept while the owner lives) showing FILE;
+/// FILE is read before the window appears, so a file that cannot be read shows only the
+/// message.
+TDXFMainForm* ShowDxfWindow(QWidget* owner, const QString& file);
