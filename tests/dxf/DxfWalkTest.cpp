@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -236,4 +237,15 @@ TEST(DxfWalk, HatchWithBoundarySourcesStaysInModelSpace) {
     TRecordingSink s;
     DrawTab(d, 0, s);
     EXPECT_FALSE(s.log.empty());
+}
+
+TEST(DxfWalk, InsertsNestedDeeperThan32AreNotFollowed) {
+    // B0 inserts B1, which inserts B2, ... up to B39; each holds one line.
+    std::string blocks;
+    for (int i = 0; i < 40; ++i)
+        blocks += "0\nBLOCK\n2\nB" + std::to_string(i) + "\n10\n0\n20\n0\n" +
+                  "0\nLINE\n10\n0\n20\n0\n11\n1\n21\n0\n" + "0\nINSERT\n2\nB" +
+                  std::to_string(i + 1) + "\n10\n0\n20\n1\n0\nENDBLK\n";
+    const Log log = Walk(Drawing(blocks, "0\nINSERT\n2\nB0\n10\n0\n20\n0\n"));
+    EXPECT_EQ(std::count(log.begin(), log.end(), "end"), maxInsertDepth);
 }
