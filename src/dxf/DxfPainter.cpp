@@ -208,6 +208,8 @@ private:
         if (pens_.size() > 64) pens_.clear();
         pens_.push_back(pen_);
         pens_.back().setColor(pen_.color()); // its own copy, not shared with pen_
+        // One-pixel pens look the same drawn cosmetic, and the painter draws those fastest.
+        if (pen_.widthF() <= 1) pens_.back().setCosmetic(true);
         return pens_.back();
     }
 
