@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -50,12 +51,17 @@ public:
             if (std::system(command.c_str()) != 0) return;
         }
         ok = doc.openfilewithname(path) == TDxfLoadResult::Ok;
+        if (!ok) return;
+        index = std::make_unique<TDxfWalkIndex>(doc);
+        ZoomAll(zoomAll, doc, 1280, 800, index.get());
     }
     ~TDrawing() {
         std::error_code ec;
         if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
     }
     TDxfDocument doc;
+    std::unique_ptr<TDxfWalkIndex> index; ///< made once per parse, as the window does
+    TDxfPaintView zoomAll;
     bool ok = false;
 
 private:
@@ -75,10 +81,9 @@ void BM_RepaintAfterZoomAll(benchmark::State& state) {
         state.SkipWithError("no drawing: python3 or make_drawing.py missing");
         return;
     }
-    const TDxfWalkIndex index(d.doc);
-    TDxfPaintView view;
+    const TDxfWalkIndex& index = *d.index;
+    TDxfPaintView view = d.zoomAll;
     view.showweight = state.range(0) != 0;
-    ZoomAll(view, d.doc, W, H, &index);
     QImage img;
     PaintDxf(img, W, H, d.doc, view, &index);
     long long allocs = 0;
@@ -100,9 +105,8 @@ void BM_WheelZoomStep(benchmark::State& state) {
         state.SkipWithError("no drawing");
         return;
     }
-    const TDxfWalkIndex index(d.doc);
-    TDxfPaintView start;
-    ZoomAll(start, d.doc, W, H, &index);
+    const TDxfWalkIndex& index = *d.index;
+    const TDxfPaintView start = d.zoomAll;
     QImage img;
     TDxfPaintView view = start;
     int step = 0;

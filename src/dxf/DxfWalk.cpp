@@ -266,10 +266,10 @@ private:
             }
             // A small smooth curve needs only a few of its points to look the same.
             const double res = sink_.Resolution();
-            const bool curve =
-                kind == TDxfKind::Arc || kind == TDxfKind::Circle || kind == TDxfKind::Ellipse ||
-                kind == TDxfKind::Spline ||
-                ((kind == TDxfKind::LwPolyline || kind == TDxfKind::Polyline) && !p.setwidonce);
+            const bool curve = kind == TDxfKind::Arc || kind == TDxfKind::Circle ||
+                               kind == TDxfKind::Ellipse || kind == TDxfKind::Spline ||
+                               ((kind == TDxfKind::LwPolyline || kind == TDxfKind::Polyline) &&
+                                (!p.setwidonce || p.thewid * t.LengthScale() <= res));
             if (res > 0 && curve && pts.size() >= 16) {
                 const double size = std::max(x1 - x0, y1 - y0) / res;
                 const std::int32_t keep = std::int32_t(std::clamp(size * 3, 8.0, 1e9));
