@@ -547,8 +547,9 @@ private slots:
     }
 
     void laterFeaturesAreShownDisabled() {
-        for (const char* name : {"DXFImport1", "DXFExport1", "Drucken1", "Senden1", "language1"})
+        for (const char* name : {"DXFExport1", "Drucken1", "Senden1", "language1"})
             QVERIFY2(!form->action(name)->isEnabled(), name);
+        QVERIFY(form->action("DXFImport1")->isEnabled()); // opens the DXF window
         QVERIFY(form->PageControl1->isTabVisible(1));
         QVERIFY(!form->PageControl1->isTabVisible(0)); // the CNC browser starts hidden
     }
