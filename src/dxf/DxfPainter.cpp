@@ -39,7 +39,7 @@ public:
         if (showweight_ && o.lineweight >= 0) width = o.lineweight / 100.0 * dpi_ / 25.39995 * 2;
         if (o.constwidth >= 0) width = std::max(1.0, o.constwidth * zoom_);
         if (!(width > 0) || !std::isfinite(width)) width = 1;
-        pen_.setColor(colour_);
+        penRgb_ = colour_.rgb(); // QPen::setColor would make a new brush every time
         pen_.setWidthF(std::min(width, 1e5));
         pen_.setStyle(Qt::SolidLine);
         if (o.selected)
@@ -201,13 +201,13 @@ private:
     // every distinct pen is made once per paint and handed out again from here.
     const QPen& Pen() {
         for (const QPen& q : pens_)
-            if (q.color() == pen_.color() && q.widthF() == pen_.widthF() &&
+            if (q.color().rgb() == penRgb_ && q.widthF() == pen_.widthF() &&
                 q.style() == pen_.style() && q.dashOffset() == pen_.dashOffset() &&
                 (q.style() == Qt::SolidLine || q.dashPattern() == pen_.dashPattern()))
                 return q;
         if (pens_.size() > 64) pens_.clear();
         pens_.push_back(pen_);
-        pens_.back().setColor(pen_.color()); // its own copy, not shared with pen_
+        pens_.back().setColor(QColor::fromRgb(penRgb_)); // its own copy, not shared with pen_
         // One-pixel pens look the same drawn cosmetic, and the painter draws those fastest.
         if (pen_.widthF() <= 1) pens_.back().setCosmetic(true);
         return pens_.back();
@@ -254,6 +254,7 @@ private:
     int dpi_;
     bool model_;
     QPen pen_;
+    QRgb penRgb_ = 0;
     std::vector<QPen> pens_;
     QColor colour_, fg_;
     QPolygonF poly_;
