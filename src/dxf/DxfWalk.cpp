@@ -272,7 +272,7 @@ private:
                                 (!p.setwidonce || p.thewid * t.LengthScale() <= res));
             if (res > 0 && curve && pts.size() >= 16) {
                 const double size = std::max(x1 - x0, y1 - y0) / res;
-                const std::int32_t keep = std::int32_t(std::clamp(size * 3, 8.0, 1e9));
+                const std::int32_t keep = std::int32_t(std::clamp(size * 1.5, 8.0, 1e9));
                 if (keep * 2 <= pts.size()) {
                     sink_.BeginObject(props);
                     Sparse(p, pts, t, pts.size() / keep);
