@@ -15,6 +15,7 @@
 #include "backplot/BackplotView.h"
 #include "backplot/CalcForms.h"
 #include "backplot/ViewOptionsForm.h"
+#include "dxf/DXFMainUnit.h"
 #include "editor/SourceFile.h"
 #include "editor/TTextEditorLightningFast.h"
 
@@ -261,6 +262,8 @@ void TMainform::CreatePages() {
         {"*.dxf"}, SettingsFile("folders.dat"), PageControl1);
     PageControl1->addTab(cncBrowser, QStringLiteral("CNC Datei öffnen"));
     PageControl1->addTab(dxfBrowser, QStringLiteral("DXF Datei öffnen"));
+    connect(dxfBrowser, &TFileBrowserTab::fileActivated, this,
+            [this](const QString& path) { ShowDxfWindow(this, path); });
 
     auto* split = new QSplitter(Qt::Horizontal, PageControl1);
     memo1 = new TTextEditorLF(split);
@@ -425,7 +428,12 @@ void TMainform::CreateMenus() {
             &QAction::triggered, this, &TMainform::SaveAs);
     datei->addSeparator();
     // Conversion, printing, DNC and languages come with their own windows later.
-    AddItem(datei, "DXFImport1", QStringLiteral("DXF Import..."))->setEnabled(false);
+    connect(AddItem(datei, "DXFImport1", QStringLiteral("DXF Import...")), &QAction::triggered,
+            this, [this] {
+                const QString path = QFileDialog::getOpenFileName(
+                    this, QStringLiteral("DXF Import"), {}, QStringLiteral("DXF (*.dxf *.DXF)"));
+                if (!path.isEmpty()) ShowDxfWindow(this, path);
+            });
     connect(AddItem(datei, "DXFExport1", QStringLiteral("DXF Export...")), &QAction::triggered,
             this, [this] { DXFExport1Click(this, lines()); });
     datei->addSeparator();

@@ -16,6 +16,7 @@ int ExportDxfCommand(const std::vector<std::string>& args);
 int PrintCommand(const std::vector<std::string>& args);
 int SendCommand(const std::vector<std::string>& args);
 int DxfEditCommand(const std::vector<std::string>& args);
+int DxfPlotCommand(const std::vector<std::string>& args);
 
 /// Applies a machine or interpreter option ("--lathe-a", "--haas", ...); false when `arg`
 /// is none of them.
@@ -34,6 +35,7 @@ extern const char* const exportDxfUsage;
 extern const char* const printUsage;
 extern const char* const sendUsage;
 extern const char* const dxfEditUsage;
+extern const char* const dxfPlotUsage;
 
 /// The interpreter's host in the command-line tool: fixed options, macro output to
 /// standard error, no window.

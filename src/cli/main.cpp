@@ -22,6 +22,7 @@ void PrintUsage(std::FILE* to) {
     std::fputs(printUsage, to);
     std::fputs(sendUsage, to);
     std::fputs(dxfEditUsage, to);
+    std::fputs(dxfPlotUsage, to);
     std::fputs("  --help       show this text\n", to);
 }
 
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
     if (command == "print") return PrintCommand(args);
     if (command == "send") return SendCommand(args);
     if (command == "dxf-edit") return DxfEditCommand(args);
+    if (command == "dxf-plot") return DxfPlotCommand(args);
     std::fprintf(stderr, "orvantis-cli: unknown command '%s'\n\n", command.c_str());
     PrintUsage(stderr);
     return 1;

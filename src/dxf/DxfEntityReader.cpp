@@ -557,7 +557,16 @@ void TDxfReader::HatchGroup(tpoly&, TDxfKind) {
     switch (code_) {
     case 10:
     case 11:
-        if (!s_.hatchStopped) Add(X(), 0, 0).linex = ValueLine();
+        if (!s_.hatchStopped) {
+            const bool loop = s_.hatchLoopStarts && !pts_.empty();
+            TStoredPoint& q = Add(X(), 0, 0);
+            q.linex = ValueLine();
+            q.moveonly = loop; // each boundary loop is a figure of its own, so holes stay open
+            s_.hatchLoopStarts = false;
+        }
+        break;
+    case 92:
+        s_.hatchLoopStarts = true;
         break;
     case 20:
     case 21:

@@ -284,7 +284,8 @@ bool TDxfReader::CommonCode(tpoly& p, std::uint8_t common) {
         return true;
     case 330:
         if (!(common & cOwner)) return false;
-        ReadHandle(value_, p.layhan);
+        if (!s_.ownerRead) ReadHandle(value_, p.layhan);
+        s_.ownerRead = true;
         return true;
     case 67:
         if (!(common & cPaper)) return false;

@@ -148,6 +148,7 @@ private:
         double width = 0;
         bool widthSet = false;
         bool rotationGiven = true;
+        bool ownerRead = false; ///< later 330 groups (hatch boundary sources) are no owner
         double dirx = 0, diry = 0;
         double alx = 0, aly = 0, alz = 0;
         std::int32_t allx = 0, ally = 0, allz = 0;
@@ -161,6 +162,7 @@ private:
         std::int32_t degree = 3;
         std::int32_t hatchfill = -1;
         bool hatchStopped = false;
+        bool hatchLoopStarts = false; ///< the next boundary point begins a loop of its own
         bool inVertex = false;
         bool afterVertices = false;
         std::int32_t polyflags = 0;

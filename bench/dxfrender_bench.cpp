@@ -1,0 +1,137 @@
+// Repainting a large drawing: the 120,000-entity drawing of make_drawing.py (beside this
+// file) at 1280 x 800 after zoom all, and one wheel-zoom step. Give an existing file with
+// ORVANTIS_BENCH_DXF, else it is generated into a private temporary folder (removed at exit).
+// The counter "allocs" is the number of heap allocations of one repaint.
+
+#include "dxf/DxfPainter.h"
+
+#include <QGuiApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <new>
+#include <string>
+
+namespace {
+std::atomic<long long> allocations{0};
+} // namespace
+
+void* operator new(std::size_t n) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+namespace {
+
+class TDrawing {
+public:
+    TDrawing() {
+        std::string path;
+        if (const char* given = std::getenv("ORVANTIS_BENCH_DXF")) {
+            path = given;
+        } else {
+            std::string pattern =
+                (std::filesystem::temp_directory_path() / "orvantis-dxfrender-XXXXXX");
+            if (!::mkdtemp(pattern.data())) return;
+            dir_ = pattern;
+            path = dir_ + "/mixed.dxf";
+            const std::string command =
+                "python3 '" ORVANTIS_SOURCE_DIR "/bench/make_drawing.py' 120000 '" + path + "'";
+            if (std::system(command.c_str()) != 0) return;
+        }
+        ok = doc.openfilewithname(path) == TDxfLoadResult::Ok;
+        if (!ok) return;
+        index = std::make_unique<TDxfWalkIndex>(doc);
+        ZoomAll(zoomAll, doc, 1280, 800, index.get());
+    }
+    ~TDrawing() {
+        std::error_code ec;
+        if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+    }
+    TDxfDocument doc;
+    std::unique_ptr<TDxfWalkIndex> index; ///< made once per parse, as the window does
+    TDxfPaintView zoomAll;
+    bool ok = false;
+
+private:
+    std::string dir_;
+};
+
+TDrawing& Drawing() {
+    static TDrawing d;
+    return d;
+}
+
+constexpr int W = 1280, H = 800;
+
+void BM_RepaintAfterZoomAll(benchmark::State& state) {
+    TDrawing& d = Drawing();
+    if (!d.ok) {
+        state.SkipWithError("no drawing: python3 or make_drawing.py missing");
+        return;
+    }
+    const TDxfWalkIndex& index = *d.index;
+    TDxfPaintView view = d.zoomAll;
+    view.showweight = state.range(0) != 0;
+    QImage img;
+    PaintDxf(img, W, H, d.doc, view, &index);
+    long long allocs = 0;
+    for (auto _ : state) {
+        const long long before = allocations.load();
+        PaintDxf(img, W, H, d.doc, view, &index);
+        allocs = allocations.load() - before;
+        benchmark::DoNotOptimize(img.constBits());
+    }
+    state.counters["allocs"] = double(allocs);
+    state.counters["objects"] = double(d.doc.anzpoly);
+}
+BENCHMARK(BM_RepaintAfterZoomAll)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One wheel step: zoom by 1.25 about the pointer (the picture's centre) and repaint.
+void BM_WheelZoomStep(benchmark::State& state) {
+    TDrawing& d = Drawing();
+    if (!d.ok) {
+        state.SkipWithError("no drawing");
+        return;
+    }
+    const TDxfWalkIndex& index = *d.index;
+    const TDxfPaintView start = d.zoomAll;
+    QImage img;
+    TDxfPaintView view = start;
+    int step = 0;
+    for (auto _ : state) {
+        if (step++ % 8 == 0) view = start;
+        const double px = W / 2.0, py = H / 2.0, f = 1.25;
+        // The drawing point under the pointer stays under it.
+        const double x = (px + view.scrollx) / (view.zoomedvalue / 100);
+        const double y = (H - 1 - py - view.scrolly) / (view.zoomedvalue / 100);
+        view.zoomedvalue *= f;
+        view.scrollx = x * view.zoomedvalue / 100 - px;
+        view.scrolly = H - 1 - py - y * view.zoomedvalue / 100;
+        PaintDxf(img, W, H, d.doc, view, &index);
+        benchmark::DoNotOptimize(img.constBits());
+    }
+}
+BENCHMARK(BM_WheelZoomStep)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

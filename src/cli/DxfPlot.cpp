@@ -1,0 +1,91 @@
+// orvantis-cli dxf-plot FILE.dxf -o OUT.png: the drawing as the DXF window shows it after
+// zoom all.
+
+#include "cli/Commands.h"
+#include "dxf/DxfPainter.h"
+
+#include <charconv>
+#include <cstdio>
+#include <string>
+
+const char* const dxfPlotUsage =
+    "  dxf-plot FILE.dxf -o OUT.png [--size WxH] [--layout NAME] [--weights]\n"
+    "               draw the drawing after zoom all as a PNG picture\n"
+    "    --size WxH          picture size in pixels (default 1280x800)\n"
+    "    --layout NAME       the tab to draw: Model (default) or a layout's name\n"
+    "    --weights           draw line weights (\"Linienbreite zeigen\")\n";
+
+namespace {
+
+bool ParseDxfSize(const std::string& text, int& w, int& h) {
+    const auto x = text.find('x');
+    if (x == std::string::npos) return false;
+    const char* s = text.data();
+    const auto a = std::from_chars(s, s + x, w);
+    const auto b = std::from_chars(s + x + 1, s + text.size(), h);
+    return a.ec == std::errc() && a.ptr == s + x && b.ec == std::errc() &&
+           b.ptr == s + text.size() && w > 0 && h > 0 && w <= 20000 && h <= 20000;
+}
+
+int DxfPlotFail(const char* why, const std::string& what = {}) {
+    std::fprintf(stderr,
+                 "orvantis-cli dxf-plot: %s%s\nusage: orvantis-cli dxf-plot FILE.dxf -o OUT.png "
+                 "[--size WxH] [--layout NAME] [--weights]\n",
+                 why, what.c_str());
+    return 1;
+}
+
+} // namespace
+
+int DxfPlotCommand(const std::vector<std::string>& args) {
+    int width = 1280, height = 800;
+    bool weights = false;
+    std::string file, out, layout;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--help" || a == "-h") {
+            std::fputs("usage: orvantis-cli dxf-plot FILE.dxf -o OUT.png [options]\n\n", stdout);
+            std::fputs(dxfPlotUsage, stdout);
+            return 0;
+        }
+        if (a == "--weights") {
+            weights = true;
+        } else if (a == "-o" || a == "--size" || a == "--layout") {
+            if (i + 1 >= args.size()) return DxfPlotFail("a value is missing after ", a);
+            const std::string& v = args[++i];
+            if (a == "-o")
+                out = v;
+            else if (a == "--layout")
+                layout = v;
+            else if (!ParseDxfSize(v, width, height))
+                return DxfPlotFail("bad size ", v);
+        } else if (a.size() > 1 && a[0] == '-') {
+            return DxfPlotFail("unknown option ", a);
+        } else if (file.empty()) {
+            file = a;
+        } else {
+            return DxfPlotFail("more than one FILE");
+        }
+    }
+    if (file.empty()) return DxfPlotFail("no FILE");
+    if (out.empty()) return DxfPlotFail("no -o OUT.png");
+    TDxfDocument doc;
+    if (doc.openfilewithname(file) != TDxfLoadResult::Ok) {
+        std::fprintf(stderr, "orvantis-cli: cannot open %s\n", file.c_str());
+        return 2;
+    }
+    int tab = 0;
+    if (!layout.empty()) {
+        tab = FindTab(doc, layout);
+        if (tab < 0) {
+            std::fprintf(stderr, "orvantis-cli dxf-plot: no layout named %s\n", layout.c_str());
+            return 1;
+        }
+    }
+    const QImage img = RenderDxfPlot(doc, width, height, tab, weights);
+    if (img.isNull() || !img.save(QString::fromStdString(out), "PNG")) {
+        std::fprintf(stderr, "orvantis-cli: cannot write %s\n", out.c_str());
+        return 2;
+    }
+    return 0;
+}

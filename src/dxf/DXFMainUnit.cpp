@@ -1,0 +1,221 @@
+#include "dxf/DXFMainUnit.h"
+
+#include "app/MessageTable.h"
+
+#include <QAction>
+#include <QGridLayout>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+TDxfPaintBox::TDxfPaintBox(TDXFMainForm* form, QWidget* parent) : QWidget(parent), form_(form) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMinimumSize(100, 100);
+}
+
+void TDxfPaintBox::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.drawImage(0, 0, form_->Picture());
+}
+
+void TDxfPaintBox::resizeEvent(QResizeEvent*) {
+    form_->PictureChanged();
+    form_->SyncScrollBars();
+}
+
+void TDxfPaintBox::wheelEvent(QWheelEvent* e) {
+    const double steps = e->angleDelta().y() / 120.0;
+    if (steps == 0) return;
+    const QPointF at = e->position();
+    form_->ZoomAt(std::pow(1.25, steps), at.x(), at.y());
+    e->accept();
+}
+
+TDXFMainForm::TDXFMainForm(QWidget* parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("DXFMainForm"));
+    resize(1000, 700);
+    auto* central = new QWidget(this);
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    TabControl1 = new QTabBar(central);
+    TabControl1->setObjectName(QStringLiteral("TabControl1"));
+    column->addWidget(TabControl1);
+    auto* grid = new QGridLayout;
+    grid->setSpacing(0);
+    PaintBox1 = new TDxfPaintBox(this, central);
+    PaintBox1->setObjectName(QStringLiteral("PaintBox1"));
+    HorzScrollbar = new QScrollBar(Qt::Horizontal, central);
+    VertScrollbar = new QScrollBar(Qt::Vertical, central);
+    HorzScrollbar->setObjectName(QStringLiteral("HorzScrollbar"));
+    VertScrollbar->setObjectName(QStringLiteral("VertScrollbar"));
+    grid->addWidget(PaintBox1, 0, 0);
+    grid->addWidget(VertScrollbar, 0, 1);
+    grid->addWidget(HorzScrollbar, 1, 0);
+    column->addLayout(grid, 1);
+    setCentralWidget(central);
+
+    // Positions are hundredths of a pixel; the vertical bar runs downwards, the drawing up.
+    connect(HorzScrollbar, &QScrollBar::valueChanged, this, [this](int v) {
+        if (donotdrawnow) return;
+        view_.scrollx = v / 100.0;
+        PictureChanged();
+    });
+    connect(VertScrollbar, &QScrollBar::valueChanged, this, [this](int v) {
+        if (donotdrawnow) return;
+        view_.scrolly = -v / 100.0;
+        PictureChanged();
+    });
+    connect(TabControl1, &QTabBar::currentChanged, this, &TDXFMainForm::TabChanged);
+
+    QMenu* ansicht = menuBar()->addMenu(QStringLiteral("Ansicht"));
+    QAction* all = ansicht->addAction(QStringLiteral("Alles zeigen"));
+    all->setObjectName(QStringLiteral("ZoomAll1"));
+    connect(all, &QAction::triggered, this, &TDXFMainForm::ZoomFullIn);
+    QAction* in = ansicht->addAction(QStringLiteral("Vergrößern"));
+    in->setObjectName(QStringLiteral("ZoomIn1"));
+    in->setShortcut(QKeySequence(Qt::Key_Plus));
+    connect(in, &QAction::triggered, this, &TDXFMainForm::ZoomIn);
+    QAction* out = ansicht->addAction(QStringLiteral("Verkleinern"));
+    out->setObjectName(QStringLiteral("ZoomOut1"));
+    out->setShortcut(QKeySequence(Qt::Key_Minus));
+    connect(out, &QAction::triggered, this, &TDXFMainForm::ZoomOut);
+    ansicht->addSeparator();
+    Linienbreitezeigen1 = ansicht->addAction(QStringLiteral("Linienbreite zeigen"));
+    Linienbreitezeigen1->setObjectName(QStringLiteral("Linienbreitezeigen1"));
+    Linienbreitezeigen1->setCheckable(true);
+    connect(Linienbreitezeigen1, &QAction::toggled, this, [this](bool on) {
+        view_.showweight = on;
+        PictureChanged();
+    });
+    Druckvorschau1 = ansicht->addAction(QStringLiteral("Druckvorschau"));
+    Druckvorschau1->setObjectName(QStringLiteral("Druckvorschau1"));
+    Druckvorschau1->setCheckable(true);
+    connect(Druckvorschau1, &QAction::toggled, this, [this](bool on) {
+        view_.printpreview = on;
+        PictureChanged();
+    });
+    SetDocument(TDxfDocument{});
+}
+
+TDXFMainForm::~TDXFMainForm() = default;
+
+bool TDXFMainForm::OpenFile(const QString& path) {
+    TDxfDocument doc;
+    if (doc.openfilewithname(path.toStdString()) != TDxfLoadResult::Ok) {
+        QMessageBox::critical(this, windowTitle(),
+                              QString::fromStdString(GetMessageText(50)) + path);
+        return false;
+    }
+    SetDocument(std::move(doc));
+    setWindowTitle(path);
+    return true;
+}
+
+void TDXFMainForm::SetDocument(TDxfDocument doc) {
+    index_.reset();
+    doc_ = std::move(doc);
+    index_ = std::make_unique<TDxfWalkIndex>(doc_);
+    const QSignalBlocker block(TabControl1);
+    while (TabControl1->count() > 0)
+        TabControl1->removeTab(0);
+    for (const std::string& name : TabNames(doc_))
+        TabControl1->addTab(QString::fromStdString(name));
+    TabControl1->setCurrentIndex(0);
+    view_.tab = 0;
+    view_.zoomedvalue = 100;
+    ZoomFullIn();
+}
+
+void TDXFMainForm::TabChanged(int tab) {
+    view_.tab = std::max(0, tab);
+    ZoomFullIn();
+}
+
+const QImage& TDXFMainForm::Picture() {
+    const int w = std::max(1, PaintBox1->width()), h = std::max(1, PaintBox1->height());
+    if (stale_ || picture_.width() != w || picture_.height() != h) {
+        view_.dpi = PaintBox1->logicalDpiX() > 0 ? PaintBox1->logicalDpiX() : 96;
+        PaintDxf(picture_, w, h, doc_, view_, index_.get());
+        stale_ = false;
+    }
+    return picture_;
+}
+
+void TDXFMainForm::PictureChanged() {
+    if (donotdrawnow) return;
+    stale_ = true;
+    PaintBox1->update();
+}
+
+void TDXFMainForm::SyncScrollBars() {
+    // The bars reach from the drawing's extents at this zoom, one picture beyond each side.
+    const int w = std::max(1, PaintBox1->width()), h = std::max(1, PaintBox1->height());
+    TDxfExtents e = GetDimension(doc_, view_.tab, index_.get());
+    if (e.empty) e = {0, 0, 10, 10, false};
+    const double z = view_.zoomedvalue / 100;
+    const auto clampi = [](double v) { return int(std::clamp(v, -2e9, 2e9)); };
+    donotdrawnow = true;
+    HorzScrollbar->setRange(clampi(std::min(e.minx * z - w, view_.scrollx) * 100),
+                            clampi(std::max(e.maxx * z, view_.scrollx) * 100));
+    HorzScrollbar->setPageStep(clampi(w * 100.0));
+    HorzScrollbar->setSingleStep(clampi(w * 10.0));
+    HorzScrollbar->setValue(clampi(view_.scrollx * 100));
+    VertScrollbar->setRange(clampi(std::min(-e.maxy * z, -view_.scrolly) * 100),
+                            clampi(std::max(-e.miny * z + h, -view_.scrolly) * 100));
+    VertScrollbar->setPageStep(clampi(h * 100.0));
+    VertScrollbar->setSingleStep(clampi(h * 10.0));
+    VertScrollbar->setValue(clampi(-view_.scrolly * 100));
+    donotdrawnow = false;
+}
+
+void TDXFMainForm::ZoomFullIn() {
+    const int w = std::max(1, PaintBox1->width()), h = std::max(1, PaintBox1->height());
+    ZoomAll(view_, doc_, w, h, index_.get());
+    SyncScrollBars();
+    PictureChanged();
+}
+
+void TDXFMainForm::ZoomAt(double factor, double px, double py) {
+    const int h = std::max(1, PaintBox1->height());
+    const double z = view_.zoomedvalue / 100;
+    const double x = (px + view_.scrollx) / z;
+    const double y = (h - 1 - py - view_.scrolly) / z;
+    view_.zoomedvalue = std::clamp(view_.zoomedvalue * factor, 5.0, 1000000.0);
+    const double z2 = view_.zoomedvalue / 100;
+    view_.scrollx = x * z2 - px;
+    view_.scrolly = h - 1 - py - y * z2;
+    SyncScrollBars();
+    PictureChanged();
+}
+
+void TDXFMainForm::ZoomIn() {
+    ZoomAt(1.25, PaintBox1->width() / 2.0, PaintBox1->height() / 2.0);
+}
+
+void TDXFMainForm::ZoomOut() {
+    ZoomAt(1 / 1.25, PaintBox1->width() / 2.0, PaintBox1->height() / 2.0);
+}
+
+TDXFMainForm* ShowDxfWindow(QWidget* owner, const QString& file) {
+    auto* form = owner ? owner->findChild<TDXFMainForm*>(QStringLiteral("DXFMainForm"),
+                                                         Qt::FindDirectChildrenOnly)
+                       : nullptr;
+    if (!form) {
+        form = new TDXFMainForm(owner);
+        form->setWindowFlag(Qt::Window);
+    }
+    if (!form->OpenFile(file)) return form;
+    form->show();
+    form->raise();
+    form->activateWindow();
+    form->ZoomFullIn();
+    return form;
+}

@@ -1,0 +1,82 @@
+#pragma once
+// The DXF window: the drawing in a paint box with scroll bars, zoom and layout tabs. It owns
+// the document; the picture is painted into a cached image, so scrolling and zooming only
+// paint the picture again and a window repaint only copies it.
+
+#include "dxf/DxfPainter.h"
+
+#include <QImage>
+#include <QMainWindow>
+#include <QWidget>
+
+#include <memory>
+
+class QAction;
+class QScrollBar;
+class QTabBar;
+class TDXFMainForm;
+
+/// The drawing surface.
+class TDxfPaintBox : public QWidget {
+    Q_OBJECT
+public:
+    explicit TDxfPaintBox(TDXFMainForm* form, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+    void wheelEvent(QWheelEvent* e) override;
+
+private:
+    TDXFMainForm* form_;
+};
+
+class TDXFMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TDXFMainForm(QWidget* parent = nullptr);
+    ~TDXFMainForm() override;
+
+    /// Opens FILE; on failure shows message 50 with the path and keeps the old drawing.
+    bool OpenFile(const QString& path);
+    /// Shows `doc` (taken over).
+    void SetDocument(TDxfDocument doc);
+    const TDxfDocument& document() const { return doc_; }
+
+    /// Zoom and scroll offsets so that the current tab's drawing fills the paint box.
+    void ZoomFullIn();
+    /// Zoom by `factor` keeping the drawing point under pixel (px, py) in place.
+    void ZoomAt(double factor, double px, double py);
+    void ZoomIn();
+    void ZoomOut();
+
+    /// The cached picture (the paint box's size), painted again when stale.
+    const QImage& Picture();
+    const TDxfPaintView& view() const { return view_; }
+    TDxfPaintBox* paintBox() const { return PaintBox1; }
+    QTabBar* tabs() const { return TabControl1; }
+    QAction* Linienbreitezeigen1 = nullptr;
+    QAction* Druckvorschau1 = nullptr;
+
+private:
+    friend class TDxfPaintBox;
+    void PictureChanged();
+    void SyncScrollBars();
+    void TabChanged(int tab);
+
+    TDxfDocument doc_;
+    std::unique_ptr<TDxfWalkIndex> index_;
+    TDxfPaintView view_;
+    QImage picture_;
+    bool stale_ = true;
+    bool donotdrawnow = false;
+    TDxfPaintBox* PaintBox1 = nullptr;
+    QScrollBar* HorzScrollbar = nullptr;
+    QScrollBar* VertScrollbar = nullptr;
+    QTabBar* TabControl1 = nullptr;
+};
+
+/// The DXF window of `owner` (made on first use, kept while the owner lives) showing FILE;
+/// FILE is read before the window appears, so a file that cannot be read shows only the
+/// message.
+TDXFMainForm* ShowDxfWindow(QWidget* owner, const QString& file);

@@ -1,0 +1,395 @@
+#include "dxf/DxfPainter.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+QColor Rgb(std::uint32_t c) {
+    return QColor(int(c >> 16) & 255, int(c >> 8) & 255, int(c) & 255);
+}
+
+/// Draws the walk's objects with a QPainter. The buffers live as long as the sink, so a
+/// repaint allocates nothing per object once they have grown.
+class TPainterSink final : public TDxfSink {
+public:
+    TPainterSink(QPainter& painter, const TDxfPaintView& v, int width, int height,
+                 bool showmodelforcolor)
+        : p_(painter), zoom_(v.zoomedvalue / 100), sx_(v.scrollx), sy_(v.scrolly), w_(width),
+          h_(height), showweight_(v.showweight), dpi_(v.dpi), model_(showmodelforcolor) {
+        pen_.setCapStyle(Qt::RoundCap);
+        pen_.setJoinStyle(Qt::RoundJoin);
+        poly_.reserve(256);
+        pens_.reserve(65);
+    }
+
+    void BeginObject(const TDxfObjectProps& o) override {
+        colour_ = Rgb(getcolornr(o.colornr, model_));
+        fg_ = model_ ? Qt::black : Qt::white;
+        double width = 1;
+        if (showweight_ && o.lineweight >= 0) width = o.lineweight / 100.0 * dpi_ / 25.39995 * 2;
+        if (o.constwidth >= 0) width = std::max(1.0, o.constwidth * zoom_);
+        if (!(width > 0) || !std::isfinite(width)) width = 1;
+        penRgb_ = colour_.rgb(); // QPen::setColor would make a new brush every time
+        pen_.setWidthF(std::min(width, 1e5));
+        pen_.setStyle(Qt::SolidLine);
+        if (o.selected)
+            SetDashes({5, 5});
+        else if (o.dashes)
+            SetPattern(*o.dashes, o.dashscale);
+        fillObject_ =
+            o.kind == TDxfKind::Solid || o.kind == TDxfKind::Hatch || o.kind == TDxfKind::Wipeout;
+        point_ = o.ispoint;
+        poly_.clear();
+        path_.clear();
+        pointDone_ = false;
+    }
+
+    void MoveTo(double x, double y) override {
+        const QPointF q(X(x), Y(y));
+        if (point_ && !pointDone_) {
+            p_.fillRect(QRectF(std::floor(q.x()), std::floor(q.y()), 1, 1), colour_);
+            pointDone_ = true;
+        }
+        if (fillObject_) {
+            path_.moveTo(q);
+            return;
+        }
+        Flush();
+        poly_.append(q);
+        figure_ = q;
+    }
+    void LineTo(double x, double y) override {
+        const QPointF q(X(x), Y(y));
+        if (fillObject_)
+            path_.lineTo(q);
+        else
+            poly_.append(q);
+    }
+    void Close() override {
+        if (fillObject_)
+            path_.closeSubpath();
+        else if (poly_.size() > 1)
+            poly_.append(figure_);
+    }
+    void SetWidth(double w) override {
+        Flush();
+        pen_.setWidthF(w < 0 ? 1 : std::clamp(w * zoom_, 1.0, 1e5));
+        if (!poly_.isEmpty()) {
+            const QPointF last = poly_.back();
+            poly_.clear();
+            poly_.append(last);
+        }
+    }
+    void Fill(TDxfFillKind k) override {
+        if (path_.isEmpty()) return;
+        path_.setFillRule(Qt::OddEvenFill);
+        if (k == TDxfFillKind::Wipeout) {
+            p_.fillPath(path_, Qt::white);
+        } else if (k == TDxfFillKind::Pattern) {
+            p_.fillPath(path_, Qt::white);
+            p_.fillPath(path_, QBrush(colour_, Qt::BDiagPattern));
+        } else {
+            p_.fillPath(path_, colour_);
+        }
+    }
+    void Arrow(double tx, double ty, double bx, double by) override {
+        const double x0 = X(tx), y0 = Y(ty), x1 = X(bx), y1 = Y(by);
+        const double nx = -(y1 - y0) / 5, ny = (x1 - x0) / 5;
+        const QPointF tri[3] = {{x0, y0}, {x1 + nx, y1 + ny}, {x1 - nx, y1 - ny}};
+        p_.setPen(Qt::NoPen);
+        p_.setBrush(fg_);
+        p_.drawPolygon(tri, 3);
+        p_.setBrush(Qt::NoBrush);
+    }
+    void Text(const TDxfTextItem& t) override {
+        const double hd = std::round(t.height * zoom_);
+        if (!(hd >= 0) || hd > 1e5) return;
+        const int h = std::max(1, int(hd));
+        if (h != fontPx_) {
+            font_.setFamily(QStringLiteral("Arial"));
+            font_.setPixelSize(h);
+            fontPx_ = h;
+            metrics_ = std::make_unique<QFontMetricsF>(font_);
+        }
+        p_.save();
+        p_.setFont(font_);
+        p_.setPen(colour_);
+        p_.translate(X(t.x), Y(t.y));
+        const QString all = QString::fromUtf8(t.text.data(), qsizetype(t.text.size()));
+        if (t.centred) {
+            const QRectF r = metrics_->boundingRect(all);
+            p_.drawText(QPointF(-r.width() / 2, metrics_->ascent() / 2 - metrics_->descent() / 2),
+                        all);
+            p_.restore();
+            return;
+        }
+        p_.rotate(-t.rotation);
+        if (t.mirrored) p_.scale(-1, 1);
+        if (t.oblique != 0 && std::fabs(t.oblique) < 85)
+            p_.shear(-std::tan(t.oblique * 3.14159265358979 / 180), 0);
+        const QStringList lines = all.split(QStringLiteral("\\P"));
+        const double step = metrics_->lineSpacing();
+        // TEXT stands on its insertion point; MTEXT hangs from it.
+        double y = t.mtext ? metrics_->ascent() : 0;
+        if (!t.mtext) {
+            if (t.valign == 2 || t.halign == 4) y += metrics_->ascent() / 2;
+            if (t.valign == 3) y += metrics_->ascent();
+            if (t.valign == 1) y -= metrics_->descent();
+        }
+        for (const QString& line : lines) {
+            double x = 0;
+            if (!t.mtext && t.halign != 0 && t.halign != 3 && t.halign != 5) {
+                const double w = metrics_->horizontalAdvance(line);
+                x = t.halign == 2 ? -w : -w / 2;
+            }
+            p_.drawText(QPointF(x, y), line);
+            y += step;
+        }
+        p_.restore();
+    }
+    void PushClip(const double (&q)[8]) override {
+        p_.save();
+        QPolygonF quad;
+        for (int i = 0; i < 8; i += 2)
+            quad.append(QPointF(X(q[i]), Y(q[i + 1])));
+        QPainterPath clip;
+        clip.addPolygon(quad);
+        p_.setClipPath(clip, p_.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+    }
+    void PopClip() override { p_.restore(); }
+    TDetail Detail(double minx, double miny, double maxx, double maxy) const override {
+        const double x0 = X(minx), x1 = X(maxx), y0 = Y(maxy), y1 = Y(miny);
+        const double m = pen_.widthF() + 2; // the pen reaches beyond the points
+        if (x1 < -m || y1 < -m || x0 > w_ + m || y0 > h_ + m) return Skip;
+        return x1 - x0 < 1 && y1 - y0 < 1 ? Tick : Full;
+    }
+    double Resolution() const override { return 0.5 / zoom_; }
+    void EndObject() override {
+        if (fillObject_) {
+            if (!path_.isEmpty()) p_.strokePath(path_, Pen());
+            return;
+        }
+        Flush();
+    }
+
+private:
+    // Coordinates far outside the picture are clamped before the painter rounds them. Whole
+    // screen coordinates name pixels; their centres lie half a unit further in QPainter.
+    static double Clamp(double v) { return std::isfinite(v) ? std::clamp(v, -1e9, 1e9) : 0; }
+    double X(double x) const { return Clamp(zoom_ * x - sx_ + 0.5); }
+    double Y(double y) const { return Clamp(h_ - (sy_ + zoom_ * y) - 0.5); }
+
+    void Flush() {
+        if (poly_.size() > 1) {
+            p_.setPen(Pen());
+            p_.drawPolyline(poly_);
+        }
+        if (!poly_.isEmpty()) poly_.clear();
+    }
+
+    // The painter shares the pen it is given; changing that pen later would copy it. So
+    // every distinct pen is made once per paint and handed out again from here.
+    const QPen& Pen() {
+        for (const QPen& q : pens_)
+            if (q.color().rgb() == penRgb_ && q.widthF() == pen_.widthF() &&
+                q.style() == pen_.style() && q.dashOffset() == pen_.dashOffset() &&
+                (q.style() == Qt::SolidLine || q.dashPattern() == pen_.dashPattern()))
+                return q;
+        if (pens_.size() > 64) pens_.clear();
+        pens_.push_back(pen_);
+        pens_.back().setColor(QColor::fromRgb(penRgb_)); // its own copy, not shared with pen_
+        // One-pixel pens look the same drawn cosmetic, and the painter draws those fastest.
+        if (pen_.widthF() <= 1) pens_.back().setCosmetic(true);
+        return pens_.back();
+    }
+
+    void SetDashes(QList<qreal> pattern) {
+        pen_.setDashPattern(pattern);
+        pen_.setDashOffset(0);
+    }
+
+    void SetPattern(const std::vector<float>& parts, double scale) {
+        dashes_.clear();
+        const double w = pen_.widthF();
+        double offset = 0;
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            double v = std::fabs(double(parts[i])) * scale * zoom_;
+            if (!std::isfinite(v)) return;
+            if (parts[i] == 0)
+                v = 1;
+            else if (v * w < 1)
+                return; // dashes under a pixel: solid
+            dashes_.append(v);
+        }
+        // A pattern that starts with a gap starts with its first dash one gap later.
+        if (!parts.empty() && parts[0] < 0 && dashes_.size() > 1) {
+            const double gap = dashes_.front();
+            dashes_.removeFirst();
+            dashes_.append(gap);
+            double total = 0;
+            for (const qreal v : dashes_)
+                total += v;
+            offset = total - gap;
+        }
+        if (dashes_.size() % 2) dashes_.append(dashes_); // odd: repeat once to make it even
+        if (dashes_.isEmpty()) return;
+        pen_.setDashPattern(dashes_);
+        pen_.setDashOffset(offset);
+    }
+
+    QPainter& p_;
+    double zoom_, sx_, sy_;
+    int w_, h_;
+    bool showweight_;
+    int dpi_;
+    bool model_;
+    QPen pen_;
+    QRgb penRgb_ = 0;
+    std::vector<QPen> pens_;
+    QColor colour_, fg_;
+    QPolygonF poly_;
+    QPointF figure_;
+    QPainterPath path_;
+    QList<qreal> dashes_;
+    QFont font_;
+    int fontPx_ = -1;
+    std::unique_ptr<QFontMetricsF> metrics_;
+    bool fillObject_ = false, point_ = false, pointDone_ = false;
+};
+
+} // namespace
+
+void PaintDxf(QImage& img, int width, int height, const TDxfDocument& doc,
+              const TDxfPaintView& view, const TDxfWalkIndex* index) {
+    if (width <= 0 || height <= 0) return;
+    if (img.width() != width || img.height() != height || img.format() != QImage::Format_RGB32)
+        img = QImage(width, height, QImage::Format_RGB32);
+    const bool model = TabView(doc, view.tab).showmodel;
+    const bool page = !model || view.printpreview;
+    img.fill(page ? QColor(192, 192, 192) : Qt::white);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    TDxfPaintView v = view;
+    if (!(v.zoomedvalue > 0) || !std::isfinite(v.zoomedvalue)) v.zoomedvalue = 100;
+    const double zoom = v.zoomedvalue / 100;
+    const auto sx = [&](double x) { return std::clamp(zoom * x - v.scrollx, -1e9, 1e9); };
+    const auto sy = [&](double y) {
+        return std::clamp(height - (v.scrolly + zoom * y) - 1, -1e9, 1e9);
+    };
+    if (page) {
+        const double s = v.mmperunit > 0 && std::isfinite(v.mmperunit) ? v.mmperunit : 1;
+        const double X = v.xoffset, Y = v.yoffset, R = v.margin, W = v.pagewidth, H = v.pageheight;
+        const QRectF sheet(QPointF((sx(-(X + R) / s)), (sy((H - Y - R) / s))),
+                           QPointF((sx((W - X - R) / s)), (sy(-(Y + R) / s))));
+        p.setPen(QPen(model ? Qt::black : Qt::white, 1));
+        p.setBrush(model ? Qt::white : Qt::black);
+        p.drawRect(sheet);
+        p.setBrush(Qt::NoBrush);
+        const QRectF printable(QPointF((sx(-X / s)), (sy((H - Y - 2 * R) / s))),
+                               QPointF((sx((W - X - 2 * R) / s)), (sy(-Y / s))));
+        p.setPen(QPen(model ? Qt::black : Qt::white, 1, Qt::DashLine));
+        p.drawRect(printable);
+        if (view.printpreview) p.setClipRect(printable);
+    } else {
+        // The origin mark, or in the corner when the origin is off the picture.
+        double ox = sx(0), oy = sy(0);
+        if (ox + 80 > width || oy < 80 || ox < 5 || oy > height - 5) ox = 15, oy = height - 16;
+        p.setPen(QPen(QColor(155, 155, 155), 1));
+        p.drawLine(QPointF(ox + 1, oy + 1), QPointF(ox + 61, oy + 1));
+        p.drawLine(QPointF(ox + 1, oy + 1), QPointF(ox + 1, oy - 59));
+        p.setPen(QPen(Qt::black, 1));
+        p.drawRect(QRectF(ox - 5, oy - 5, 10, 10));
+        p.drawLine(QPointF(ox, oy), QPointF(ox + 60, oy));
+        p.drawLine(QPointF(ox, oy), QPointF(ox, oy - 60));
+        p.setBrush(Qt::black);
+        const QPointF ax[3] = {{ox + 60, oy}, {ox + 50, oy - 4}, {ox + 50, oy + 4}};
+        const QPointF ay[3] = {{ox, oy - 60}, {ox - 4, oy - 50}, {ox + 4, oy - 50}};
+        p.drawPolygon(ax, 3);
+        p.drawPolygon(ay, 3);
+        p.setBrush(Qt::NoBrush);
+        if (QGuiApplication::instance()) {
+            QFont f(QStringLiteral("Arial"));
+            f.setPixelSize(20);
+            p.setFont(f);
+            p.drawText(QPointF(ox + 64, oy + 7), QStringLiteral("X"));
+            p.drawText(QPointF(ox - 6, oy - 64), QStringLiteral("Y"));
+        }
+    }
+    TPainterSink sink(p, v, width, height, model && !view.printpreview ? true : model);
+    DrawTab(doc, view.tab, sink, index);
+}
+
+void ZoomAll(TDxfPaintView& view, const TDxfDocument& doc, int width, int height,
+             const TDxfWalkIndex* index) {
+    TDxfExtents e = GetDimension(doc, view.tab, index);
+    if (!TabView(doc, view.tab).showmodel && view.tab > 0) {
+        const double s = view.mmperunit > 0 ? view.mmperunit : 1;
+        if (e.empty) e = {0, 0, 10, 10, false};
+        e.maxx = std::max(e.maxx, (view.pagewidth - 2 * view.margin) / s);
+        e.maxy = std::max(e.maxy, (view.pageheight - 2 * view.margin) / s);
+    }
+    // One step of the fit can fall short when the drawing is tiny at the old zoom.
+    double zoom = view.zoomedvalue > 0 ? view.zoomedvalue : 100;
+    TDxfZoom z;
+    for (int i = 0; i < 4; ++i) {
+        z = ZoomFullIn(e, width, height, zoom);
+        const bool settled = std::fabs(z.zoomedvalue - zoom) <= 0.01 * zoom;
+        zoom = z.zoomedvalue;
+        if (settled) break;
+    }
+    view.zoomedvalue = z.zoomedvalue;
+    view.scrollx = z.scrollx;
+    view.scrolly = z.scrolly;
+}
+
+namespace {
+
+// Text needs a QGuiApplication; the command line has none.
+class TGuiForText {
+public:
+    TGuiForText() {
+        if (QCoreApplication::instance()) return;
+        app_ = std::make_unique<QGuiApplication>(argc_, argv_);
+    }
+
+private:
+    char name_[16] = "orvantis-cli";
+    char platformOption_[16] = "-platform";
+    char platform_[16] = "offscreen";
+    char* argv_[4] = {name_, platformOption_, platform_, nullptr};
+    int argc_ = 3;
+    std::unique_ptr<QGuiApplication> app_;
+};
+
+} // namespace
+
+QImage RenderDxfPlot(const TDxfDocument& doc, int width, int height, int tab, bool weights) {
+    if (width <= 0 || height <= 0) return {};
+    TGuiForText gui;
+    const TDxfWalkIndex index(doc);
+    TDxfPaintView view;
+    view.tab = tab;
+    view.showweight = weights;
+    ZoomAll(view, doc, width, height, &index);
+    QImage img;
+    PaintDxf(img, width, height, doc, view, &index);
+    return img;
+}
+
+int FindTab(const TDxfDocument& doc, const std::string& name) {
+    const std::vector<std::string> names = TabNames(doc);
+    const QString want = QString::fromStdString(name);
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (QString::fromStdString(names[i]).compare(want, Qt::CaseInsensitive) == 0) return int(i);
+    return -1;
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The drawing as a picture: the object walk through a QPainter sink. QtGui only, headless.
+
+#include "dxf/DxfWalk.h"
+
+#include <QImage>
+
+#include <string>
+
+/// How the drawing is placed on the picture: screen x = zoom * x / 100 - scrollx, screen y =
+/// height - (scrolly + zoom * y / 100) - 1.
+struct TDxfPaintView {
+    double zoomedvalue = 100;
+    double scrollx = 0, scrolly = 0;
+    int tab = 0;
+    bool showweight = false; ///< "Linienbreite zeigen"
+    bool printpreview = false;
+    int dpi = 96;
+    /// Page for the layout tabs and the print preview, millimetres.
+    double pagewidth = 297, pageheight = 210, margin = 10, xoffset = 0, yoffset = 0;
+    double mmperunit = 1; ///< millimetres on paper per drawing unit (0 counts as 1)
+};
+
+/// Paints tab `view.tab` of `doc` into `img` (made `width` x `height`, RGB32): background,
+/// page frame or origin mark, then every visible object.
+void PaintDxf(QImage& img, int width, int height, const TDxfDocument& doc,
+              const TDxfPaintView& view, const TDxfWalkIndex* index = nullptr);
+
+/// Zoom all for a picture of width x height: sets zoom and scroll offsets of `view`.
+void ZoomAll(TDxfPaintView& view, const TDxfDocument& doc, int width, int height,
+             const TDxfWalkIndex* index = nullptr);
+
+/// `orvantis-cli dxf-plot`: the picture after zoom all. Makes a QGuiApplication on the
+/// offscreen platform for the text when the process has none.
+QImage RenderDxfPlot(const TDxfDocument& doc, int width, int height, int tab, bool weights);
+
+/// The index of the tab named `name` (case-insensitive), -1 when there is none.
+int FindTab(const TDxfDocument& doc, const std::string& name);

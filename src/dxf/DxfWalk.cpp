@@ -1,0 +1,629 @@
+#include "dxf/DxfWalk.h"
+
+#include "dxf/DxfCodes.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+TDxfTransform TDxfTransform::Then(const TDxfTransform& in) const {
+    return {a * in.a + c * in.b, b * in.a + d * in.b,     a * in.c + c * in.d,
+            b * in.c + d * in.d, a * in.e + c * in.f + e, b * in.e + d * in.f + f};
+}
+
+TDxfTransform TDxfTransform::Rotate(double degrees) {
+    const double r = degrees * std::numbers::pi / 180;
+    const double co = std::cos(r), si = std::sin(r);
+    return {co, si, -si, co, 0, 0};
+}
+
+double TDxfTransform::LengthScale() const {
+    return std::sqrt(std::fabs(a * d - b * c));
+}
+
+double TDxfTransform::Angle() const {
+    return std::atan2(b, a) * 180 / std::numbers::pi;
+}
+
+namespace {
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+        s.remove_suffix(1);
+    return s;
+}
+
+std::vector<const Tlayout*> LayoutsInTabOrder(const TDxfDocument& doc) {
+    std::vector<const Tlayout*> v;
+    for (const Tlayout& l : doc.layouts)
+        v.push_back(&l);
+    std::stable_sort(v.begin(), v.end(),
+                     [](const Tlayout* x, const Tlayout* y) { return x->order < y->order; });
+    return v;
+}
+
+bool Finite(double x, double y) {
+    return std::isfinite(x) && std::isfinite(y);
+}
+
+} // namespace
+
+TDxfView TabView(const TDxfDocument& doc, int tab, std::string* block) {
+    TDxfView v;
+    if (block) block->clear();
+    const auto layouts = LayoutsInTabOrder(doc);
+    if (tab >= 0 && std::size_t(tab) < layouts.size()) {
+        v.thelayhan = std::int64_t(layouts[std::size_t(tab)]->layhan);
+        v.showmodel = tab == 0;
+        if (block)
+            for (const tblock& b : doc.blocks)
+                if (std::int64_t(b.hand) == v.thelayhan) {
+                    *block = b.blockname;
+                    break;
+                }
+    } else {
+        v.thelayhan = -999;
+        v.showmodel = tab != 1;
+    }
+    return v;
+}
+
+std::vector<std::string> TabNames(const TDxfDocument& doc) {
+    std::vector<std::string> names;
+    for (const Tlayout* l : LayoutsInTabOrder(doc))
+        names.push_back(l->name);
+    if (names.empty()) names = {"Model", "Layout"};
+    return names;
+}
+
+TDxfWalkIndex::TDxfWalkIndex(const TDxfDocument& doc) : doc_(doc) {
+    // The first entry of a name wins, as a scan from the front would find it.
+    for (std::size_t i = 0; i < doc.layers.size(); ++i)
+        layers_.try_emplace(Trim(doc.layers[i].name), std::int32_t(i));
+    for (std::size_t i = 0; i < doc.linetype.size(); ++i)
+        linetypes_.try_emplace(doc.linetype[i].name, std::int32_t(i));
+    const std::int32_t n = std::min<std::int32_t>(doc.anzpoly, std::int32_t(doc.order.size()));
+    for (std::int32_t i = 0; i < n; ++i) {
+        const std::int32_t k = doc.order[std::size_t(i)];
+        if (k < 0 || std::size_t(k) >= doc.polys.size()) continue;
+        const tpoly& p = doc.polys[std::size_t(k)];
+        if (p.isblock) blocks_[p.theblockname].push_back(k);
+    }
+    layerOf_.assign(doc.polys.size(), -1);
+    for (std::size_t k = 0; k < doc.polys.size(); ++k) {
+        const auto it = layers_.find(Trim(doc.polys[k].layer));
+        if (it != layers_.end()) layerOf_[k] = it->second;
+    }
+    // Boxes rounded outwards to float, so a box always holds its points.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    boxes_.assign(doc.polys.size() * 4, float(nan));
+    for (std::size_t k = 0; k < doc.polys.size(); ++k) {
+        const TDxfKind kind = TDxfKind(doc.polys[k].kind);
+        if (kind == TDxfKind::Text || kind == TDxfKind::MText || kind == TDxfKind::Insert ||
+            kind == TDxfKind::Dimension || kind == TDxfKind::Viewport)
+            continue; // drawn in full: their pictures reach beyond their points
+        double b[4] = {nan, nan, nan, nan};
+        bool any = false;
+        const TPointList pts = doc.ps(std::int32_t(k));
+        for (const Tmypoi q : pts) {
+            if (q.donotdraw || !Finite(q.x, q.y)) continue;
+            if (!any) {
+                b[0] = b[2] = q.x, b[1] = b[3] = q.y, any = true;
+                continue;
+            }
+            b[0] = std::min(b[0], q.x), b[1] = std::min(b[1], q.y);
+            b[2] = std::max(b[2], q.x), b[3] = std::max(b[3], q.y);
+        }
+        if (!any || std::fabs(b[0]) > 1e30 || std::fabs(b[1]) > 1e30 || std::fabs(b[2]) > 1e30 ||
+            std::fabs(b[3]) > 1e30)
+            continue;
+        boxes_[k * 4 + 0] = std::nextafter(float(b[0]), -INFINITY);
+        boxes_[k * 4 + 1] = std::nextafter(float(b[1]), -INFINITY);
+        boxes_[k * 4 + 2] = std::nextafter(float(b[2]), INFINITY);
+        boxes_[k * 4 + 3] = std::nextafter(float(b[3]), INFINITY);
+    }
+}
+
+const TLayer* TDxfWalkIndex::LayerOf(std::int32_t k) const {
+    if (k < 0 || std::size_t(k) >= layerOf_.size()) return nullptr;
+    const std::int32_t l = layerOf_[std::size_t(k)];
+    return l < 0 ? nullptr : &doc_.layers[std::size_t(l)];
+}
+
+bool TDxfWalkIndex::Box(std::int32_t k, double (&box)[4]) const {
+    if (k < 0 || std::size_t(k) * 4 + 3 >= boxes_.size()) return false;
+    for (int i = 0; i < 4; ++i)
+        box[i] = boxes_[std::size_t(k) * 4 + std::size_t(i)];
+    return !std::isnan(box[0]);
+}
+
+const TLayer* TDxfWalkIndex::Layer(std::string_view name) const {
+    const auto it = layers_.find(Trim(name));
+    return it == layers_.end() ? nullptr : &doc_.layers[std::size_t(it->second)];
+}
+
+const TLineType* TDxfWalkIndex::LineType(std::string_view name) const {
+    const auto it = linetypes_.find(name);
+    return it == linetypes_.end() ? nullptr : &doc_.linetype[std::size_t(it->second)];
+}
+
+const std::vector<std::int32_t>* TDxfWalkIndex::BlockObjects(std::string_view name) const {
+    const auto it = blocks_.find(name);
+    return it == blocks_.end() ? nullptr : &it->second;
+}
+
+namespace {
+
+class TWalker {
+public:
+    TWalker(const TDxfDocument& doc, const TDxfWalkIndex& index, TDxfSink& sink)
+        : doc_(doc), index_(index), sink_(sink) {}
+
+    void Walk(const TDxfView& view, const TDxfTransform& t, int depth, std::int32_t byblock) {
+        const std::vector<std::int32_t>* members = nullptr;
+        if (!view.blocktodraw.empty()) {
+            members = index_.BlockObjects(view.blocktodraw);
+            if (!members) return;
+        }
+        const std::int32_t n =
+            members ? std::int32_t(members->size())
+                    : std::min<std::int32_t>(doc_.anzpoly, std::int32_t(doc_.order.size()));
+        for (std::int32_t i = 0; i < n; ++i) {
+            const std::int32_t k =
+                members ? (*members)[std::size_t(i)] : doc_.order[std::size_t(i)];
+            if (k < 0 || std::size_t(k) >= doc_.polys.size()) continue;
+            const tpoly& p = doc_.polys[std::size_t(k)];
+            if (!Visible(p, view)) continue;
+            const int reps = std::clamp(p.repetitions, 1, 3);
+            for (int pass = 1; pass <= reps; ++pass)
+                Object(k, p, pass, view, t, depth, byblock);
+        }
+    }
+
+private:
+    static bool Visible(const tpoly& p, const TDxfView& v) {
+        if (v.thelayhan == -999) {
+            if (v.showmodel && p.ispaperspace) return false;
+            if (!v.showmodel && !p.ispaperspace && v.blocktodraw.empty()) return false;
+        } else if (!(std::int64_t(p.layhan) == v.thelayhan || (v.showmodel && p.layhan == 0))) {
+            return false;
+        }
+        if (v.blocktodraw.empty()) return !p.isblock;
+        return p.isblock && p.theblockname == v.blocktodraw;
+    }
+
+    void Object(std::int32_t k, const tpoly& p, int pass, const TDxfView& view,
+                const TDxfTransform& t, int depth, std::int32_t byblock) {
+        TDxfObjectProps props;
+        props.index = k;
+        props.pass = pass;
+        props.kind = TDxfKind(p.kind);
+        std::int32_t colour = 7, layerweight = -1;
+        std::string_view ltname;
+        if (p.layerpresent) {
+            if (const TLayer* l = index_.LayerOf(k)) {
+                if (l->colorpresent && l->colornr < 0) return; // layer off
+                if (l->flag & 1) return;                       // frozen
+                if (l->colorpresent) colour = l->colornr;
+                if (l->linweightpresent) layerweight = l->lineweight;
+                if (l->ltnamepresent) ltname = l->ltname;
+                props.locked = (l->flag & 4) != 0;
+            }
+        }
+        if (p.colorispresent && p.colornr < 256) colour = p.colornr;
+        if (colour == 0 && byblock >= 0) colour = byblock; // ByBlock takes the insert's colour
+        props.colornr = colour;
+        if (p.linweightpresent && p.lineweight >= 0)
+            props.lineweight = p.lineweight;
+        else if (layerweight > 0)
+            props.lineweight = layerweight;
+        if (p.ltnamepresent && p.ltname != "ByLayer" && p.ltname != "ByBlock") ltname = p.ltname;
+        if (!ltname.empty())
+            if (const TLineType* lt = index_.LineType(ltname); lt && !lt->parts.empty())
+                props.dashes = &lt->parts;
+        props.lengthscale = t.LengthScale();
+        props.dashscale = props.lengthscale;
+        if (p.setwidonce) props.constwidth = p.thewid < 0 ? -1 : p.thewid * props.lengthscale;
+        props.selected = p.selected;
+        props.closed = p.isclosed;
+        props.ispoint = p.ispoint;
+
+        const TDxfKind kind = TDxfKind(p.kind);
+        if (kind == TDxfKind::Insert) {
+            Insert(k, p, view, t, depth, colour);
+            return;
+        }
+        const TPointList pts = doc_.ps(k);
+        if ((kind == TDxfKind::Text || kind == TDxfKind::MText)) {
+            if (pts.empty()) return;
+            sink_.BeginObject(props);
+            TextObject(k, p, pts[0], t);
+            sink_.EndObject();
+            return;
+        }
+        if (double b[4]; index_.Box(k, b)) {
+            // The box on the sink's side of the transform.
+            const double bx0 = b[0] - p.blockbasex, by0 = b[1] - p.blockbasey;
+            const double bx1 = b[2] - p.blockbasex, by1 = b[3] - p.blockbasey;
+            const double xs[4] = {t.X(bx0, by0), t.X(bx1, by0), t.X(bx1, by1), t.X(bx0, by1)};
+            const double ys[4] = {t.Y(bx0, by0), t.Y(bx1, by0), t.Y(bx1, by1), t.Y(bx0, by1)};
+            const double x0 = std::min({xs[0], xs[1], xs[2], xs[3]});
+            const double x1 = std::max({xs[0], xs[1], xs[2], xs[3]});
+            const double y0 = std::min({ys[0], ys[1], ys[2], ys[3]});
+            const double y1 = std::max({ys[0], ys[1], ys[2], ys[3]});
+            const TDxfSink::TDetail detail = sink_.Detail(x0, y0, x1, y1);
+            if (detail == TDxfSink::Skip) return;
+            if (detail == TDxfSink::Tick) {
+                sink_.BeginObject(props);
+                sink_.MoveTo(x0, y0);
+                sink_.LineTo(x1, y1);
+                sink_.EndObject();
+                return;
+            }
+            // A small smooth curve needs only a few of its points to look the same.
+            const double res = sink_.Resolution();
+            const bool curve = kind == TDxfKind::Arc || kind == TDxfKind::Circle ||
+                               kind == TDxfKind::Ellipse || kind == TDxfKind::Spline ||
+                               ((kind == TDxfKind::LwPolyline || kind == TDxfKind::Polyline) &&
+                                (!p.setwidonce || p.thewid * t.LengthScale() <= res));
+            if (res > 0 && curve && pts.size() >= 16) {
+                const double size = std::max(x1 - x0, y1 - y0) / res;
+                const std::int32_t keep = std::int32_t(std::clamp(size * 1.5, 8.0, 1e9));
+                if (keep * 2 <= pts.size()) {
+                    sink_.BeginObject(props);
+                    Sparse(p, pts, t, pts.size() / keep);
+                    sink_.EndObject();
+                    return;
+                }
+            }
+        }
+        sink_.BeginObject(props);
+        Geometry(k, p, pts, t);
+        sink_.EndObject();
+        if (kind == TDxfKind::Viewport && doc_.Details(k).viewid != 1)
+            Viewport(k, p, view, t, depth);
+    }
+
+    void Geometry(std::int32_t k, const tpoly& p, const TPointList& pts, const TDxfTransform& t) {
+        bool have = false, split = false, firstSegment = true;
+        double curx = 0, cury = 0; // current point, object coordinates
+        const double ox = -p.blockbasex, oy = -p.blockbasey;
+        double startx = 0, starty = 0;
+        int figures = 0;
+        std::int32_t i = -1;
+        const std::int32_t lastIndex = pts.size() - 1;
+        for (const Tmypoi q : pts) {
+            ++i;
+            if (q.donotdraw) continue;
+            const double x = q.x + ox, y = q.y + oy;
+            // The closing point of a figure of several loops returns to the first loop's
+            // start; each loop closes on itself instead.
+            if (i == lastIndex && figures > 1 && p.isclosed && x == startx && y == starty &&
+                !q.moveonly) {
+                sink_.Close();
+                break;
+            }
+            if (!Finite(x, y)) {
+                have = false; // a broken point breaks the path; NaN never reaches a sink
+                continue;
+            }
+            if (q.setwid && q.wid != 0) {
+                sink_.SetWidth(q.wid < 0 ? -1 : q.wid * t.LengthScale());
+                split = true;
+            }
+            if (!have || q.moveonly) {
+                sink_.MoveTo(t.X(x, y), t.Y(x, y));
+                if (figures++ == 0) startx = x, starty = y;
+                have = true;
+            } else {
+                const bool arrowP =
+                    (p.arrowhead && firstSegment) || q.botharrows == 1 || q.botharrows == 3;
+                const bool arrowQ = q.botharrows == 2 || q.botharrows == 3;
+                if (arrowP) Arrow(curx, cury, x, y, t);
+                if (arrowQ) Arrow(x, y, curx, cury, t);
+                if (q.createarcs) {
+                    const double cx = q.centerx + ox, cy = q.centery + oy;
+                    sink_.ArcTo(t.X(x, y), t.Y(x, y), t.X(cx, cy), t.Y(cx, cy),
+                                q.isg2 != t.Mirrored());
+                } else {
+                    sink_.LineTo(t.X(x, y), t.Y(x, y));
+                }
+                firstSegment = false;
+                if (q.doadddimtexthere) DimensionText(k, p, t);
+            }
+            curx = x, cury = y;
+        }
+        if (p.isclosed && !split) sink_.Close();
+        if (p.issolid || p.ishatch || p.iswipeout)
+            sink_.Fill(p.iswipeout     ? TDxfFillKind::Wipeout
+                       : p.patternfill ? TDxfFillKind::Pattern
+                                       : TDxfFillKind::Solid);
+    }
+
+    /// Every `stride`-th point of a plain curve and its last one.
+    void Sparse(const tpoly& p, const TPointList& pts, const TDxfTransform& t,
+                std::int32_t stride) {
+        const double ox = -p.blockbasex, oy = -p.blockbasey;
+        bool have = false;
+        const std::int32_t n = pts.size();
+        for (std::int32_t i = 0; i < n; i = i + stride < n - 1 || i == n - 1 ? i + stride : n - 1) {
+            const Tmypoi q = pts[i];
+            const double x = q.x + ox, y = q.y + oy;
+            if (q.donotdraw || !Finite(x, y)) continue;
+            if (!have)
+                sink_.MoveTo(t.X(x, y), t.Y(x, y));
+            else
+                sink_.LineTo(t.X(x, y), t.Y(x, y));
+            have = true;
+        }
+        if (p.isclosed) sink_.Close();
+    }
+
+    void Arrow(double tx, double ty, double fx, double fy, const TDxfTransform& t) {
+        const double dx = fx - tx, dy = fy - ty, len = std::hypot(dx, dy);
+        if (!(len > 0) || !std::isfinite(len)) return; // no direction on a zero-length segment
+        const double bx = tx + dx / len / 6, by = ty + dy / len / 6;
+        sink_.Arrow(t.X(tx, ty), t.Y(tx, ty), t.X(bx, by), t.Y(bx, by));
+    }
+
+    void DimensionText(std::int32_t k, const tpoly& p, const TDxfTransform& t) {
+        const TPolyDetails& d = doc_.Details(k);
+        std::string_view s;
+        if (d.textstr == " ")
+            s = {};
+        else if (!d.textstr.empty() && d.textstr != "<>")
+            s = d.textstr;
+        else
+            s = d.messuaretxt;
+        text_.clear();
+        if (d.addtextmode == 1) text_ = "\xC3\x98"; // diameter sign
+        if (d.addtextmode == 2) text_ = "R";
+        text_ += s;
+        if (d.addtextmode == 3) {
+            double v = 0;
+            const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+            if (r.ec == std::errc() && std::isfinite(v)) {
+                char buf[64];
+                const auto w = std::to_chars(buf, buf + sizeof buf, v * 180 / std::numbers::pi,
+                                             std::chars_format::fixed, 4);
+                text_.assign(buf, w.ptr);
+                text_ += "\xC2\xB0"; // degree sign
+            }
+        }
+        if (text_.empty()) return;
+        const double x = d.cx1 - p.blockbasex, y = d.cy1 - p.blockbasey;
+        if (!Finite(x, y)) return;
+        TDxfTextItem item;
+        item.x = t.X(x, y);
+        item.y = t.Y(x, y);
+        item.height = 0.3 * t.LengthScale();
+        item.centred = true;
+        item.text = text_;
+        sink_.Text(item);
+    }
+
+    void TextObject(std::int32_t k, const tpoly& p, const Tmypoi& at, const TDxfTransform& t) {
+        const TPolyDetails& d = doc_.Details(k);
+        const double x = at.x - p.blockbasex, y = at.y - p.blockbasey;
+        if (!Finite(x, y) || !std::isfinite(p.radius) || !std::isfinite(p.rotation)) return;
+        TDxfTextItem item;
+        item.x = t.X(x, y);
+        item.y = t.Y(x, y);
+        item.height = p.radius * t.LengthScale();
+        item.mirrored = (d.ext230 < 0) != t.Mirrored();
+        item.rotation = (d.ext230 < 0 ? -p.rotation : p.rotation) + t.Angle();
+        item.oblique = std::isfinite(d.oblique) ? d.oblique : 0;
+        item.mtext = p.ismtext;
+        if (!p.ismtext) item.halign = d.halign, item.valign = d.valign;
+        item.text = d.textstr;
+        sink_.Text(item);
+    }
+
+    void Insert(std::int32_t k, const tpoly& p, const TDxfView& view, const TDxfTransform& t,
+                int depth, std::int32_t colour) {
+        const TPolyDetails& d = doc_.Details(k);
+        if (d.insertstr.empty() || depth >= maxInsertDepth) return;
+        // A block that inserts itself, directly or through others, is not followed again.
+        for (const std::string_view s : stack_)
+            if (s == d.insertstr) return;
+        const std::vector<std::int32_t>* members = index_.BlockObjects(d.insertstr);
+        if (!members || members->empty()) return;
+        double ix = 0, iy = 0;
+        const TPointList pts = doc_.ps(k);
+        if (!pts.empty()) ix = pts[0].x - p.blockbasex, iy = pts[0].y - p.blockbasey;
+        const double sx = d.scalex == 0 ? 1 : d.scalex, sy = d.scaley == 0 ? 1 : d.scaley;
+        if (!Finite(ix, iy) || !Finite(sx, sy) || !std::isfinite(p.rotation)) return;
+        // The block's own base point is subtracted by the objects themselves.
+        const TDxfTransform place =
+            t.Then(TDxfTransform::Translate(ix, iy)).Then(TDxfTransform::Rotate(p.rotation));
+        const TDxfTransform scale = TDxfTransform::Scale(sx, sy);
+        // Bad counts would ask for billions of copies; a sane grid is enough for any drawing.
+        const std::int64_t cols = std::clamp(d.columns, 1, 10000);
+        const std::int64_t rows = std::clamp(d.rows, 1, 10000);
+        if (cols * rows > 100000) return;
+        const double cs = std::isfinite(d.columnspacing) ? d.columnspacing : 0;
+        const double rs = std::isfinite(d.rowspacing) ? d.rowspacing : 0;
+        TDxfView inner;
+        inner.thelayhan = -999;
+        inner.showmodel = view.showmodel;
+        inner.blocktodraw = d.insertstr;
+        stack_.push_back(d.insertstr);
+        for (std::int64_t r = 0; r < rows; ++r)
+            for (std::int64_t c = 0; c < cols; ++c) {
+                const TDxfTransform cell =
+                    place.Then(TDxfTransform::Translate(double(c) * cs, double(r) * rs))
+                        .Then(scale);
+                Walk(inner, cell, depth + 1, colour);
+            }
+        stack_.pop_back();
+    }
+
+    void Viewport(std::int32_t k, const tpoly& p, const TDxfView& view, const TDxfTransform& t,
+                  int depth) {
+        const TPolyDetails& d = doc_.Details(k);
+        if (depth >= maxInsertDepth) return;
+        const double cx = p.cx - p.blockbasex, cy = p.cy - p.blockbasey;
+        const double hw = d.widx / 2, hh = d.widy / 2;
+        if (!Finite(cx, cy) || !Finite(hw, hh) || !Finite(d.panx, d.pany)) return;
+        TDxfView inner;
+        TDxfTransform model;
+        if (d.viewheight != 0 && d.widy != 0 && std::isfinite(d.viewheight)) {
+            const double s = d.widy / d.viewheight;
+            model = TDxfTransform::Translate(cx, cy)
+                        .Then(TDxfTransform::Scale(s, s))
+                        .Then(TDxfTransform::Translate(-d.panx, -d.pany));
+            if (!doc_.layouts.empty()) inner.thelayhan = std::int64_t(doc_.layouts[0].layhan);
+        } else {
+            model = TDxfTransform::Translate(cx - d.panx, cy - d.pany);
+        }
+        if (inner.thelayhan == view.thelayhan && view.showmodel) return;
+        inner.showmodel = true;
+        const double quad[8] = {t.X(cx - hw, cy - hh), t.Y(cx - hw, cy - hh), t.X(cx + hw, cy - hh),
+                                t.Y(cx + hw, cy - hh), t.X(cx + hw, cy + hh), t.Y(cx + hw, cy + hh),
+                                t.X(cx - hw, cy + hh), t.Y(cx - hw, cy + hh)};
+        sink_.PushClip(quad);
+        Walk(inner, t.Then(model), depth + 1, -1);
+        sink_.PopClip();
+    }
+
+    const TDxfDocument& doc_;
+    const TDxfWalkIndex& index_;
+    TDxfSink& sink_;
+    std::vector<std::string_view> stack_;
+    std::string text_;
+};
+
+} // namespace
+
+void Drawpolys(const TDxfDocument& doc, const TDxfView& view, TDxfSink& sink,
+               const TDxfWalkIndex* index) {
+    if (!index) {
+        const TDxfWalkIndex own(doc);
+        TWalker(doc, own, sink).Walk(view, {}, 0, -1);
+        return;
+    }
+    TWalker(doc, *index, sink).Walk(view, {}, 0, -1);
+}
+
+void DrawTab(const TDxfDocument& doc, int tab, TDxfSink& sink, const TDxfWalkIndex* index) {
+    std::string block;
+    TDxfView view = TabView(doc, tab, &block);
+    if (!index) {
+        const TDxfWalkIndex own(doc);
+        DrawTab(doc, tab, sink, &own);
+        return;
+    }
+    Drawpolys(doc, view, sink, index);
+    if (!block.empty()) {
+        view.blocktodraw = block;
+        view.showmodel = true;
+        Drawpolys(doc, view, sink, index);
+    }
+}
+
+namespace {
+
+class TExtentsSink final : public TDxfSink {
+public:
+    TDxfExtents e;
+    void BeginObject(const TDxfObjectProps& p) override {
+        skip_ = p.kind == TDxfKind::XLine || p.kind == TDxfKind::Ray;
+    }
+    void MoveTo(double x, double y) override { Add(x, y); }
+    void LineTo(double x, double y) override { Add(x, y); }
+    void Arrow(double tx, double ty, double, double) override { Add(tx, ty); }
+    void Text(const TDxfTextItem& t) override { Add(t.x, t.y); }
+    void EndObject() override {}
+
+private:
+    void Add(double x, double y) {
+        if (skip_ || !Finite(x, y)) return;
+        if (e.empty) {
+            e = {x, y, x, y, false};
+            return;
+        }
+        e.minx = std::min(e.minx, x), e.maxx = std::max(e.maxx, x);
+        e.miny = std::min(e.miny, y), e.maxy = std::max(e.maxy, y);
+    }
+    bool skip_ = false;
+};
+
+} // namespace
+
+TDxfExtents GetDimension(const TDxfDocument& doc, int tab, const TDxfWalkIndex* index) {
+    TExtentsSink s;
+    DrawTab(doc, tab, s, index);
+    return s.e;
+}
+
+TDxfZoom ZoomFullIn(const TDxfExtents& e, int width, int height, double oldzoom) {
+    double minx = 0, miny = 0, maxx = 10, maxy = 10;
+    if (!e.empty) minx = e.minx, miny = e.miny, maxx = e.maxx, maxy = e.maxy;
+    if (!(oldzoom > 0) || !std::isfinite(oldzoom)) oldzoom = 100;
+    const double w = std::round(oldzoom * (maxx - minx) / 100);
+    const double h = std::round(oldzoom * (maxy - miny) / 100);
+    double zoom = oldzoom * std::min(width / (w + 10), height / (h + 10)) * 0.95;
+    if (!std::isfinite(zoom)) zoom = 5;
+    zoom = std::clamp(zoom, 5.0, 1000000.0);
+    const double w2 = std::round(zoom * (maxx - minx) / 100);
+    const double h2 = std::round(zoom * (maxy - miny) / 100);
+    TDxfZoom z;
+    z.zoomedvalue = zoom;
+    z.scrollx = std::round((minx * zoom / 100 - (width - w2 - 10) / 2) * 100) / 100;
+    z.scrolly = std::round(((height - h2 - 10) / 2 - miny * zoom / 100) * 100) / 100;
+    return z;
+}
+
+std::uint32_t getcolornr(std::int32_t nr, bool showmodel) {
+    const std::uint32_t fg = showmodel ? 0x000000 : 0xFFFFFF;
+    if (nr < 0) return 0xFFFFFF;
+    switch (nr) {
+    case 1:
+        return 0xFF0000;
+    case 2:
+        return 0xFFFF00;
+    case 3:
+        return 0x00FF00;
+    case 4:
+        return 0x00FFFF;
+    case 5:
+        return 0x0000FF;
+    case 6:
+        return 0xFF00FF;
+    case 8:
+        return 0x808080;
+    case 9:
+        return 0xC0C0C0;
+    case 250:
+        return 0x2D2D2D;
+    case 251:
+        return 0x5B5B5B;
+    case 252:
+        return 0x898989;
+    case 253:
+        return 0xA0A0A0;
+    case 254:
+        return 0xB7B7B7;
+    case 255:
+        return 0xB3B3B3;
+    default:
+        break;
+    }
+    if (nr < 10 || nr > 249) return fg;
+    // The hue wheel: 24 hues of 15 degrees, five shades each, full and half saturation.
+    const int hue = (nr - 10) / 10, j = nr % 10;
+    static constexpr double shade[5] = {1.0, 0.8, 0.6, 0.5, 0.3};
+    const double v = shade[j / 2];
+    const double hdeg = hue * 15.0;
+    auto channel = [&](double n) {
+        const double kk = std::fmod(n + hdeg / 60, 6);
+        const double full = 1 - std::max(0.0, std::min({kk, 4 - kk, 1.0}));
+        const double c = (j % 2) ? 0.5 + 0.5 * full : full;
+        return std::uint32_t(std::lround(255 * v * c));
+    };
+    return (channel(5) << 16) | (channel(3) << 8) | channel(1);
+}

@@ -1,0 +1,169 @@
+#pragma once
+// The one walk over a drawing's objects: which objects are shown, in which order, how often,
+// and where (block inserts and viewports place their objects through a transform). The
+// picture and the G-code generator both follow it, each through a sink of its own.
+
+#include "dxf/DxfCodes.h"
+#include "dxf/DxfDocument.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+/// A 2D affine map: (x, y) -> (a x + c y + e, b x + d y + f).
+struct TDxfTransform {
+    double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
+    double X(double x, double y) const { return a * x + c * y + e; }
+    double Y(double x, double y) const { return b * x + d * y + f; }
+    /// this after `inner`: first inner, then this.
+    TDxfTransform Then(const TDxfTransform& inner) const;
+    static TDxfTransform Translate(double x, double y) { return {1, 0, 0, 1, x, y}; }
+    static TDxfTransform Rotate(double degrees);
+    static TDxfTransform Scale(double sx, double sy) { return {sx, 0, 0, sy, 0, 0}; }
+    /// How much lengths grow (the geometric mean of the axis scales).
+    double LengthScale() const;
+    /// The angle in degrees of the mapped x axis.
+    double Angle() const;
+    bool Mirrored() const { return a * d - b * c < 0; }
+};
+
+/// Which part of the drawing is shown.
+struct TDxfView {
+    /// -999: the drawing has no layouts; else the owner handle of the layout to show.
+    std::int64_t thelayhan = -999;
+    bool showmodel = true;
+    /// Empty: ordinary objects; else only the objects of the block of that name.
+    std::string blocktodraw;
+};
+
+/// The tab filter the window uses for tab `tab` (0 is model space). `block` receives the
+/// name of the layout's own block ("" when none).
+TDxfView TabView(const TDxfDocument& doc, int tab, std::string* block = nullptr);
+/// The names of the window's tabs: "Model" and the layouts in their tab order.
+std::vector<std::string> TabNames(const TDxfDocument& doc);
+
+enum class TDxfFillKind : std::uint8_t { Solid, Pattern, Wipeout };
+
+/// What a sink needs to know of an object before its geometry.
+struct TDxfObjectProps {
+    std::int32_t index = -1; ///< index in `polys`
+    std::int32_t pass = 1;   ///< 1, 2, 3 for the object's repetitions
+    TDxfKind kind = TDxfKind::None;
+    std::int32_t colornr = 7;     ///< DXF colour number (object's, else its layer's)
+    std::int32_t truecolor = -1;  ///< 0xRRGGBB when the object names one, else -1
+    std::int32_t lineweight = -1; ///< hundredths of a millimetre; -1 none
+    double constwidth = -1;       ///< constant width in drawing units (setwidonce); -1 none
+    const std::vector<float>* dashes = nullptr; ///< line-type parts in drawing units
+    double dashscale = 1;                       ///< drawing units per part unit (block scale)
+    double lengthscale = 1;                     ///< block scale for widths and text
+    bool selected = false;
+    bool locked = false;
+    bool closed = false;
+    bool ispoint = false;
+};
+
+/// A text to draw, in drawing coordinates.
+struct TDxfTextItem {
+    double x = 0, y = 0; ///< insertion (TEXT: base line start; MTEXT: top left)
+    double height = 1;   ///< drawing units
+    double rotation = 0; ///< degrees, counter-clockwise
+    double oblique = 0;  ///< degrees
+    bool mirrored = false;
+    bool mtext = false;
+    bool centred = false; ///< dimension text: centred on (x, y), horizontal
+    std::int32_t halign = 0, valign = 0;
+    std::string_view text; ///< UTF-8; lines split at "\P"
+};
+
+/// Receives the geometry of the visible objects in drawing coordinates (transforms applied).
+class TDxfSink {
+public:
+    virtual ~TDxfSink() = default;
+    virtual void BeginObject(const TDxfObjectProps& props) = 0;
+    virtual void MoveTo(double x, double y) = 0;
+    virtual void LineTo(double x, double y) = 0;
+    /// A point of a tessellated arc: the straight segment to (x, y) lies on the circle about
+    /// (cx, cy); `clockwise` gives the direction. Sinks that only draw lines treat it as LineTo.
+    virtual void ArcTo(double x, double y, double cx, double cy, bool clockwise) {
+        (void)cx, (void)cy, (void)clockwise;
+        LineTo(x, y);
+    }
+    /// Width change inside an object (polyline widths), drawing units.
+    virtual void SetWidth(double) {}
+    /// Closes the current figure back to its last MoveTo.
+    virtual void Close() {}
+    /// The object's figures so far are filled.
+    virtual void Fill(TDxfFillKind) {}
+    /// Arrow head with its tip at (tx, ty) and base centre at (bx, by).
+    virtual void Arrow(double tx, double ty, double bx, double by) = 0;
+    virtual void Text(const TDxfTextItem& text) = 0;
+    /// Drawing inside a viewport: later output is clipped to the quadrangle (4 points).
+    virtual void PushClip(const double (&quad)[8]) { (void)quad; }
+    virtual void PopClip() {}
+    virtual void EndObject() = 0;
+    /// How much of an object whose points lie in the box (drawing coordinates) the sink
+    /// needs: Skip (out of sight), Tick (smaller than the sink can show: one segment from
+    /// corner to corner stands for it) or Full. Sinks that need every point keep the default.
+    enum TDetail { Skip, Tick, Full };
+    /// Smallest length (drawing units) the sink tells apart; 0: every point counts.
+    virtual double Resolution() const { return 0; }
+    virtual TDetail Detail(double minx, double miny, double maxx, double maxy) const {
+        (void)minx, (void)miny, (void)maxx, (void)maxy;
+        return Full;
+    }
+};
+
+/// Look-ups the walk needs, built once per parse of the document.
+class TDxfWalkIndex {
+public:
+    explicit TDxfWalkIndex(const TDxfDocument& doc);
+    const TLayer* Layer(std::string_view name) const;
+    const TLineType* LineType(std::string_view name) const;
+    /// The objects of a block in `order`; null when the block has none.
+    const std::vector<std::int32_t>* BlockObjects(std::string_view name) const;
+    /// The box of object k's drawn points (block base point not subtracted); false when it
+    /// has none.
+    bool Box(std::int32_t k, double (&box)[4]) const;
+    /// The layer of object k (as Layer(its layer name)).
+    const TLayer* LayerOf(std::int32_t k) const;
+
+private:
+    std::vector<std::int32_t> layerOf_;
+    std::vector<float> boxes_; ///< minx, miny, maxx, maxy per object (NaN: no points)
+    std::unordered_map<std::string_view, std::int32_t> layers_, linetypes_;
+    std::unordered_map<std::string_view, std::vector<std::int32_t>> blocks_;
+    const TDxfDocument& doc_;
+};
+
+/// Inserts nested deeper than this are not followed.
+inline constexpr int maxInsertDepth = 32;
+
+/// Visits the visible objects of `doc` for `view` and hands them to `sink`.
+void Drawpolys(const TDxfDocument& doc, const TDxfView& view, TDxfSink& sink,
+               const TDxfWalkIndex* index = nullptr);
+/// The window's paint: the tab's objects, then the layout's own block when it has one.
+void DrawTab(const TDxfDocument& doc, int tab, TDxfSink& sink,
+             const TDxfWalkIndex* index = nullptr);
+
+struct TDxfExtents {
+    double minx = 0, miny = 0, maxx = 0, maxy = 0;
+    bool empty = true;
+};
+
+/// Extents of what `DrawTab` shows (XLINE and RAY left out, text by insertion point).
+TDxfExtents GetDimension(const TDxfDocument& doc, int tab, const TDxfWalkIndex* index = nullptr);
+
+/// The zoom (percent: pixels per 100 units) and scroll offsets (pixels) of a view.
+struct TDxfZoom {
+    double zoomedvalue = 100;
+    double scrollx = 0, scrolly = 0;
+};
+
+/// The zoom that shows `extents` (the square (0,0)-(10,10) when empty) in width x height.
+TDxfZoom ZoomFullIn(const TDxfExtents& extents, int width, int height, double oldzoom = 100);
+
+/// Standard palette colour (0xRRGGBB) of a DXF colour number; 7 and other "foreground"
+/// numbers give black when `showmodel` (white background), else white.
+std::uint32_t getcolornr(std::int32_t nr, bool showmodel);

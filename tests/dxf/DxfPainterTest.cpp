@@ -1,0 +1,135 @@
+// The painter sampled pixel by pixel: colours, dashes, fills, texts and line weights.
+
+#include "dxf/DxfPainter.h"
+#include "DxfTestSupport.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// 10 pixels per drawing unit on a 200 x 200 picture: (x, y) is pixel (10 x, 199 - 10 y).
+QImage Paint(const std::string& entities, bool weights = false, const std::string& tables = "") {
+    const TDxfDocument d =
+        Parse(Groups("0\nSECTION\n2\nTABLES\n" + tables + "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n" +
+                     entities + "0\nENDSEC\n0\nEOF\n"));
+    TDxfPaintView v;
+    v.zoomedvalue = 1000;
+    v.showweight = weights;
+    QImage img;
+    PaintDxf(img, 200, 200, d, v);
+    return img;
+}
+
+QRgb Px(const QImage& img, int x, int y) {
+    return img.pixel(x, y);
+}
+
+bool Reddish(QRgb c) {
+    return qRed(c) > 200 && qGreen(c) < 120 && qBlue(c) < 120;
+}
+bool White(QRgb c) {
+    return qRed(c) > 245 && qGreen(c) > 245 && qBlue(c) > 245;
+}
+
+/// Pixels of the rectangle that are not white.
+int Inked(const QImage& img, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
+            if (!White(Px(img, x, y))) ++n;
+    return n;
+}
+
+const std::string redLine = "0\nLINE\n62\n1\n10\n2\n20\n10\n11\n18\n21\n10\n";
+
+} // namespace
+
+TEST(DxfPainter, RedLineIsRedWhereItRunsAndNowhereElse) {
+    const QImage img = Paint(redLine);
+    for (int x : {30, 100, 170})
+        EXPECT_TRUE(Reddish(Px(img, x, 99))) << x;
+    EXPECT_TRUE(White(Px(img, 100, 90)));
+    EXPECT_TRUE(White(Px(img, 10, 99)));
+    EXPECT_TRUE(White(Px(img, 190, 99)));
+}
+
+TEST(DxfPainter, DashedLineHasGaps) {
+    const std::string ltype = "0\nTABLE\n2\nLTYPE\n0\nLTYPE\n2\nDASHED\n49\n1\n49\n-1\n0\nENDTAB\n";
+    const std::string line = "0\nLINE\n62\n1\n6\nDASHED\n10\n2\n20\n10\n11\n18\n21\n10\n";
+    const QImage img = Paint(line, false, ltype);
+    int red = 0, white = 0;
+    for (int x = 25; x < 175; ++x)
+        (Reddish(Px(img, x, 99)) ? red : White(Px(img, x, 99)) ? white : red) += 1;
+    EXPECT_GT(red, 40);
+    EXPECT_GT(white, 40);
+    // A pattern that would be shorter than a pixel is drawn solid.
+    const std::string fine =
+        "0\nTABLE\n2\nLTYPE\n0\nLTYPE\n2\nDASHED\n49\n0.001\n49\n-0.001\n0\nENDTAB\n";
+    const QImage solid = Paint(line, false, fine);
+    for (int x = 25; x < 175; ++x)
+        ASSERT_TRUE(Reddish(Px(solid, x, 99))) << x;
+}
+
+TEST(DxfPainter, SolidAndHatchAreFilled) {
+    const std::string square = "10\n5\n20\n5\n11\n15\n21\n5\n12\n5\n22\n15\n13\n15\n23\n15\n";
+    const QImage solid = Paint("0\nSOLID\n62\n3\n" + square);
+    EXPECT_EQ(Px(solid, 100, 100) & 0xFFFFFF, 0x00FF00u);
+    const QImage hatch =
+        Paint("0\nHATCH\n62\n5\n70\n1\n91\n1\n92\n1\n72\n1\n93\n4\n10\n5\n20\n5\n11\n15\n21\n5\n"
+              "72\n1\n10\n15\n20\n5\n11\n15\n21\n15\n72\n1\n10\n15\n20\n15\n11\n5\n21\n15\n"
+              "72\n1\n10\n5\n20\n15\n11\n5\n21\n5\n97\n0\n");
+    EXPECT_GT(Inked(hatch, 80, 80, 120, 120), 1500);
+    EXPECT_EQ(Inked(hatch, 20, 20, 40, 40), 0);
+}
+
+TEST(DxfPainter, TextAppearsAtItsInsertionPointTurnedByItsRotation) {
+    const QImage flat = Paint("0\nTEXT\n10\n10\n20\n10\n40\n3\n1\nMMMM\n");
+    EXPECT_GT(Inked(flat, 100, 70, 190, 99), 50); // right of and above the base line start
+    EXPECT_EQ(Inked(flat, 40, 102, 199, 150), 0);
+    const QImage up = Paint("0\nTEXT\n10\n10\n20\n10\n40\n3\n50\n90\n1\nMMMM\n");
+    EXPECT_GT(Inked(up, 70, 10, 100, 99), 50); // left of the insertion, running upwards
+    EXPECT_EQ(Inked(up, 110, 80, 199, 150), 0);
+}
+
+TEST(DxfPainter, LineWeightsWidenLinesOnlyWhenShown) {
+    const std::string heavy = "0\nLINE\n62\n1\n370\n200\n10\n2\n20\n10\n11\n18\n21\n10\n";
+    EXPECT_TRUE(White(Px(Paint(heavy), 100, 94)));
+    EXPECT_TRUE(Reddish(Px(Paint(heavy, true), 100, 94))); // 2 mm at 96 dpi: about 15 px
+}
+
+TEST(DxfPainter, EmptyDrawingShowsAnEmptyPageAndBadNumbersDoNotBreakIt) {
+    const QImage empty = Paint("");
+    EXPECT_EQ(Inked(empty, 60, 0, 199, 120), 0);
+    const QImage bad = Paint("0\nLINE\n10\nnan\n20\n1e308\n11\n1e308\n21\n-1e308\n" + redLine +
+                             "0\nTEXT\n10\n1\n20\n1\n40\n1e300\n1\nX\n");
+    EXPECT_TRUE(Reddish(Px(bad, 100, 99)));
+}
+
+TEST(DxfPainter, ZoomAllShowsTheWholeDrawing) {
+    const TDxfDocument d = Parse(InEntities("0\nLINE\n62\n1\n10\n-500\n20\n0\n11\n1500\n21\n0\n"));
+    TDxfPaintView v;
+    ZoomAll(v, d, 400, 300);
+    QImage img;
+    PaintDxf(img, 400, 300, d, v);
+    int red = 0;
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 400; ++x)
+            red += Reddish(Px(img, x, y));
+    EXPECT_GT(red, 300); // nearly the whole width
+}
+
+TEST(DxfPainter, HatchLoopsLeaveTheirHolesOpen) {
+    // An outer square 4..16 and an inner one 8..12, as polyline boundary loops.
+    const auto loop = [](int a, int b) {
+        const std::string A = std::to_string(a), B = std::to_string(b);
+        return "92\n2\n72\n0\n73\n1\n93\n4\n10\n" + A + "\n20\n" + A + "\n10\n" + B + "\n20\n" + A +
+               "\n10\n" + B + "\n20\n" + B + "\n10\n" + A + "\n20\n" + B + "\n97\n0\n";
+    };
+    const QImage img = Paint("0\nHATCH\n62\n1\n70\n1\n91\n2\n" + loop(4, 16) + loop(8, 12));
+    EXPECT_TRUE(Reddish(Px(img, 60, 100)));
+    EXPECT_TRUE(White(Px(img, 100, 100)));
+}

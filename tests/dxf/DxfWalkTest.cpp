@@ -1,0 +1,251 @@
+// The object walk with a recording sink: which objects, in which order, where.
+
+#include "dxf/DxfWalk.h"
+#include "DxfTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Num(double v) {
+    if (std::fabs(v) < 1e-9) v = 0;
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, std::round(v * 1000) / 1000);
+    return std::string(buf, r.ptr);
+}
+
+std::string KindText(TDxfKind k) {
+    tpoly p;
+    p.kind = std::uint8_t(k);
+    return std::string(KindName(p));
+}
+
+/// Writes every call as one short line.
+class TRecordingSink final : public TDxfSink {
+public:
+    std::vector<std::string> log;
+    void BeginObject(const TDxfObjectProps& p) override {
+        log.push_back("begin " + KindText(p.kind) + " c" + Num(p.colornr) + " p" + Num(p.pass) +
+                      (p.dashes ? " dashed" : "") +
+                      (p.lineweight >= 0 ? " w" + Num(p.lineweight) : ""));
+    }
+    void MoveTo(double x, double y) override { log.push_back("M " + Num(x) + " " + Num(y)); }
+    void LineTo(double x, double y) override { log.push_back("L " + Num(x) + " " + Num(y)); }
+    void ArcTo(double x, double y, double, double, bool) override {
+        ++arcs;
+        last = {x, y};
+    }
+    void Close() override { log.push_back("close"); }
+    void Fill(TDxfFillKind k) override { log.push_back("fill " + Num(int(k))); }
+    void Arrow(double tx, double ty, double bx, double by) override {
+        log.push_back("arrow " + Num(tx) + " " + Num(ty) + " to " + Num(bx) + " " + Num(by));
+    }
+    void Text(const TDxfTextItem& t) override {
+        log.push_back("text '" + std::string(t.text) + "' " + Num(t.x) + " " + Num(t.y) + " h" +
+                      Num(t.height) + " r" + Num(t.rotation) + (t.centred ? " centred" : ""));
+    }
+    void PushClip(const double (&q)[8]) override {
+        log.push_back("clip " + Num(q[0]) + " " + Num(q[1]) + " " + Num(q[4]) + " " + Num(q[5]));
+    }
+    void PopClip() override { log.push_back("unclip"); }
+    void EndObject() override { log.push_back("end"); }
+    int arcs = 0;
+    std::pair<double, double> last;
+};
+
+std::vector<std::string> Walk(const std::string& text, int tab = 0) {
+    const TDxfDocument d = Parse(text);
+    TRecordingSink s;
+    DrawTab(d, tab, s);
+    return s.log;
+}
+
+using Log = std::vector<std::string>;
+
+const std::string tables =
+    "0\nSECTION\n2\nTABLES\n"
+    "0\nTABLE\n2\nLTYPE\n0\nLTYPE\n2\nDASHED\n49\n0.5\n49\n-0.25\n0\nENDTAB\n"
+    "0\nTABLE\n2\nLAYER\n"
+    "0\nLAYER\n2\nOFF\n62\n-1\n"
+    "0\nLAYER\n2\nRED\n62\n1\n6\nDASHED\n370\n50\n"
+    "0\nLAYER\n2\nRED\n62\n3\n" // a second entry of the same name: the first one wins
+    "0\nLAYER\n2\nFROZEN\n62\n2\n70\n1\n"
+    "0\nENDTAB\n0\nENDSEC\n";
+
+std::string Drawing(const std::string& blocks, const std::string& entities) {
+    return Groups(tables + "0\nSECTION\n2\nBLOCKS\n" + blocks + "0\nENDSEC\n" +
+                  "0\nSECTION\n2\nENTITIES\n" + entities + "0\nENDSEC\n0\nEOF\n");
+}
+
+const std::string line01 = "0\nLINE\n8\nRED\n10\n0\n20\n0\n11\n1\n21\n0\n";
+
+} // namespace
+
+TEST(DxfWalk, LayersGiveColourLineTypeAndWeightAndHideObjects) {
+    const Log log =
+        Walk(Drawing("", line01 + "0\nLINE\n8\nOFF\n10\n5\n20\n5\n11\n6\n21\n6\n"
+                                  "0\nLINE\n8\nFROZEN\n10\n5\n20\n5\n11\n6\n21\n6\n"
+                                  "0\nLINE\n8\nRED\n62\n5\n6\nByLayer\n10\n0\n20\n1\n11\n1\n21\n1\n"
+                                  "0\nLINE\n8\nNOSUCH\n10\n0\n20\n2\n11\n1\n21\n2\n"));
+    EXPECT_EQ(log, (Log{"begin LINE c1 p1 dashed w50", "M 0 0", "L 1 0", "end",
+                        "begin LINE c5 p1 dashed w50", "M 0 1", "L 1 1", "end", "begin LINE c7 p1",
+                        "M 0 2", "L 1 2", "end"}));
+}
+
+TEST(DxfWalk, PaperSpaceObjectsOnlyInTheLayoutTab) {
+    const std::string text = Drawing("", "0\nLINE\n67\n1\n10\n0\n20\n0\n11\n2\n21\n0\n"
+                                         "0\nLINE\n10\n0\n20\n0\n11\n3\n21\n0\n");
+    EXPECT_EQ(Walk(text, 0), (Log{"begin LINE c7 p1", "M 0 0", "L 3 0", "end"}));
+    EXPECT_EQ(Walk(text, 1), (Log{"begin LINE c7 p1", "M 0 0", "L 2 0", "end"}));
+}
+
+TEST(DxfWalk, InsertPlacesTheBlockWithScaleRotationAndArray) {
+    const std::string block = "0\nBLOCK\n2\nB\n10\n1\n20\n0\n"
+                              "0\nLINE\n10\n1\n20\n0\n11\n2\n21\n0\n0\nENDBLK\n";
+    // Rotated 90 degrees, scaled by 2, two columns 10 apart: the block's line from its base
+    // point runs 2 units up from each insertion.
+    const Log log = Walk(Drawing(block, "0\nINSERT\n2\nB\n10\n5\n20\n5\n41\n2\n42\n2\n50\n90\n"
+                                        "70\n2\n44\n10\n"));
+    EXPECT_EQ(log, (Log{"begin LINE c7 p1", "M 5 5", "L 5 7", "end", "begin LINE c7 p1", "M 5 15",
+                        "L 5 17", "end"}));
+}
+
+TEST(DxfWalk, BlockObjectsAreNotDrawnByThemselvesAndByBlockTakesTheInsertColour) {
+    const std::string block = "0\nBLOCK\n2\nB\n10\n0\n20\n0\n"
+                              "0\nLINE\n62\n0\n10\n0\n20\n0\n11\n1\n21\n0\n0\nENDBLK\n";
+    EXPECT_EQ(Walk(Drawing(block, "")), Log{});
+    EXPECT_EQ(Walk(Drawing(block, "0\nINSERT\n2\nB\n62\n3\n10\n1\n20\n1\n")),
+              (Log{"begin LINE c3 p1", "M 1 1", "L 2 1", "end"}));
+}
+
+TEST(DxfWalk, NestedInsertsComposeAndSelfInsertionStops) {
+    // A inserts B (shifted by 10) and itself; B holds a line and inserts A again.
+    const std::string blocks = "0\nBLOCK\n2\nA\n10\n0\n20\n0\n"
+                               "0\nINSERT\n2\nB\n10\n10\n20\n0\n"
+                               "0\nINSERT\n2\nA\n10\n1\n20\n1\n0\nENDBLK\n"
+                               "0\nBLOCK\n2\nB\n10\n0\n20\n0\n"
+                               "0\nLINE\n10\n0\n20\n0\n11\n1\n21\n0\n"
+                               "0\nINSERT\n2\nA\n10\n3\n20\n3\n0\nENDBLK\n";
+    const Log log = Walk(Drawing(blocks, "0\nINSERT\n2\nA\n10\n100\n20\n0\n41\n2\n42\n2\n"));
+    EXPECT_EQ(log, (Log{"begin LINE c7 p1", "M 120 0", "L 122 0", "end"}));
+}
+
+TEST(DxfWalk, RepetitionsArePassesAndOrderIsFollowed) {
+    TDxfDocument d = Parse(Drawing("", line01 + "0\nLINE\n10\n0\n20\n5\n11\n1\n21\n5\n"));
+    d.polys[0].repetitions = 7; // counts as 3
+    d.order = {1, 0};
+    TRecordingSink s;
+    DrawTab(d, 0, s);
+    EXPECT_EQ(s.log,
+              (Log{"begin LINE c7 p1", "M 0 5", "L 1 5", "end", "begin LINE c1 p1 dashed w50",
+                   "M 0 0", "L 1 0", "end", "begin LINE c1 p2 dashed w50", "M 0 0", "L 1 0", "end",
+                   "begin LINE c1 p3 dashed w50", "M 0 0", "L 1 0", "end"}));
+}
+
+TEST(DxfWalk, LeaderArrowPointsAwayFromTheSecondPoint) {
+    const Log log = Walk(Drawing("", "0\nLEADER\n71\n1\n10\n0\n20\n0\n10\n6\n20\n0\n"));
+    ASSERT_GE(log.size(), 4u);
+    EXPECT_EQ(log[2], "arrow 0 0 to 0.167 0");
+}
+
+TEST(DxfWalk, TextCarriesHeightRotationAndTheInsertTransform) {
+    const std::string block = "0\nBLOCK\n2\nT\n10\n0\n20\n0\n"
+                              "0\nTEXT\n10\n1\n20\n0\n40\n2\n1\nHi\n0\nENDBLK\n";
+    const Log log = Walk(Drawing(block, "0\nTEXT\n10\n3\n20\n4\n40\n2.5\n50\n30\n1\nAB\n"
+                                        "0\nINSERT\n2\nT\n10\n0\n20\n0\n41\n3\n42\n3\n50\n90\n"));
+    EXPECT_EQ(log, (Log{"begin TEXT c7 p1", "text 'AB' 3 4 h2.5 r30", "end", "begin TEXT c7 p1",
+                        "text 'Hi' 0 3 h6 r90", "end"}));
+}
+
+TEST(DxfWalk, HatchIsClosedAndFilled) {
+    const Log log = Walk(Drawing("", "0\nSOLID\n10\n0\n20\n0\n11\n1\n21\n0\n12\n0\n22\n1\n"
+                                     "13\n0\n23\n1\n"));
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log[log.size() - 2], "fill 0");
+}
+
+TEST(DxfWalk, ViewportDrawsModelSpaceScaledAndClipped) {
+    // A viewport of height 10 at (50, 50) looking at model (0, 0) with view height 100.
+    const std::string text = Drawing(
+        "", "0\nVIEWPORT\n67\n1\n10\n50\n20\n50\n40\n20\n41\n10\n69\n2\n12\n0\n22\n0\n45\n100\n"
+            "0\nLINE\n10\n0\n20\n0\n11\n40\n21\n0\n");
+    const Log log = Walk(text, 1);
+    const auto clip = std::find(log.begin(), log.end(), "clip 40 45 60 55");
+    ASSERT_NE(clip, log.end()) << ::testing::PrintToString(log);
+    ASSERT_GE(log.end() - clip, 5);
+    EXPECT_EQ(clip[2], "M 50 50");
+    EXPECT_EQ(clip[3], "L 54 50");
+    EXPECT_EQ(log.back(), "unclip");
+}
+
+TEST(DxfWalk, BrokenNumbersNeverReachTheSink) {
+    TRecordingSink s;
+    // A text with no points and an insert of a missing block are passed over.
+    DrawTab(Parse(Drawing("", "0\nTEXT\n1\nX\n0\nINSERT\n2\nNONE\n10\n0\n20\n0\n")), 0, s);
+    EXPECT_EQ(s.log, Log{});
+    EXPECT_EQ(GetDimension(Parse(Drawing("", "")), 0).empty, true);
+}
+
+TEST(DxfWalk, ExtentsAndZoomToFit) {
+    const TDxfDocument d = Parse(Drawing("", "0\nLINE\n10\n-10\n20\n0\n11\n90\n21\n50\n"));
+    const TDxfExtents e = GetDimension(d, 0);
+    EXPECT_EQ(e.minx, -10);
+    EXPECT_EQ(e.maxy, 50);
+    const TDxfZoom z = ZoomFullIn(e, 1000, 600, 100);
+    // 100 units across 1000 px: about 9.4 px a unit, centred.
+    EXPECT_NEAR(z.zoomedvalue, 100 * 1000.0 / 110 * 0.95, 1);
+    const double left = -10 * z.zoomedvalue / 100 - z.scrollx;
+    const double right = 90 * z.zoomedvalue / 100 - z.scrollx;
+    EXPECT_NEAR(left + right, 1000 - 10, 2);
+    EXPECT_EQ(ZoomFullIn({}, 100, 100, 100).zoomedvalue, 100 * 100.0 / 20 * 0.95);
+    EXPECT_EQ(ZoomFullIn({0, 0, 1e12, 1e12, false}, 100, 100, 100).zoomedvalue, 5);
+}
+
+TEST(DxfWalk, ColourNumbers) {
+    struct Case {
+        int nr;
+        bool model;
+        std::uint32_t rgb;
+    };
+    for (const Case c : {Case{1, true, 0xFF0000},
+                         {7, true, 0},
+                         {7, false, 0xFFFFFF},
+                         {0, true, 0},
+                         {-3, true, 0xFFFFFF},
+                         {250, true, 0x2D2D2D},
+                         {256, false, 0xFFFFFF},
+                         {10, true, 0xFF0000},
+                         {11, true, 0xFF8080},
+                         {130, true, 0x00FFFF}})
+        EXPECT_EQ(getcolornr(c.nr, c.model), c.rgb) << c.nr << (c.model ? " model" : " layout");
+}
+
+TEST(DxfWalk, HatchWithBoundarySourcesStaysInModelSpace) {
+    // The 330 groups after the boundary name the objects it came from, not the owner.
+    const std::string text = Groups(
+        "0\nSECTION\n2\nENTITIES\n0\nHATCH\n330\n1F\n70\n1\n91\n1\n92\n1\n72\n1\n93\n1\n10\n0\n"
+        "20\n0\n11\n1\n21\n0\n97\n1\n330\n2A\n0\nENDSEC\n"
+        "0\nSECTION\n2\nOBJECTS\n0\nLAYOUT\n1\nModel\n71\n0\n330\n1F\n0\nENDSEC\n0\nEOF\n");
+    const TDxfDocument d = Parse(text);
+    EXPECT_EQ(d.polys[0].layhan, 0x1Fu);
+    TRecordingSink s;
+    DrawTab(d, 0, s);
+    EXPECT_FALSE(s.log.empty());
+}
+
+TEST(DxfWalk, InsertsNestedDeeperThan32AreNotFollowed) {
+    // B0 inserts B1, which inserts B2, ... up to B39; each holds one line.
+    std::string blocks;
+    for (int i = 0; i < 40; ++i)
+        blocks += "0\nBLOCK\n2\nB" + std::to_string(i) + "\n10\n0\n20\n0\n" +
+                  "0\nLINE\n10\n0\n20\n0\n11\n1\n21\n0\n" + "0\nINSERT\n2\nB" +
+                  std::to_string(i + 1) + "\n10\n0\n20\n1\n0\nENDBLK\n";
+    const Log log = Walk(Drawing(blocks, "0\nINSERT\n2\nB0\n10\n0\n20\n0\n"));
+    EXPECT_EQ(std::count(log.begin(), log.end(), "end"), maxInsertDepth);
+}
