@@ -1,5 +1,6 @@
 #include "dxf/DxfDocument.h"
 
+#include "dxf/DxfCodePages.h"
 #include "dxf/DxfCodes.h"
 
 #include <algorithm>
@@ -10,15 +11,10 @@
 
 namespace {
 
-/// Windows-1252 characters 0x80-0x9F (0 where the code page has none: kept as that byte's
-/// Latin-1 character).
-constexpr std::uint16_t cp1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-std::uint32_t Cp1252(unsigned char b) {
-    if (b >= 0x80 && b < 0xA0 && cp1252High[b - 0x80]) return cp1252High[b - 0x80];
+/// The character of byte B in a code page table (see DxfCodePage); a byte the page leaves
+/// undefined reads as its Latin-1 character, so that it survives a round trip.
+std::uint32_t FromCodePage(const std::uint16_t* page, unsigned char b) {
+    if (b >= 0x80 && page[b - 0x80]) return page[b - 0x80];
     return b;
 }
 
@@ -199,6 +195,7 @@ std::string TDxfDocument::DecodeText(std::string_view value) const {
         }
     if (plain) return std::string(value);
     const bool utf8 = cadver >= 1021;
+    const std::uint16_t* page = DxfCodePage(dwgcodepage);
     std::string out;
     out.reserve(value.size() + 8);
     for (std::size_t i = 0; i < value.size();) {
@@ -230,7 +227,7 @@ std::string TDxfDocument::DecodeText(std::string_view value) const {
             out.append(value.substr(i, len));
             i += len;
         } else {
-            PutUtf8(out, Cp1252(b));
+            PutUtf8(out, FromCodePage(page, b));
             ++i;
         }
     }
@@ -239,6 +236,7 @@ std::string TDxfDocument::DecodeText(std::string_view value) const {
 
 std::string TDxfDocument::EncodeText(std::string_view text) const {
     if (cadver >= 1021) return std::string(text);
+    const std::uint16_t* page = DxfCodePage(dwgcodepage);
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
@@ -249,13 +247,14 @@ std::string TDxfDocument::EncodeText(std::string_view text) const {
             continue;
         }
         i += len;
-        if (c < 0x80 || (c >= 0xA0 && c < 0x100)) {
+        if (c < 0x80) {
             out += char(c);
             continue;
         }
         int found = -1;
-        for (int k = 0; k < 32; ++k)
-            if (cp1252High[k] == c) found = k;
+        for (int k = 0; k < 128 && found < 0; ++k)
+            if (page[k] == c) found = k;
+        if (found < 0 && c < 0x100 && !page[c - 0x80]) found = int(c) - 0x80; // undefined byte
         if (found >= 0) {
             out += char(0x80 + found);
             continue;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <numbers>
 
@@ -383,6 +384,42 @@ TEST(DxfReader, TextEncodingFollowsTheVersion) {
     EXPECT_EQ(d.Details(0).textstr, "\xC3\xA4");
     EXPECT_EQ(d.EncodeText("\xC3\xA4"), "\xC3\xA4");
 }
+
+struct TCodePageCase {
+    const char* page;  // $DWGCODEPAGE as written in the file
+    const char* bytes; // a layer name in that page
+    const char* utf8;  // the same name as read
+};
+
+class CodePages : public ::testing::TestWithParam<TCodePageCase> {};
+
+TEST_P(CodePages, NamesAreReadInTheFilesPageAndWrittenBackTheSame) {
+    const TCodePageCase& c = GetParam();
+    const std::string text = Groups(std::string("0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n"
+                                                "9\n$DWGCODEPAGE\n3\n") +
+                                    c.page + "\n0\nENDSEC\n") +
+                             InEntities(std::string("0\nLINE\n8\n") + c.bytes + "\n");
+    const TDxfDocument d = Parse(text);
+    ASSERT_EQ(d.anzpoly, 1);
+    EXPECT_EQ(d.polys[0].layer, c.utf8);
+    EXPECT_EQ(d.EncodeText(c.utf8), c.bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DxfReader, CodePages,
+    ::testing::Values(TCodePageCase{"ANSI_1252", "\x80\xE4", "\xE2\x82\xAC\xC3\xA4"},
+                      TCodePageCase{"ANSI_1251", "\xC0\xFF", "\xD0\x90\xD1\x8F"}, // А я
+                      TCodePageCase{"ansi_1250", "\x8A\xF5", "\xC5\xA0\xC5\x91"}, // Š ő
+                      TCodePageCase{"ANSI_1253", "\xC1\xE1", "\xCE\x91\xCE\xB1"}, // Α α
+                      TCodePageCase{"ANSI_874", "\xA1", "\xE0\xB8\x81"},          // ก
+                      TCodePageCase{"DOS437", "\xE4", "\xC3\xA4"},                // unknown: 1252
+                      TCodePageCase{"ANSI_1252", "\x81", "\xC2\x81"}),            // undefined byte
+    [](const auto& info) {
+        std::string name = info.param.page;
+        for (char& ch : name)
+            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        return name + "_" + std::to_string(info.index);
+    });
 
 TEST(DxfReader, ViewportFrameAndHandles) {
     const TDxfDocument d =
