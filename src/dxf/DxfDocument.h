@@ -130,6 +130,7 @@ struct tpoly {
     std::int32_t lineweight = 0;
     std::int32_t colorlinenr = 0;
     std::int32_t colornr = 0;
+    std::int32_t truecolor = -1; ///< code 420, 0xRRGGBB; -1 when the object has none
     std::int32_t winkel1linenr = 0, winkel2linenr = 0;
     std::int32_t radiuslinenr = 0;
     std::int32_t anzs = 0;

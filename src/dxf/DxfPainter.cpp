@@ -33,7 +33,8 @@ public:
     }
 
     void BeginObject(const TDxfObjectProps& o) override {
-        colour_ = Rgb(getcolornr(o.colornr, model_));
+        colour_ =
+            o.truecolor >= 0 ? Rgb(std::uint32_t(o.truecolor)) : Rgb(getcolornr(o.colornr, model_));
         fg_ = model_ ? Qt::black : Qt::white;
         double width = 1;
         if (showweight_ && o.lineweight >= 0) width = o.lineweight / 100.0 * dpi_ / 25.39995 * 2;

@@ -319,6 +319,10 @@ bool TDxfReader::CommonCode(tpoly& p, std::uint8_t common) {
             p.colorispresent = true;
         }
         return true;
+    case 420: // a true colour wins over the colour number, as in every CAD program
+        if (!(common & cColor)) return false;
+        if (Int(iv)) p.truecolor = iv & 0xFFFFFF;
+        return true;
     default:
         return false;
     }

@@ -217,6 +217,7 @@ private:
         if (p.colorispresent && p.colornr < 256) colour = p.colornr;
         if (colour == 0 && byblock >= 0) colour = byblock; // ByBlock takes the insert's colour
         props.colornr = colour;
+        props.truecolor = p.truecolor;
         if (p.linweightpresent && p.lineweight >= 0)
             props.lineweight = p.lineweight;
         else if (layerweight > 0)

@@ -57,6 +57,13 @@ TEST(DxfPainter, RedLineIsRedWhereItRunsAndNowhereElse) {
     EXPECT_TRUE(White(Px(img, 190, 99)));
 }
 
+TEST(DxfPainter, TrueColourWinsOverTheColourNumber) {
+    // colour number 1 (red), true colour 0x0000FF (blue)
+    const QImage img = Paint("0\nLINE\n62\n1\n420\n255\n10\n2\n20\n10\n11\n18\n21\n10\n");
+    const QRgb c = Px(img, 100, 99);
+    EXPECT_TRUE(qBlue(c) > 200 && qRed(c) < 120 && qGreen(c) < 120) << std::hex << c;
+}
+
 TEST(DxfPainter, DashedLineHasGaps) {
     const std::string ltype = "0\nTABLE\n2\nLTYPE\n0\nLTYPE\n2\nDASHED\n49\n1\n49\n-1\n0\nENDTAB\n";
     const std::string line = "0\nLINE\n62\n1\n6\nDASHED\n10\n2\n20\n10\n11\n18\n21\n10\n";
