@@ -5,12 +5,12 @@
 #include "app/FormStorage.h"
 #include "app/FormatDialogs.h"
 #include "app/FormatTools.h"
-#include "app/MessageTable.h"
 #include "app/SettingsFolder.h"
 #include "app/SubprogramFolderForm.h"
 #include "backplot/BackplotView.h"
 #include "backplot/CalcForms.h"
 #include "backplot/ViewOptionsForm.h"
+#include "common/MessageTable.h"
 #include "editor/SourceFile.h"
 #include "editor/TTextEditorLightningFast.h"
 
