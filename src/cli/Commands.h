@@ -12,12 +12,9 @@ int LinesCommand(const std::vector<std::string>& args);
 int ToolpathCommand(const std::vector<std::string>& args);
 int PlotCommand(const std::vector<std::string>& args);
 
-/// Applies a machine or interpreter option ("--lathe-a", "--haas", ...); false when `arg`
-/// is none of them.
-bool ParseInterpreterOption(const std::string& arg, TInterpreterOptions& options);
-
 extern const char* const linesUsage;
-extern const char* const toolpathUsage;
+/// Made from the option tables: the interpreter's flags and the command's own.
+std::string ToolpathUsage();
 extern const char* const plotUsage;
 
 /// The interpreter's host in the command-line tool: fixed options, macro output to

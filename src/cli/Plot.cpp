@@ -4,6 +4,7 @@
 #include "cli/Commands.h"
 #include "editor/EditBuffer.h"
 #include "gcode/Interpreter.h"
+#include "gcode/InterpreterOptionTable.h"
 
 #include <charconv>
 #include <cstdio>
@@ -54,10 +55,12 @@ int PlotCommand(const std::vector<std::string>& args) {
             std::fputs(plotUsage, stdout);
             return 0;
         }
-        if (ParseInterpreterOption(a, options)) continue;
+        std::string error;
+        const TOptionParse parsed = ParseOption(interpreterOptions, args, i, options, error);
+        if (parsed == TOptionParse::Failed) return Fail(error.c_str());
+        if (parsed == TOptionParse::Done) continue;
         const bool takesValue = a == "-o" || a == "--view" || a == "--size" || a == "--caret" ||
-                                a == "--squares" || a == "--decimals" || a == "--max-blocks" ||
-                                a == "--subprograms";
+                                a == "--squares" || a == "--decimals" || a == "--max-blocks";
         if (takesValue) {
             if (i + 1 >= args.size()) return Fail("a value is missing after ", a);
             const std::string& v = args[++i];
@@ -81,10 +84,8 @@ int PlotCommand(const std::vector<std::string>& args) {
             } else if (a == "--decimals") {
                 if (v != "2" && v != "4") return Fail("--decimals takes 2 or 4, not ", v);
                 plot.render.decimals = v == "4" ? 4 : 2;
-            } else if (a == "--max-blocks") {
-                if (!ReadNumber(v, maxBlocks)) return Fail("bad number ", v);
             } else {
-                options.subprogramFolder = v;
+                if (!ReadNumber(v, maxBlocks)) return Fail("bad number ", v);
             }
         } else if (a.size() > 1 && a[0] == '-') {
             return Fail("unknown option ", a);

@@ -15,7 +15,7 @@ void PrintUsage(std::FILE* to) {
                "commands:\n",
                to);
     std::fputs(linesUsage, to);
-    std::fputs(toolpathUsage, to);
+    std::fputs(ToolpathUsage().c_str(), to);
     std::fputs(plotUsage, to);
     std::fputs("  --help       show this text\n", to);
 }
