@@ -2,6 +2,8 @@
 // The commands of orvantis-cli. Each takes the arguments after its name and returns the
 // process exit status.
 
+#include "common/OptionTable.h"
+#include "gcode/Interpreter.h"
 #include "gcode/InterpreterHost.h"
 
 #include <cstdio>
@@ -15,7 +17,14 @@ int PlotCommand(const std::vector<std::string>& args);
 extern const char* const linesUsage;
 /// Made from the option tables: the interpreter's flags and the command's own.
 std::string ToolpathUsage();
-extern const char* const plotUsage;
+std::string PlotUsage();
+
+/// The limits of a run, taken by every command that runs the interpreter.
+struct TRunLimitFlags {
+    std::uint64_t maxBlocks = 100000000;
+    void ApplyTo(TRunLimits& limits) const;
+};
+extern const std::span<const TOption<TRunLimitFlags>> runLimitFlags;
 
 /// The interpreter's host in the command-line tool: fixed options, macro output to
 /// standard error, no window.

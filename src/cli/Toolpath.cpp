@@ -12,17 +12,13 @@
 
 namespace {
 
-/// The command's own flags; the interpreter's come from their table.
+/// The command's own flags; the interpreter's and the run limits come from their tables.
 struct TToolpathFlags {
-    std::uint64_t maxBlocks = 100000000;
     bool variables = false;
     bool count = false;
 };
 
 constexpr TOption<TToolpathFlags> toolpathFlags[] = {
-    CountOption<&TToolpathFlags::maxBlocks>(
-        "MaxBlocks", "", "--max-blocks", "stop after N blocks (exit status 3; default 100000000)",
-        "N", 0, 0),
     CheckOption<&TToolpathFlags::variables>(
         "Variables", "", "--variables",
         "after the run, print the non-zero variables #1 ... #999\nas 'n: value' to standard "
@@ -39,6 +35,7 @@ std::string ToolpathUsage() {
                       "record:\n"
                       "               'posvon posbis visible x y z a b c u v w color style'\n";
     AppendOptionUsage(interpreterOptions, out);
+    AppendOptionUsage(runLimitFlags, out);
     AppendOptionUsage<TToolpathFlags>(toolpathFlags, out);
     return out;
 }
@@ -47,6 +44,7 @@ namespace {
 
 struct TToolpathArgs {
     TInterpreterOptions options;
+    TRunLimitFlags limits;
     TToolpathFlags flags;
     std::string file;
 };
@@ -62,6 +60,8 @@ bool ParseArgs(const std::vector<std::string>& args, TToolpathArgs& out, bool& h
         }
         std::string error;
         TOptionParse parsed = ParseOption(interpreterOptions, args, i, o, error);
+        if (parsed == TOptionParse::NotMine)
+            parsed = ParseOption(runLimitFlags, args, i, out.limits, error);
         if (parsed == TOptionParse::NotMine)
             parsed = ParseOption<TToolpathFlags>(toolpathFlags, args, i, out.flags, error);
         if (parsed == TOptionParse::Failed) {
@@ -142,7 +142,7 @@ int ToolpathCommand(const std::vector<std::string>& args) {
     }
     TCliHost host(a.options);
     TInterpreter interpreter(host);
-    interpreter.limits.maxBlocks = a.flags.maxBlocks;
+    a.limits.ApplyTo(interpreter.limits);
     const TRunResult result = interpreter.CalcBtnClick(doc);
     if (doc.linecursor().failed()) {
         std::fprintf(stderr, "orvantis-cli: %s changed while it was read\n", a.file.c_str());

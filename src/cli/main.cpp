@@ -16,7 +16,7 @@ void PrintUsage(std::FILE* to) {
                to);
     std::fputs(linesUsage, to);
     std::fputs(ToolpathUsage().c_str(), to);
-    std::fputs(plotUsage, to);
+    std::fputs(PlotUsage().c_str(), to);
     std::fputs("  --help       show this text\n", to);
 }
 
