@@ -59,13 +59,14 @@ void ReadOptionControls(const QObject& root, std::span<const TOption<O>> table, 
             r.SetOn(o, c->property("checked").toBool());
             break;
         case TOptionKind::Count:
-            o.*(r.count) = c->property("value").toULongLong();
+            if (r.count) o.*(r.count) = c->property("value").toULongLong();
             break;
         case TOptionKind::Real:
-            o.*(r.real) = c->property("value").toDouble();
+            if (r.real) o.*(r.real) = c->property("value").toDouble();
             break;
         case TOptionKind::Text:
-            o.*(r.text) = QFile::encodeName(c->property("text").toString()).toStdString();
+            if (r.text)
+                o.*(r.text) = QFile::encodeName(c->property("text").toString()).toStdString();
             break;
         }
     }

@@ -23,6 +23,13 @@ enum class TOptionKind {
     Text,   ///< a text (a folder, a file name, program lines); a flag with a value
 };
 
+/// What became of the value after a flag.
+enum class TOptionValue {
+    Taken,      ///< the field holds it
+    NotANumber, ///< not a number of the field's kind; the field is unchanged
+    OutOfRange, ///< outside the row's range; the field is unchanged
+};
+
 template <typename O> struct TOption {
     const char* name;    ///< object name of the control; stored as "name.Property"
     const char* caption; ///< the program's text for the control (UTF-8); "" for none
@@ -39,6 +46,9 @@ template <typename O> struct TOption {
     std::uint64_t O::*count = nullptr;
     double O::*real = nullptr;
     std::string O::*text = nullptr;
+    /// Count, Real, Text: reads the text after the flag into the field. Made with the row,
+    /// where the field's type is known.
+    TOptionValue (*takeValue)(const TOption& row, O& o, const std::string& text) = nullptr;
 
     const char* metavar = ""; ///< the value's name in the usage ("N", "DIR")
     double minimum = 0;       ///< Real, Count: accepted range
@@ -71,6 +81,25 @@ template <typename C, typename T> struct MemberOf<T C::*> {
     using Class = C;
     using Type = T;
 };
+
+/// Reads a whole number or a decimal number into `Member`, within the row's range.
+template <auto Member, typename O>
+TOptionValue TakeNumber(const TOption<O>& row, O& o, const std::string& text) {
+    typename MemberOf<decltype(Member)>::Type n{};
+    const char* const end = text.data() + text.size();
+    const auto res = std::from_chars(text.data(), end, n);
+    if (text.empty() || res.ec != std::errc() || res.ptr != end) return TOptionValue::NotANumber;
+    if (row.maximum > row.minimum && (double(n) < row.minimum || double(n) > row.maximum))
+        return TOptionValue::OutOfRange;
+    o.*Member = n;
+    return TOptionValue::Taken;
+}
+
+template <auto Member, typename O>
+TOptionValue TakeText(const TOption<O>&, O& o, const std::string& text) {
+    o.*Member = text;
+    return TOptionValue::Taken;
+}
 } // namespace option_detail
 
 /// A row for the bool member `Member`.
@@ -101,6 +130,7 @@ constexpr auto CountOption(const char* name, const char* caption, const char* fl
     using O = typename option_detail::MemberOf<decltype(Member)>::Class;
     TOption<O> r{name, caption, flag, help, TOptionKind::Count, place, newRun};
     r.count = Member;
+    r.takeValue = option_detail::TakeNumber<Member, O>;
     r.metavar = metavar;
     r.minimum = minimum;
     r.maximum = maximum;
@@ -114,6 +144,7 @@ constexpr auto RealOption(const char* name, const char* caption, const char* fla
     using O = typename option_detail::MemberOf<decltype(Member)>::Class;
     TOption<O> r{name, caption, flag, help, TOptionKind::Real, place, newRun};
     r.real = Member;
+    r.takeValue = option_detail::TakeNumber<Member, O>;
     r.metavar = metavar;
     r.minimum = minimum;
     r.maximum = maximum;
@@ -128,6 +159,7 @@ constexpr auto TextOption(const char* name, const char* caption, const char* fla
     using O = typename option_detail::MemberOf<decltype(Member)>::Class;
     TOption<O> r{name, caption, flag, help, TOptionKind::Text, place, newRun};
     r.text = Member;
+    r.takeValue = option_detail::TakeText<Member, O>;
     r.metavar = metavar;
     return r;
 }
@@ -188,32 +220,15 @@ TOptionParse ParseOption(std::span<const TOption<O>> table, const std::vector<st
         error = std::string(r->flag) + " needs a value";
         return TOptionParse::Failed;
     }
-    const std::string& v = args[++i];
-    const char* const end = v.data() + v.size();
-    if (r->kind == TOptionKind::Text) {
-        o.*(r->text) = v;
-        return TOptionParse::Done;
-    }
-    double value = 0;
-    bool ok = false;
-    if (r->kind == TOptionKind::Count) {
-        std::uint64_t n = 0;
-        const auto res = std::from_chars(v.data(), end, n);
-        ok = res.ec == std::errc() && res.ptr == end && !v.empty();
-        if (ok) o.*(r->count) = n;
-        value = double(n);
-    } else {
-        const auto res = std::from_chars(v.data(), end, value);
-        ok = res.ec == std::errc() && res.ptr == end && !v.empty();
-        if (ok) o.*(r->real) = value;
-    }
-    if (!ok) {
+    switch (r->takeValue(*r, o, args[++i])) {
+    case TOptionValue::NotANumber:
         error = std::string(r->flag) + " needs a number";
         return TOptionParse::Failed;
-    }
-    if (r->maximum > r->minimum && (value < r->minimum || value > r->maximum)) {
+    case TOptionValue::OutOfRange:
         error = std::string(r->flag) + " is out of range";
         return TOptionParse::Failed;
+    case TOptionValue::Taken:
+        break;
     }
     return TOptionParse::Done;
 }
