@@ -53,7 +53,7 @@ std::string MillionBlockProgram() {
     if (const char* given = std::getenv("ORVANTIS_BENCH_PROGRAM")) return given;
     static std::string path;
     if (!path.empty()) return path;
-    const std::string script = ORVANTIS_SOURCE_DIR "/../shared/bench/make_program.py";
+    const std::string script = ORVANTIS_SOURCE_DIR "/bench/make_program.py";
     if (!std::filesystem::exists(script)) return {};
     const std::string out = Dir().path + "/prog.nc";
     const std::string command = "python3 '" + script + "' 1000000 '" + out + "'";

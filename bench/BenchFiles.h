@@ -11,7 +11,7 @@ namespace benchfiles {
 std::string ProgramText(std::int64_t bytes);
 
 /// The one-million-block benchmark program: $ORVANTIS_BENCH_PROGRAM if set, else generated
-/// with the shared generator script. Empty when neither is available.
+/// with bench/make_program.py. Empty when neither is available.
 std::string MillionBlockProgram();
 
 /// Resident memory of this process in bytes.

@@ -2,7 +2,7 @@
 // and the big program through rs274 (LinuxCNC's standalone interpreter) when it is installed.
 //
 // The program is ORVANTIS_BENCH_PROGRAM, or one million blocks generated into a temporary
-// folder with ../shared/bench/make_program.py.
+// folder with bench/make_program.py.
 
 #include "BenchFiles.h"
 
@@ -65,6 +65,37 @@ void BM_MacroLoop(benchmark::State& state) {
     RunRepeatedly(state, doc);
 }
 BENCHMARK(BM_MacroLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One block that asks for billions of records: under the default record limit of the
+// window and the command-line tool it fails at once instead of allocating.
+void BM_HugeCountFails(benchmark::State& state) {
+    TEditBuffer doc;
+    doc.insertText(state.range(0) == 0 ? "G36 K2147483648 I1 P1\n" : "G2 I1 L100000000\n");
+    TInterpreterHost host;
+    TInterpreter interpreter(host);
+    interpreter.limits.maxRecords = DefaultRecordLimit();
+    for (auto _ : state) {
+        const TRunResult result = interpreter.CalcBtnClick(doc);
+        if (result.end != TRunEnd::Failed) state.SkipWithError("the block did not fail");
+    }
+}
+BENCHMARK(BM_HugeCountFails)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// Many-turn arcs in an endless loop, stopped by a record limit of one million: the run
+// ends when the list is full, inside the second arc, not after the block.
+void BM_ArcToTheRecordLimit(benchmark::State& state) {
+    TEditBuffer doc;
+    doc.insertText("#1=0\nWHILE[#1LT1]DO1\nG2 I1 L10000\nEND1\n");
+    TInterpreterHost host;
+    TInterpreter interpreter(host);
+    interpreter.limits.maxRecords = 1000000;
+    for (auto _ : state) {
+        const TRunResult result = interpreter.CalcBtnClick(doc);
+        if (result.end != TRunEnd::RecordLimit) state.SkipWithError("no record limit");
+    }
+    state.counters["records"] = double(interpreter.lines().count());
+}
+BENCHMARK(BM_ArcToTheRecordLimit)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Rs274(benchmark::State& state) {
     if (ProgramPath().empty()) {

@@ -1,10 +1,12 @@
 // libFuzzer target: whole programs from random bytes through the interpreter, with the
 // machine options taken from the first two bytes, a block limit and a record limit. Calls
 // look in an empty subprogram folder of their own, so that the search runs every time.
+// Every record of the list must be finite: an overflow ends the run instead.
 
 #include "editor/EditBuffer.h"
 #include "gcode/Interpreter.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -55,6 +57,15 @@ const std::string& EmptyFolder() {
     return folder.path;
 }
 
+bool AllFinite(const TDynaArray<TBackplotLine>& lines) {
+    for (std::size_t i = 0; i < lines.count(); ++i) {
+        const TBackplotLine& r = lines[i];
+        for (double v : {r.x, r.y, r.z, r.a, r.b, r.c, r.u, r.v, r.w})
+            if (!std::isfinite(v)) return false;
+    }
+    return true;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -68,10 +79,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     interpreter.limits.maxBlocks = 20000;
     interpreter.limits.maxRecords = 200000;
     interpreter.CalcBtnClick(doc);
+    if (!AllFinite(interpreter.lines())) __builtin_trap();
     // A second run on the same interpreter starts afresh.
     interpreter.limits.maxBlocks = 200;
     interpreter.CalcBtnClick(doc);
     // Every call is unwound at the end of a run.
     if (interpreter.callDepth() != 0 || interpreter.subprogramFilesOpen() != 0) __builtin_trap();
+    if (!AllFinite(interpreter.lines())) __builtin_trap();
     return 0;
 }

@@ -6,12 +6,15 @@ packages=(
     g++ cmake ninja-build pkg-config python3
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev qt6-serialport-dev
+    qt6-translations-l10n
     fonts-dejavu-core
 )
-# With "tests": also what only the tests use (rs274, the independent G-code interpreter the
-# interpreter's results are compared with).
+# With "tests": also what only the tests use: rs274, the independent G-code interpreter the
+# interpreter's results are compared with; ezdxf and ogrinfo, which read exported DXF files
+# back; poppler's pdftotext and pdftoppm, which read printed PDF files; socat, which makes
+# pseudo-terminal pairs for the serial transmission.
 if [ "${1:-}" = "tests" ]; then
-    packages+=(linuxcnc-uspace)
+    packages+=(linuxcnc-uspace python3-ezdxf gdal-bin poppler-utils socat)
 fi
 
 missing=()

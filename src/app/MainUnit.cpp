@@ -5,7 +5,11 @@
 #include "app/FormStorage.h"
 #include "app/FormatDialogs.h"
 #include "app/FormatTools.h"
+#include "app/HelpFile.h"
 #include "app/OptionControls.h"
+#include "app/OutputActions.h"
+#include "app/QtTranslations.h"
+#include "app/QtUserDialogs.h"
 #include "app/RunController.h"
 #include "app/SettingsFolder.h"
 #include "app/SubprogramFolderForm.h"
@@ -20,6 +24,7 @@
 
 #include <QActionGroup>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
@@ -60,7 +65,8 @@ const char* const optionValueControls[] = {"SicherEd", "FraesTiefe", "VorschubEd
 } // namespace
 
 TMainform::TMainform(const QString& settingsFolder, QWidget* parent)
-    : QMainWindow(parent), settingsFolder_(settingsFolder) {
+    : QMainWindow(parent), settingsFolder_(settingsFolder),
+      dialogs_(std::make_unique<TQtUserDialogs>()) {
     setObjectName(QStringLiteral("Mainform"));
     nosavenow = true;
     progpath = QCoreApplication::applicationDirPath() + '/';
@@ -109,6 +115,16 @@ TMainform::TMainform(const QString& settingsFolder, QWidget* parent)
     Timer4->setInterval(10);
     connect(Timer4, &QTimer::timeout, PaintBox1, qOverload<>(&QWidget::update));
     connect(memo1, &TTextEditorLF::OnLineChange, Timer4, qOverload<>(&QTimer::start));
+    // Every move of the caret to another row counts (keys, go-to, search), not only those
+    // that report a line change. Typing within a row does not: finding the marked record
+    // walks the whole list.
+    connect(memo1, &TTextEditorLF::StatusChanged, this, [this] {
+        const std::int64_t row =
+            memo1->lay.pxfound ? memo1->cell(memo1->lay.py, 0) : -1 - memo1->buffer().curx;
+        if (row == markedRow_) return;
+        markedRow_ = row;
+        Timer4->start();
+    });
     PaintBox1->caret = [this] { return memo1->buffer().curx; };
     connect(PaintBox1, &TBackplotView::blockPicked, this,
             [this](std::int64_t posvon, std::int64_t posbis) {
@@ -118,8 +134,11 @@ TMainform::TMainform(const QString& settingsFolder, QWidget* parent)
                 doc.posy = posvon;
                 memo1->RepaintAll();
             });
-    connect(PaintBox1, &TBackplotView::pointerText, this,
-            [this](const QString& text) { statusBar()->showMessage(text); });
+    // The pointer's coordinates have a field of their own: the caret's status stays.
+    pointerLabel_ = new QLabel(statusBar());
+    pointerLabel_->setObjectName(QStringLiteral("pointerLabel"));
+    statusBar()->addPermanentWidget(pointerLabel_);
+    connect(PaintBox1, &TBackplotView::pointerText, pointerLabel_, &QLabel::setText);
     storage_ = std::make_unique<TFormStorage>(this, QStringLiteral("Mainform"), StoredProperties());
     optionenStorage_ = std::make_unique<TFormStorage>(
         OptionenForm, QStringLiteral("OptionenForm"),
@@ -129,6 +148,7 @@ TMainform::TMainform(const QString& settingsFolder, QWidget* parent)
         subprogramFolderForm, QStringLiteral("SubprogramFolderForm"),
         OptionStoredProperties(interpreterOptions, {InterpreterOptionSubprogramFolder}));
     resize(1200, 800);
+    UpdateEditActions();
     nosavenow = false;
 }
 
@@ -197,10 +217,15 @@ QWidget* TMainform::CreateViewPane(QWidget* parent) {
     runBar->setObjectName(QStringLiteral("ToolBar2"));
     auto* viewBar = new QToolBar(pane);
     viewBar->setObjectName(QStringLiteral("ToolBar3"));
+    // Zoom and the mouse modes get a row of their own: in one row with the views they
+    // would not fit the pane at the usual window sizes and go behind the overflow button.
+    auto* modeBar = new QToolBar(pane);
+    modeBar->setObjectName(QStringLiteral("ToolBar4"));
     PaintBox1 = new TBackplotView(pane);
     PaintBox1->SetLines(&run->lines());
     layout->addWidget(runBar);
     layout->addWidget(viewBar);
+    layout->addWidget(modeBar);
     layout->addWidget(PaintBox1, 1);
 
     struct TRunButton {
@@ -272,12 +297,13 @@ QWidget* TMainform::CreateViewPane(QWidget* parent) {
         {"Zoom so dass alles ins Fenster passt", "[ ]", [this] { PaintBox1->FitAll(); }},
     };
     for (const auto& v : views) {
-        QAction* a = viewBar->addAction(QString::fromUtf8(v.caption));
+        const bool zoom = &v >= &views[std::size(views) - 3];
+        QAction* a = (zoom ? modeBar : viewBar)->addAction(QString::fromUtf8(v.caption));
         a->setToolTip(QString::fromUtf8(v.hint));
         a->setObjectName(QString::fromUtf8(v.hint));
         connect(a, &QAction::triggered, this, v.act);
     }
-    viewBar->addSeparator();
+    modeBar->addSeparator();
     auto* modes = new QActionGroup(pane);
     struct {
         const char* name;
@@ -292,7 +318,7 @@ QWidget* TMainform::CreateViewPane(QWidget* parent) {
         {"HandBtn", "Hand", "Hand: verschieben", TBackplotView::TMouseMode::Hand},
     };
     for (const auto& m : mouseModes) {
-        QAction* a = viewBar->addAction(QString::fromUtf8(m.caption));
+        QAction* a = modeBar->addAction(QString::fromUtf8(m.caption));
         a->setObjectName(QString::fromLatin1(m.name));
         a->setToolTip(QString::fromUtf8(m.hint));
         a->setCheckable(true);
@@ -322,13 +348,20 @@ void TMainform::CreateMenus() {
     datei->addSeparator();
     // Conversion, printing, DNC and languages come with their own windows later.
     AddItem(datei, "DXFImport1", QStringLiteral("DXF Import..."))->setEnabled(false);
-    AddItem(datei, "DXFExport1", QStringLiteral("DXF Export..."))->setEnabled(false);
+    connect(AddItem(datei, "DXFExport1", QStringLiteral("DXF Export...")), &QAction::triggered,
+            this, [this] { DXFExport1Click(this, lines()); });
     datei->addSeparator();
-    AddItem(datei, "Druckereinrichten1", QStringLiteral("Drucker einrichten..."))
-        ->setEnabled(false);
-    AddItem(datei, "Drucken1", QStringLiteral("Drucken"), QKeySequence(Qt::CTRL | Qt::Key_D))
-        ->setEnabled(false);
-    AddItem(datei, "Backplotdrucken1", QStringLiteral("Backplot drucken"))->setEnabled(false);
+    connect(AddItem(datei, "Druckereinrichten1", QStringLiteral("Drucker einrichten...")),
+            &QAction::triggered, this, [this] { Druckereinrichten1Click(this); });
+    connect(
+        AddItem(datei, "Drucken1", QStringLiteral("Drucken"), QKeySequence(Qt::CTRL | Qt::Key_D)),
+        &QAction::triggered, this, [this] {
+            // A run walks the same line cursor; the text is printed once it has ended.
+            if (!run->inrender()) Drucken1Click(this, memo1->buffer(), memo1->FontSize());
+        });
+    connect(AddItem(datei, "Backplotdrucken1", QStringLiteral("Backplot drucken")),
+            &QAction::triggered, this,
+            [this] { Backplotdrucken1Click(this, PaintBox1->picture()); });
     datei->addSeparator();
     QMenu* recentMenu = datei->addMenu(QStringLiteral("Zuletzt geöffnete Dateien"));
     for (std::size_t i = 0; i < recentItems.size(); ++i) {
@@ -408,6 +441,10 @@ void TMainform::CreateMenus() {
                     GotoLineNumber(gotoLineForm->number(), gotoLineForm->fromNBlocks());
             });
     connect(b, &QMenu::aboutToShow, this, &TMainform::UpdateEditMenu);
+    // The shortcuts act at once, not only after the menu was opened.
+    connect(memo1, &TTextEditorLF::StatusChanged, this, &TMainform::UpdateEditActions);
+    connect(QApplication::clipboard(), &QClipboard::dataChanged, this,
+            [this] { action("Einfgen1")->setEnabled(memo1->CanPaste()); });
 
     QMenu* formatieren = menuBar()->addMenu(QStringLiteral("Formatieren"));
     struct {
@@ -476,8 +513,15 @@ void TMainform::CreateMenus() {
             });
 
     QMenu* dnc = menuBar()->addMenu(QStringLiteral("DNC"));
-    AddItem(dnc, "Senden1", QStringLiteral("Senden"))->setEnabled(false);
-    AddItem(dnc, "PortEinstellungen1", QStringLiteral("Port Einstellungen..."))->setEnabled(false);
+    connect(AddItem(dnc, "Senden1", QStringLiteral("Senden")), &QAction::triggered, this, [this] {
+        // A run walks the same line cursor; the program is sent once it has ended.
+        if (!run->inrender()) Senden1Click(this, memo1->buffer(), options, SettingsFile("orvantis.ini"));
+    });
+    connect(AddItem(dnc, "PortEinstellungen1", QStringLiteral("Port Einstellungen...")),
+            &QAction::triggered, this, [this] {
+                PortEinstellungen1Click(this, options, SettingsFile("orvantis.ini"));
+                SaveOptions();
+            });
 
     QMenu* sprache = menuBar()->addMenu(QStringLiteral("Sprache"));
     auto* languageGroup = new QActionGroup(this);
@@ -533,14 +577,22 @@ void TMainform::CreateToolBar() {
 }
 
 void TMainform::UpdateEditMenu() {
-    action("Rckgngig1")->setEnabled(memo1->CanUndo());
-    action("Rckgngigeinzeln1")->setEnabled(memo1->CanUndo());
-    action("Wiederholen1")->setEnabled(memo1->CanRedo());
-    action("Wiederholeneinzeln1")->setEnabled(memo1->CanRedo());
-    const bool selected = memo1->IsSomethingSelected();
-    for (const char* name : {"Lschen1", "Ausschneiden1", "Kopieren1", "KopierenmitBinrdaten1"})
-        action(name)->setEnabled(selected);
+    UpdateEditActions();
     action("Einfgen1")->setEnabled(memo1->CanPaste());
+}
+
+void TMainform::UpdateEditActions() {
+    // Called for every caret update: the actions are looked up once.
+    if (editActions_.empty())
+        for (const char* name :
+             {"Rckgngig1", "Rckgngigeinzeln1", "Wiederholen1", "Wiederholeneinzeln1", "Lschen1",
+              "Ausschneiden1", "Kopieren1", "KopierenmitBinrdaten1"})
+            editActions_.push_back(action(name));
+    const bool selected = memo1->IsSomethingSelected();
+    const bool states[] = {memo1->CanUndo(), memo1->CanUndo(), memo1->CanRedo(), memo1->CanRedo(),
+                           selected,         selected,         selected,         selected};
+    for (std::size_t i = 0; i < editActions_.size(); ++i)
+        editActions_[i]->setEnabled(states[i]);
 }
 
 TBracketPairs TMainform::CommentBrackets() const {
@@ -733,6 +785,8 @@ void TMainform::showEvent(QShowEvent* event) {
         nosavenow = true;
         RestoreStoredProperties();
         LoadOptions0();
+        // Standard buttons and dialogs speak the program's language too.
+        InstallQtTranslations(languagesetto);
         memo1->InitTranslation();
         std::string bytes;
         if (ReadSettingsFile(QFile::encodeName(SettingsFile("fav.dat")).toStdString(), bytes))
@@ -758,17 +812,8 @@ void TMainform::closeEvent(QCloseEvent* event) {
 }
 
 void TMainform::ShowHelp() {
-    // The manual is installed beside the program, or found in the source tree.
-    const QStringList candidates = {
-        progpath + "../share/orvantis/help/index.html",
-        progpath + "help/index.html",
-        QStringLiteral(ORVANTIS_SOURCE_DIR "/resources/help/index.html"),
-    };
-    for (const QString& c : candidates)
-        if (QFileInfo::exists(c)) {
-            QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(c).absoluteFilePath()));
-            return;
-        }
+    const QString help = FindHelpFile(progpath);
+    if (!help.isEmpty()) QDesktopServices::openUrl(QUrl::fromLocalFile(help));
 }
 
 void TMainform::ShowAbout() {

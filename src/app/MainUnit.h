@@ -15,6 +15,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QActionGroup;
@@ -35,6 +36,7 @@ class TOptionenForm;
 class TShowVariablesForm;
 class TAusdruckberechnenForm;
 class TSubprogramFolderForm;
+class TQtUserDialogs;
 class TTextEditorLF;
 
 class TMainform : public QMainWindow, private TRunWindow {
@@ -144,6 +146,8 @@ private:
     void CreatePages();
     QWidget* CreateViewPane(QWidget* parent);
     void UpdateEditMenu();
+    /// Undo, redo and the selection commands: cheap enough for every caret update.
+    void UpdateEditActions();
     void UpdateRecentItems();
     void ShowHelp();
     void ShowAbout();
@@ -152,8 +156,13 @@ private:
                      const QKeySequence& shortcut = {});
 
     QString settingsFolder_;
+    /// Out-of-memory reports of core code appear as message boxes while the window lives.
+    std::unique_ptr<TQtUserDialogs> dialogs_;
     std::unique_ptr<TFormStorage> storage_;
     std::unique_ptr<TFormStorage> optionenStorage_;
     std::unique_ptr<TFormStorage> subprogramStorage_;
     QMenu* bearbeiten_ = nullptr;
+    std::vector<QAction*> editActions_;
+    QLabel* pointerLabel_ = nullptr; ///< program point under the mouse in the view
+    std::int64_t markedRow_ = 0;     ///< the caret row's first byte + 1 when last marked
 };

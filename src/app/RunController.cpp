@@ -26,10 +26,17 @@ TRunController::TRunController(QMainWindow& window, TRunWindow& host)
     };
     Timer2 = timer(1000);
     connect(Timer2, &QTimer::timeout, this, [this] {
+        // Events are processed during a run, so this can fire inside the run an edit or a
+        // newly opened file ends: wait until it has returned, or the fit would frame the
+        // old program and the new one would never run.
+        if (interp->inrender()) {
+            Timer2->start(10);
+            return;
+        }
         CalcBtnClick();
         if (freshloaded) {
             freshloaded = false;
-            PaintBox1->FitAll();
+            PaintBox1->FitAll(true);
         }
     });
     // The plot commands pressed during a run wait for it to end, then put the editor's
@@ -71,6 +78,9 @@ void TRunController::Attach(TTextEditorLF* editor, TBackplotView* view, QDoubleS
 void TRunController::CalcBtnClick() {
     if (interp->inrender()) return;
     control().verzoeg = verzoeg->value();
+    // A run (an endless loop, a block of a billion holes) stops before it could fill the
+    // machine's memory; what it made stays and is drawn.
+    interp->limits.maxRecords = DefaultRecordLimit();
     lastrun = interp->CalcBtnClick(memo1->buffer());
 }
 
@@ -279,6 +289,12 @@ void TRunController::RunFinished(const TRunResult& result) {
                                              .arg(result.failedLine + 1)
                                              .arg(QString::fromStdString(result.failure)),
                                          15000);
+    else if (result.end == TRunEnd::RecordLimit)
+        window_.statusBar()->showMessage(
+            QStringLiteral("Berechnung abgebrochen in Zeile %1: mehr als %2 Datensätze")
+                .arg(result.failedLine + 1)
+                .arg(interp->limits.maxRecords),
+            15000);
 }
 
 void TRunController::VariableAssigned(int n, double value) {

@@ -71,7 +71,7 @@ void TBackplotView::Repaint() {
     update();
 }
 
-void TBackplotView::FitAll() {
+void TBackplotView::FitAll(bool fresh) {
     // Fitting needs only the bounds of the pictures on the way, which are never shown: they
     // come from projecting the points, and the picture is painted once, for the fitted view.
     const auto bounds = [this] {
@@ -80,6 +80,32 @@ void TBackplotView::FitAll() {
                                          : TScreenBounds{};
     };
     const TScreenBounds now = (dirty_ || bit.size() != size()) ? bounds() : bounds_;
+    // Pixels cannot measure a picture that shrank to a few of them or ran past the screen
+    // limit (a much larger or smaller program than the view was set for), nor should the
+    // view of the previous program matter for a new one: fit from the program's extent.
+    const auto unmeasurable = [](const TScreenBounds& b) {
+        const std::int32_t limit = std::int32_t(kScreenLimit);
+        return b.minxs && ((b.maxx - b.minx < 16 && b.maxy - b.miny < 16) || b.minx <= -limit ||
+                           b.maxx >= limit || b.miny <= -limit || b.maxy >= limit);
+    };
+    if (lines_ && lines_->count() && (fresh || unmeasurable(now))) {
+        const TViewTransform t = BuildViewMatrix(view, width(), height());
+        const TViewExtent extent = ComputeExtent(&(*lines_)[0], lines_->count(), t.rot);
+        if (fresh && !extent.any) {
+            // Nothing to frame: start from the usual scale, so that what is typed into the
+            // new document is not drawn at the zoom the previous program needed.
+            const TViewState usual;
+            view.zoom = usual.zoom;
+            view.tx = usual.tx;
+            view.ty = usual.ty;
+            Repaint();
+            return;
+        }
+        if (FitToExtent(view, width(), height(), extent)) {
+            Repaint();
+            return;
+        }
+    }
     int passes = 0; // the last pass only asks for the picture, which Repaint paints
     const auto fit = [&] { return ++passes == 1 ? bounds() : TScreenBounds{}; };
     if (::FitAll(view, width(), height(), now, fit)) Repaint();
@@ -263,6 +289,11 @@ void TBackplotView::mouseMoveEvent(QMouseEvent* event) {
                                                 Fixed(p.z, decimals)));
     }
     if (moveit) Drag(at);
+}
+
+void TBackplotView::leaveEvent(QEvent* event) {
+    QWidget::leaveEvent(event);
+    emit pointerText(QString());
 }
 
 void TBackplotView::mouseReleaseEvent(QMouseEvent* event) {

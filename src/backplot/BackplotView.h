@@ -36,8 +36,10 @@ public:
 
     /// Draws the picture anew from the list (after a run, a view change, new options).
     void Repaint();
-    /// Scales and centres the view so the drawn program fills the window.
-    void FitAll();
+    /// Scales and centres the view so the drawn program fills the window. `fresh`: a newly
+    /// loaded program, framed from its own extent whatever the view showed before (an
+    /// empty one gets the usual scale).
+    void FitAll(bool fresh = false);
     void ApplyView(TStandardView which);
     void Rotate(TRotateStep step);
     void Zoom(bool in);
@@ -61,11 +63,13 @@ public:
     /// The picture as last painted (for tests and printing).
     const QImage& picture() const { return bit; }
     bool dragging() const { return moveit; }
+    /// The record the caret marker of the last paint marked (-1: none).
+    std::int64_t markedRecord() const { return caretknown_ ? caretrecord_ : -1; }
 
 signals:
     /// A click landed on a segment of a program block: select posvon … posbis.
     void blockPicked(std::int64_t posvon, std::int64_t posbis);
-    /// The program point under the mouse, as "X…, Y…, Z …".
+    /// The program point under the mouse, as "X…, Y…, Z …"; empty once the mouse left.
     void pointerText(const QString& text);
 
 protected:
@@ -79,6 +83,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     TScreenBounds PaintPicture();

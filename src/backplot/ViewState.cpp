@@ -1,5 +1,8 @@
 #include "backplot/ViewState.h"
 
+#include <algorithm>
+#include <cmath>
+
 void viewstate_detail::TurnByRotaryAxes(double& x, double& y, double& z, double a, double b,
                                         double c) {
     constexpr double degree = std::numbers::pi / 180;
@@ -53,6 +56,42 @@ TScreenBounds ComputeBounds(const TBackplotLine* records, std::size_t count, con
     for (std::size_t i = 0; i < count; ++i)
         if (CountsForBounds(records[i]) && ProjectPoint(m, records[i], p)) b.Extend(p);
     return b;
+}
+
+TViewExtent ComputeExtent(const TBackplotLine* records, std::size_t count, const tmat44& m) {
+    TViewExtent e;
+    for (std::size_t i = 0; i < count; ++i) {
+        const TBackplotLine& r = records[i];
+        if (!CountsForBounds(r)) continue;
+        double x = r.x + r.u, y = r.y + r.v, z = r.z + r.w;
+        if (r.a != 0 || r.b != 0 || r.c != 0)
+            viewstate_detail::TurnByRotaryAxes(x, y, z, r.a, r.b, r.c);
+        const double sx = x * m[0] + y * m[4] + z * m[8] + m[12];
+        const double sy = x * m[1] + y * m[5] + z * m[9] + m[13];
+        if (!std::isfinite(sx) || !std::isfinite(sy)) continue;
+        if (!e.any) {
+            e = {sx, sx, sy, sy, true};
+            continue;
+        }
+        e.minx = std::min(e.minx, sx);
+        e.maxx = std::max(e.maxx, sx);
+        e.miny = std::min(e.miny, sy);
+        e.maxy = std::max(e.maxy, sy);
+    }
+    return e;
+}
+
+bool FitToExtent(TViewState& view, int width, int height, const TViewExtent& extent) {
+    if (!extent.any || width <= 0 || height <= 0) return false;
+    const double w = std::max(1, width - 50), h = std::max(1, height - 50);
+    const double sx = extent.maxx - extent.minx, sy = extent.maxy - extent.miny;
+    double zoom = HUGE_VAL;
+    if (sx > 0) zoom = std::min(zoom, w / sx);
+    if (sy > 0) zoom = std::min(zoom, h / sy);
+    if (std::isfinite(zoom) && zoom > 0) view.zoom = zoom;
+    view.tx = -(extent.minx + extent.maxx) / 2 * view.zoom;
+    view.ty = -(extent.miny + extent.maxy) / 2 * view.zoom;
+    return true;
 }
 
 void ApplyStandardView(TViewState& view, TStandardView which) {

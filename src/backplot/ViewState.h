@@ -143,6 +143,19 @@ void RotateView(TViewState& view, TRotateStep step); ///< pi/16 per step
 void ZoomIn(TViewState& view);                       ///< x 1.1
 void ZoomOut(TViewState& view);                      ///< x 1/1.1
 
+/// The extent of the visible program records seen through `rot` (the rotation of a view
+/// without its zoom and pan), in unrounded, unclamped units: what a view of zoom 1 would
+/// show. Unlike pixel bounds it measures a program whatever the current zoom.
+struct TViewExtent {
+    double minx = 0, maxx = 0, miny = 0, maxy = 0;
+    bool any = false; ///< a record counted
+};
+TViewExtent ComputeExtent(const TBackplotLine* records, std::size_t count, const tmat44& rot);
+
+/// Scales and centres `view` so that `extent` fills width x height less 25 pixels on each
+/// side (a single point is only centred). False for an empty extent or window.
+bool FitToExtent(TViewState& view, int width, int height, const TViewExtent& extent);
+
 /// Fit all: scales the view so that `bounds` (of the last paint) fit into width x height
 /// with a margin, calls `repaint` (which paints and returns the new bounds), centres the
 /// picture from those bounds and calls `repaint` again. Does nothing and returns false when

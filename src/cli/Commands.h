@@ -13,15 +13,31 @@
 int LinesCommand(const std::vector<std::string>& args);
 int ToolpathCommand(const std::vector<std::string>& args);
 int PlotCommand(const std::vector<std::string>& args);
+int DxfObjectsCommand(const std::vector<std::string>& args);
+int ExportDxfCommand(const std::vector<std::string>& args);
+int PrintCommand(const std::vector<std::string>& args);
+int SendCommand(const std::vector<std::string>& args);
+int DxfEditCommand(const std::vector<std::string>& args);
+
+/// Says on standard error how a run that did not end normally ended, and returns the exit
+/// status: 3 when --max-blocks or --max-records stopped it, 4 when it failed, 1 when the
+/// memory ran out, else 0.
+int ReportRunEnd(const std::string& file, const TRunResult& result, std::size_t records);
 
 extern const char* const linesUsage;
 /// Made from the option tables: the interpreter's flags and the command's own.
 std::string ToolpathUsage();
 std::string PlotUsage();
+std::string DxfObjectsUsage();
+extern const char* const exportDxfUsage;
+extern const char* const printUsage;
+extern const char* const sendUsage;
+extern const char* const dxfEditUsage;
 
 /// The limits of a run, taken by every command that runs the interpreter.
 struct TRunLimitFlags {
     std::uint64_t maxBlocks = 100000000;
+    std::uint64_t maxRecords = DefaultRecordLimit();
     void ApplyTo(TRunLimits& limits) const;
 };
 extern const std::span<const TOption<TRunLimitFlags>> runLimitFlags;

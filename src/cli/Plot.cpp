@@ -109,11 +109,12 @@ int PlotCommand(const std::vector<std::string>& args) {
     TCliHost host(options);
     TInterpreter interpreter(host);
     limits.ApplyTo(interpreter.limits);
-    interpreter.CalcBtnClick(doc);
+    const TRunResult result = interpreter.CalcBtnClick(doc);
     plot.render.colors = options.colors;
     if (!RenderToPng(interpreter.lines(), plot, out)) {
         std::fprintf(stderr, "orvantis-cli: cannot write %s\n", out.c_str());
         return 2;
     }
-    return 0;
+    // The picture shows what the run made; the status says whether it is all.
+    return ReportRunEnd(file, result, interpreter.lines().count());
 }

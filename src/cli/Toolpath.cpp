@@ -168,17 +168,28 @@ int ToolpathCommand(const std::vector<std::string>& args) {
         std::fputs(out.c_str(), stderr);
     }
 
+    return ReportRunEnd(a.file, result, interpreter.lines().count());
+}
+
+int ReportRunEnd(const std::string& file, const TRunResult& result, std::size_t records) {
     switch (result.end) {
     case TRunEnd::BlockLimit:
         std::fprintf(stderr, "orvantis-cli: %s: stopped after %llu blocks (--max-blocks)\n",
-                     a.file.c_str(), static_cast<unsigned long long>(result.blocks));
+                     file.c_str(), static_cast<unsigned long long>(result.blocks));
+        return 3;
+    case TRunEnd::RecordLimit:
+        std::fprintf(stderr,
+                     "orvantis-cli: %s: line %lld: stopped at %llu records (--max-records)\n",
+                     file.c_str(), static_cast<long long>(result.failedLine + 1),
+                     static_cast<unsigned long long>(records));
         return 3;
     case TRunEnd::Failed:
-        std::fprintf(stderr, "orvantis-cli: %s: line %lld: the run ended: %s\n", a.file.c_str(),
+        // Scripts must tell a failed run from a good one, though what it made is printed.
+        std::fprintf(stderr, "orvantis-cli: %s: line %lld: the run ended: %s\n", file.c_str(),
                      static_cast<long long>(result.failedLine + 1), result.failure.c_str());
-        return 0;
+        return 4;
     case TRunEnd::OutOfMemory:
-        std::fprintf(stderr, "orvantis-cli: %s: out of memory\n", a.file.c_str());
+        std::fprintf(stderr, "orvantis-cli: %s: out of memory\n", file.c_str());
         return 1;
     default:
         return 0;

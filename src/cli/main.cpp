@@ -17,6 +17,11 @@ void PrintUsage(std::FILE* to) {
     std::fputs(linesUsage, to);
     std::fputs(ToolpathUsage().c_str(), to);
     std::fputs(PlotUsage().c_str(), to);
+    std::fputs(DxfObjectsUsage().c_str(), to);
+    std::fputs(exportDxfUsage, to);
+    std::fputs(printUsage, to);
+    std::fputs(sendUsage, to);
+    std::fputs(dxfEditUsage, to);
     std::fputs("  --help       show this text\n", to);
 }
 
@@ -32,6 +37,11 @@ int main(int argc, char** argv) {
     if (command == "lines") return LinesCommand(args);
     if (command == "toolpath") return ToolpathCommand(args);
     if (command == "plot") return PlotCommand(args);
+    if (command == "dxf-objects") return DxfObjectsCommand(args);
+    if (command == "export-dxf") return ExportDxfCommand(args);
+    if (command == "print") return PrintCommand(args);
+    if (command == "send") return SendCommand(args);
+    if (command == "dxf-edit") return DxfEditCommand(args);
     std::fprintf(stderr, "orvantis-cli: unknown command '%s'\n\n", command.c_str());
     PrintUsage(stderr);
     return 1;

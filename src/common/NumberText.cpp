@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <string_view>
 #include <system_error>
 
 namespace {
@@ -74,6 +75,12 @@ void AppendNumber(std::string& out, double value) {
     }
     const std::size_t start = out.size();
     auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 20);
+    // Below the last of the 20 decimals: written as zero is, not as "0." or "-0.".
+    if (std::string_view(buf, std::size_t(res.ptr - buf)).find_first_of("123456789") ==
+        std::string_view::npos) {
+        out += '0';
+        return;
+    }
     out.append(buf, res.ptr);
     StripTrailingZeros(out, start);
 }
@@ -124,5 +131,52 @@ bool ReadNumber(std::string_view text, double& value) {
         if (res.ec != std::errc() || res.ptr != text.data() + e) return false;
     }
     value = negative ? -v : v;
+    return true;
+}
+
+void AppendDxfNumber(std::string& out, double value) {
+    if (!std::isfinite(value) || value == 0) {
+        out += '0';
+        return;
+    }
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
+    std::string_view text(buf, std::size_t(res.ptr - buf));
+    if (text.find('e') == std::string_view::npos) {
+        out += text;
+        return;
+    }
+    res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 20);
+    if (res.ec != std::errc()) { // larger than the buffer: only values beyond 1e40 or so
+        std::string big(400, '\0');
+        res =
+            std::to_chars(big.data(), big.data() + big.size(), value, std::chars_format::fixed, 20);
+        out.append(big.data(), res.ptr);
+        return;
+    }
+    out.append(buf, res.ptr);
+}
+
+std::string FormatDxfNumber(double value) {
+    std::string s;
+    AppendDxfNumber(s, value);
+    return s;
+}
+
+bool ReadDxfReal(std::string_view text, double& value) {
+    std::size_t b = 0, e = text.size();
+    while (b < e && (text[b] == ' ' || text[b] == '\t' || text[b] == '\r'))
+        ++b;
+    while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\t' || text[e - 1] == '\r'))
+        --e;
+    if (b < e && text[b] == '+') ++b;
+    if (b == e) return false;
+    // from_chars would take "inf" and "nan": only digits, a point and an exponent count here.
+    const char c0 = text[b] == '-' && b + 1 < e ? text[b + 1] : text[b];
+    if (!((c0 >= '0' && c0 <= '9') || c0 == '.')) return false;
+    double v = 0;
+    auto res = std::from_chars(text.data() + b, text.data() + e, v, std::chars_format::general);
+    if (res.ec != std::errc() || res.ptr != text.data() + e || !std::isfinite(v)) return false;
+    value = v;
     return true;
 }

@@ -54,6 +54,7 @@ void TEditBuffer::SetChanged() {
 // ---- files ---------------------------------------------------------------------------
 
 void TEditBuffer::NewItNow() {
+    lineendknown_ = false;
     f.reset();
     mem = std::make_unique<TMemory>(0, true, nullptr);
     cursor.Attach(mem.get());
@@ -84,6 +85,7 @@ TFileResult TEditBuffer::OpenFileWithName(const std::string& sfn) {
         f = std::move(file);
         mem = std::make_unique<TMemory>(f->Size(), false, f.get());
         cursor.Attach(mem.get());
+        lineendknown_ = false;
         SetUnChanged();
     } else {
         // Forget the name: a later save must not write the empty document over a file
@@ -150,6 +152,7 @@ bool TEditBuffer::insertchar(unsigned char bb) {
     if (overwrite && curx < size()) {
         unsigned char old = 0;
         if (!mem->getdata(curx, 1, &old) || !mem->setdata(curx, 1, &bb)) return false;
+        ForgetLineEnd(curx);
         if (!noundo) {
             FreeUndoneUndos();
             teditundo* last = undos.count() ? &undos[undos.count() - 1] : nullptr;
@@ -166,6 +169,7 @@ bool TEditBuffer::insertchar(unsigned char bb) {
         }
     } else {
         if (!mem->insertdata(curx, 1, &bb)) return false;
+        ForgetLineEnd(curx);
         if (!noundo) {
             FreeUndoneUndos();
             teditundo* last = undos.count() ? &undos[undos.count() - 1] : nullptr;
@@ -188,6 +192,7 @@ bool TEditBuffer::insertchar(unsigned char bb) {
 bool TEditBuffer::insertText(const void* buf, std::int64_t len) {
     if (len <= 0) return true;
     if (!mem->insertdata(curx, len, buf)) return false;
+    ForgetLineEnd(curx);
     if (!noundo) {
         FreeUndoneUndos();
         teditundo* r = NewUndoRecord(undokind_insert, curx);
@@ -204,6 +209,7 @@ bool TEditBuffer::deletechar(bool isbackspace) {
     if (curx < 0 || curx >= size()) return true; // nothing behind the caret
     unsigned char b = 0;
     if (!mem->getdata(curx, 1, &b) || !mem->deletedata(curx, 1)) return false;
+    ForgetLineEnd(curx);
     if (!noundo) {
         FreeUndoneUndos();
         teditundo* last = undos.count() ? &undos[undos.count() - 1] : nullptr;
@@ -248,6 +254,7 @@ bool TEditBuffer::deleteRange() {
     } else if (!mem->deletedata(s, e - s)) {
         return false;
     }
+    ForgetLineEnd(s);
     posy = std::min(posy, s);
     curx = markx = s;
     if (!inupdate) {
@@ -293,6 +300,7 @@ bool TEditBuffer::RevertRecord(const teditundo& r) {
     case undokind_overwrite:
         curx = markx = r.pos;
         posy = r.toppos;
+        ForgetLineEnd(r.pos);
         return mem->setdata(r.pos, r.oldlen, r.oldbytes);
     default:
         curx = markx = r.pos;
@@ -314,6 +322,7 @@ bool TEditBuffer::ReapplyRecord(const teditundo& r) {
     case undokind_overwrite:
         curx = markx = r.pos;
         posy = r.toppos;
+        ForgetLineEnd(r.pos);
         if (!mem->setdata(r.pos, r.newlen, r.newbytes)) return false;
         curx = markx = r.pos + r.newlen;
         return true;
@@ -359,6 +368,42 @@ void TEditBuffer::ReDo() {
 
 // ---- line operations -------------------------------------------------------------------
 
+const std::string& TEditBuffer::LineEnd() const {
+    if (lineendknown_) return lineend_;
+    static const std::string crlf = "\r\n", lf = "\n", cr = "\r";
+    const std::string* end = &crlf;
+    lineendat_ = -1;
+    constexpr std::int64_t chunk = 65536;
+    std::string bytes;
+    for (std::int64_t pos = 0; pos < size() && lineendat_ < 0; pos += chunk) {
+        // One byte more than the chunk, so that a CR at its end sees the LF after it.
+        bytes = GetText(pos, chunk + 1);
+        if (bytes.empty()) break; // unreadable: the program's own line end
+        const std::size_t n = std::min<std::size_t>(bytes.size(), std::size_t(chunk));
+        for (std::size_t i = 0; i < n; ++i) {
+            if (bytes[i] == '\n') {
+                end = &lf;
+            } else if (bytes[i] == '\r') {
+                end = i + 1 < bytes.size() && bytes[i + 1] == '\n' ? &crlf : &cr;
+            } else {
+                continue;
+            }
+            lineendat_ = pos + std::int64_t(i);
+            break;
+        }
+    }
+    lineend_ = *end;
+    lineendknown_ = true;
+    return lineend_;
+}
+
+void TEditBuffer::ForgetLineEnd(std::int64_t pos) {
+    // A change up to the byte after the first break can make or change the first line end;
+    // without a break any change can make one.
+    if (lineendknown_ && (lineendat_ < 0 || pos <= lineendat_ + std::int64_t(lineend_.size())))
+        lineendknown_ = false;
+}
+
 void TEditBuffer::MarkLine() {
     markx = cursor.olpos;
     curx = cursor.lpos - 1;
@@ -369,11 +414,13 @@ void TEditBuffer::MarkLine() {
 }
 
 bool TEditBuffer::ReplaceLine(const std::string& s) {
+    // Taken before the line goes: it may be the first line, which sets the line end.
+    const std::string line = s + LineEnd();
     markx = cursor.olpos;
     curx = cursor.lpos;
     if (!deleteRange()) return false;
-    if (!insertText(s + "\r\n")) return false;
-    cursor.lpos = cursor.olpos + std::int64_t(s.size()) + 2;
+    if (!insertText(line)) return false;
+    cursor.lpos = cursor.olpos + std::int64_t(line.size());
     return true;
 }
 

@@ -134,7 +134,13 @@ public:
     std::int64_t alinenr() const { return cursor.alinenr; }
     TLineCursor& linecursor() { return cursor; }
 
+    /// The line end of every line the program writes into this document: the end of its
+    /// first line (CR LF, LF or a lone CR), CR LF while it has none. A document keeps the
+    /// line ends it came with.
+    const std::string& LineEnd() const;
+
     void MarkLine();
+    /// Replaces the current line and its end by `s` followed by LineEnd().
     bool ReplaceLine(const std::string& s);
     bool DeleteLine();
 
@@ -145,6 +151,8 @@ private:
     bool ReapplyRecord(const teditundo& r);
     /// Undo (back) or redo one group of records, or one record with `onlyonestep`.
     void StepThroughGroup(bool back);
+    /// A change at `pos` may have changed the first line end.
+    void ForgetLineEnd(std::int64_t pos);
 
     std::unique_ptr<TSourceFile> f;
     std::unique_ptr<TMemory> mem;
@@ -156,6 +164,11 @@ private:
     std::uint32_t aundogroup = 0;
     bool isinoneundogroup = false;
     bool noundo = false;
+
+    // LineEnd() scans up to the first line break once; changes behind it keep the answer.
+    mutable std::string lineend_;
+    mutable bool lineendknown_ = false;
+    mutable std::int64_t lineendat_ = -1; ///< offset of the first break, -1: none
 
     TEditView noview_;
     TEditView* view_ = &noview_;

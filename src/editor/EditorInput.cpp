@@ -2,6 +2,7 @@
 // control. Every change of the text goes through the core buffer's primitives.
 
 #include "editor/EditorSearchForms.h"
+#include "editor/EditorTexts.h"
 #include "editor/TTextEditorLightningFast.h"
 
 #include <QAction>
@@ -13,6 +14,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QStatusBar>
 
 namespace {
 
@@ -40,6 +42,13 @@ std::string FromPrivateBlock(const QByteArray& block) {
         n |= std::uint32_t(static_cast<unsigned char>(block[i])) << (8 * i);
     const auto have = std::uint64_t(block.size() - 4);
     return std::string(block.constData() + 4, std::size_t(std::min<std::uint64_t>(n, have)));
+}
+
+/// The first character of `text` that has no Latin-1 byte; 0 when every one has one.
+char32_t FirstNonLatin1(const QString& text) {
+    for (const char32_t c : text.toUcs4())
+        if (c > 0xff) return c;
+    return 0;
 }
 
 } // namespace
@@ -96,7 +105,7 @@ void TTextEditorLF::Backspace() {
 void TTextEditorLF::TypeChar(unsigned code) {
     if (doc.IsSomethingSelected()) doc.deleteRange();
     if (code == '\r' || code == '\n') {
-        doc.insertText("\r\n");
+        doc.insertText(doc.LineEnd()); // the document's own line end
     } else {
         if (insertuppercase && code >= 'a' && code <= 'z') code -= 32;
         doc.insertchar(static_cast<unsigned char>(code & 0xff));
@@ -242,6 +251,12 @@ void TTextEditorLF::keyPressEvent(QKeyEvent* e) {
         QAbstractScrollArea::keyPressEvent(e);
         return;
     }
+    // The document is bytes shown as Latin-1: a character without such a byte must not
+    // become some other byte.
+    if (const char32_t bad = FirstNonLatin1(text)) {
+        RefuseCharacter(bad);
+        return;
+    }
     for (QChar ch : text) {
         const unsigned code = ch.unicode();
         if (code < 32 && code != '\t') continue; // control characters are no text
@@ -327,20 +342,20 @@ void TTextEditorLF::mouseReleaseEvent(QMouseEvent* e) {
         UpdateCaretPos(true, false);
         return;
     }
-    // The move goes through the clipboard in the private format, so NUL bytes survive it;
-    // and it is one undo step.
+    // The drag carries its own data in the private format, so NUL bytes survive it and the
+    // clipboard stays as the user had it; the move is one undo step.
+    const std::unique_ptr<QMimeData> dragged = SelectionMimeData();
     doc.StartUndoGroup();
-    copytoclipboard();
     if (e->modifiers() & Qt::ControlModifier) {
         doc.curx = doc.markx = dragx;
-        PasteFromClipBoard();
+        PasteMimeData(dragged.get());
     } else if (dragx < s) {
         doc.deleteRange();
         doc.curx = doc.markx = dragx;
-        PasteFromClipBoard();
+        PasteMimeData(dragged.get());
     } else {
         doc.curx = doc.markx = dragx;
-        PasteFromClipBoard();
+        PasteMimeData(dragged.get());
         const std::int64_t end = doc.curx;
         doc.markx = s;
         doc.curx = t;
@@ -530,14 +545,42 @@ void TTextEditorLF::PasteBytes(const std::string& bytes) {
 }
 
 void TTextEditorLF::PasteFromClipBoard() {
-    const QMimeData* m = QApplication::clipboard()->mimeData();
+    PasteMimeData(QApplication::clipboard()->mimeData());
+    UpdateCaretPos(true, false);
+}
+
+void TTextEditorLF::PasteMimeData(const QMimeData* m) {
     if (m && m->hasFormat(clipformat)) {
         PasteBytes(FromPrivateBlock(m->data(clipformat)));
     } else if (m && m->hasText()) {
-        const QByteArray latin1 = m->text().toLatin1();
+        const QString text = m->text();
+        if (const char32_t bad = FirstNonLatin1(text)) {
+            RefuseCharacter(bad); // a part of the text would be a different text
+            return;
+        }
+        const QByteArray latin1 = text.toLatin1();
         PasteBytes(std::string(latin1.constData(), std::size_t(latin1.size())));
     }
-    UpdateCaretPos(true, false);
+}
+
+std::unique_ptr<QMimeData> TTextEditorLF::SelectionMimeData() const {
+    auto data = std::make_unique<QMimeData>();
+    const std::int64_t s = std::min(doc.markx, doc.curx), t = std::max(doc.markx, doc.curx);
+    std::string bytes = doc.GetText(s, t - s);
+    data->setData(clipformat, PrivateBlock(bytes));
+    bytes.resize(std::min(bytes.size(), bytes.find('\0'))); // text ends at a NUL
+    data->setText(QString::fromLatin1(bytes.data(), qsizetype(bytes.size())));
+    return data;
+}
+
+void TTextEditorLF::RefuseCharacter(char32_t c) {
+    // Only the fixed part passes the translation hook: the database learns one text.
+    const QString fixed = QString::fromUtf8(NotLatin1Text());
+    QString shown = fixed;
+    if (OnNeedTranslation) OnNeedTranslation(fixed, shown);
+    const QString code = QStringLiteral("%1").arg(std::uint32_t(c), 4, 16, QLatin1Char('0'));
+    shown += " \"" + QString::fromUcs4(&c, 1) + "\" (U+" + code.toUpper() + ")";
+    if (infostatusbar) infostatusbar->showMessage(shown, 10000);
 }
 
 // ---- search, replace, go-to

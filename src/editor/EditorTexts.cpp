@@ -28,3 +28,9 @@ const std::string& EditorText(int index) {
     if (index < 1 || index > editortextcount) return texts[0];
     return texts[std::size_t(index)];
 }
+
+const std::string& NotLatin1Text() {
+    static const std::string text = "Nicht eingefügt: dieses Zeichen gibt es im Zeichensatz "
+                                    "ISO 8859-1 (Latin-1) der Datei nicht:";
+    return text;
+}

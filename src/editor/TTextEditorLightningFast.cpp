@@ -173,6 +173,7 @@ void TTextEditorLF::UpdateStatus() {
                    QStringLiteral("%1").arg(doc.curx, 4, 16, QLatin1Char('0')).toUpper();
     if (poslabel) poslabel->setText(positiontext);
     if (modelabel) modelabel->setText(modetext);
+    emit StatusChanged();
 }
 
 // ---- properties ------------------------------------------------------------------------------

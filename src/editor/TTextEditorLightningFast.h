@@ -20,11 +20,13 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QAction;
 class QLabel;
 class QMenu;
+class QMimeData;
 class QStatusBar;
 class TSearchForm;
 class TSearchRepForm;
@@ -140,6 +142,8 @@ public:
 signals:
     void OnChange();
     void OnLineChange();
+    /// After every caret update: caret, selection or undo state may have changed.
+    void StatusChanged();
 
 protected:
     bool event(QEvent* e) override;
@@ -184,6 +188,13 @@ private:
     std::int64_t OffsetAt(QPoint pt) const;
     void MakeMausClick(QPoint pt, bool markupt, bool update);
     void PasteBytes(const std::string& bytes);
+    /// Pastes the private block of `m`, else its text (refused whole when a character has
+    /// no Latin-1 byte).
+    void PasteMimeData(const QMimeData* m);
+    /// The selection in the private format and as text (what a drag carries).
+    std::unique_ptr<QMimeData> SelectionMimeData() const;
+    /// Says in the status line that `c` has no byte in the document and was not inserted.
+    void RefuseCharacter(char32_t c);
     unsigned char ByteAt(std::int64_t pos) const;
     void TypeChar(unsigned code);
     void Backspace();

@@ -118,7 +118,9 @@ void TInterpreter::DrawArc(bool increasing, double c1, double c2, double radius,
     double turns = 1;
     if (l.given) {
         turns = std::nearbyint(std::fabs(l.value)); // ties to even
-        if (!(turns < 9e16)) return;                // more chords than can be counted
+        // 99 chords a turn: turns whose chords the list could not hold fail the block.
+        if (!CountWithinLimit(99 * turns, "turn count")) return;
+        if (!(turns < 9e16)) return; // more chords than can be counted
         (increasing ? beta : alpha) += (turns - 1) * twoPi;
     }
     const double chords = 99 * turns; // L0: none, the arc is not drawn
@@ -144,7 +146,8 @@ void TInterpreter::DrawArc(bool increasing, double c1, double c2, double radius,
         }
         p[ax.first] = c1 + radius * co;
         p[ax.second] = c2 + radius * si;
-        p[ax.linear] = start[ax.linear] + along * double(k) / chords;
+        // The fraction first: along * k alone may overflow where the result does not.
+        p[ax.linear] = start[ax.linear] + along * (double(k) / chords);
         AddLineSegment(p);
     }
 }

@@ -78,11 +78,38 @@ void TInterpreter::Transform(TAxes& p) const {
         if (t.mirror[a]) p[a] = 2 * t.mirrorCentre[a] - p[a];
 }
 
+bool TInterpreter::CanMove(const TAxes& d) {
+    if (lines_.count() == 0) return true;
+    for (int a = 0; a < axisCount; ++a) {
+        if (d[a] == 0) continue;
+        if (!std::isfinite(lowest_[a] + d[a]) || !std::isfinite(highest_[a] + d[a])) {
+            Fail("coordinate is not finite");
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TInterpreter::CanScale(double f) {
+    if (lines_.count() == 0) return true;
+    for (int a : {axX, axY, axZ, axU, axV, axW}) {
+        if (!std::isfinite(lowest_[a] * f) || !std::isfinite(highest_[a] * f)) {
+            Fail("coordinate is not finite");
+            return false;
+        }
+    }
+    return true;
+}
+
 void TInterpreter::MoveRecords(const TAxes& d) {
     bool any = false;
     for (double v : d)
         any = any || v != 0;
-    if (!any) return;
+    if (!any || lines_.count() == 0 || !CanMove(d)) return;
+    for (int a = 0; a < axisCount; ++a) {
+        lowest_[a] += d[a];
+        highest_[a] += d[a];
+    }
     host_.ListWillChange();
     for (std::size_t i = 0; i < lines_.count(); ++i) {
         TBackplotLine& r = lines_[i];
@@ -115,9 +142,20 @@ void TInterpreter::SelectWorkOffset(int k) {
 
 void TInterpreter::SetUnits(bool metric) {
     if (metric == metric_) return;
-    metric_ = metric;
-    host_.ListWillChange();
     const double f = metric ? inch : 1 / inch;
+    if (!CanScale(f)) return;
+    metric_ = metric;
+    // The position is rescaled with the path, so that the next move starts where the drawn
+    // path ends. In polar form the angle stays.
+    const int angle = plane_ == 18 ? axX : plane_ == 19 ? axZ : axY;
+    for (TAxes* p : {&cur_, &prev_})
+        for (int a : {axX, axY, axZ, axU, axV, axW})
+            if (!(polar_ && a == angle)) (*p)[a] *= f;
+    for (int a : {axX, axY, axZ, axU, axV, axW}) {
+        lowest_[a] *= f;
+        highest_[a] *= f;
+    }
+    host_.ListWillChange();
     for (std::size_t i = 0; i < lines_.count(); ++i) {
         TBackplotLine& r = lines_[i];
         r.x *= f;
@@ -244,6 +282,14 @@ void TInterpreter::PositionPreset() {
     if (latheA && (Reg('U').given || Reg('W').given)) {
         // G50 with U or W: the secondary axes are taken into the path, both of them, since
         // both become zero.
+        TAxes d{};
+        d[axU] = cur_[axU];
+        d[axW] = cur_[axW];
+        if (!CanMove(d)) return;
+        for (int a : {axU, axW}) {
+            lowest_[a] += d[a];
+            highest_[a] += d[a];
+        }
         host_.ListWillChange();
         for (std::size_t i = 0; i < lines_.count(); ++i) {
             TBackplotLine& r = lines_[i];

@@ -89,6 +89,7 @@ void TInterpreter::HolePattern() {
     switch (pattern) {
     case 'B': { // bolt circle
         const double c = haas ? l : k;
+        if (!CountWithinLimit(c, "hole count")) break;
         if (haas) AddLineSegment(cur_);
         const std::int64_t n = HoleCount(c);
         for (std::int64_t h = 0; h < n && !Stopping(); ++h) {
@@ -99,6 +100,7 @@ void TInterpreter::HolePattern() {
     }
     case 'A': { // arc of holes
         const double step = haas ? k : p;
+        if (!CountWithinLimit(haas ? l : k, "hole count")) break;
         if (haas) AddLineSegment(cur_);
         const std::int64_t n = HoleCount(haas ? l : k);
         for (std::int64_t h = 0; h < n && !Stopping(); ++h) {
@@ -108,6 +110,7 @@ void TInterpreter::HolePattern() {
         break;
     }
     case 'L': { // line of holes, starting at the current point
+        if (!CountWithinLimit(haas ? l : k, "hole count")) break;
         AddLineSegment(cur_);
         const std::int64_t n = HoleCount(haas ? l : k);
         const double dx = i * std::cos(j * degree), dy = i * std::sin(j * degree);
@@ -119,6 +122,7 @@ void TInterpreter::HolePattern() {
         break;
     }
     case 'G': { // grid, rows run in a zig-zag
+        if (!CountWithinLimit(std::nearbyint(k) * std::nearbyint(p), "hole count")) break;
         const std::int64_t rows = HoleCount(k), perRow = HoleCount(p);
         double hx = x, hy = y, stepX = i;
         if (perRow == 0) break;

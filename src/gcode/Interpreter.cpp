@@ -1,8 +1,12 @@
 #include "gcode/Interpreter.h"
 
+#include "common/MemoryBudget.h"
 #include "editor/EditBuffer.h"
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
+#include <limits>
 #include <new>
 
 namespace {
@@ -10,6 +14,10 @@ namespace {
 constexpr char axisLetters[axisCount] = {'X', 'Y', 'Z', 'A', 'B', 'C', 'U', 'V', 'W'};
 
 } // namespace
+
+std::uint64_t DefaultRecordLimit() {
+    return RecordsInHalfOf(PhysicalMemoryBytes(), sizeof(TBackplotLine));
+}
 
 TInterpreter::TInterpreter(TInterpreterHost& host) : host_(host) {}
 
@@ -54,6 +62,8 @@ void TInterpreter::StartRun(TEditBuffer& program) {
     // The list is rebuilt in the same block: a toolpath of a gigabyte is not faulted in anew
     // on every run (a program is usually run again after a small edit).
     lines_.ClearKeepingBlock();
+    lowest_.fill(std::numeric_limits<double>::infinity());
+    highest_.fill(-std::numeric_limits<double>::infinity());
     donotdraw = false;
     vars_.Reset();
     plane_ = options_.IsLathe() ? 18 : 17;
@@ -283,6 +293,13 @@ void TInterpreter::Fail(const std::string& why) {
     Stop(TRunEnd::Failed);
 }
 
+bool TInterpreter::CountWithinLimit(double count, const char* what) {
+    // Compared as reals: a count of 1e300 must not wrap into a small integer.
+    if (!(std::fabs(std::nearbyint(count)) > double(limits.maxRecords))) return true;
+    Fail(std::string(what) + " beyond the record limit");
+    return false;
+}
+
 void TInterpreter::EndRun() {
     // Subprogram files still open are closed, innermost first, and the main program is the
     // text read again.
@@ -317,9 +334,19 @@ void TInterpreter::AddMoveSegment(const TAxes& p) {
 }
 
 void TInterpreter::AddRecord(const TAxes& p, bool visible) {
+    if (Stopping()) return; // a run that ends makes no more records
     if (lines_.count() >= limits.maxRecords) {
+        result_.failedLine = curLineNr_;
         Stop(TRunEnd::RecordLimit);
         return;
+    }
+    // An overflow (incremental sums, rotation, scaling) never reaches the list: the picture
+    // and every printed value stay numbers.
+    for (int a = 0; a < axisCount; ++a) {
+        if (!std::isfinite(p[a])) {
+            Fail("coordinate is not finite");
+            return;
+        }
     }
     TBackplotLine r{};
     if (curLineNr_ == -1) {
@@ -347,6 +374,10 @@ void TInterpreter::AddRecord(const TAxes& p, bool visible) {
     if (!added) {
         Stop(TRunEnd::OutOfMemory);
         return;
+    }
+    for (int a = 0; a < axisCount; ++a) {
+        lowest_[a] = std::min(lowest_[a], p[a]);
+        highest_[a] = std::max(highest_[a], p[a]);
     }
     if (live_) host_.SegmentAdded(*added, lines_.count() - 1);
 }

@@ -37,6 +37,10 @@ struct TRunLimits {
     std::uint64_t maxRecords = UINT64_MAX; ///< stop when the list holds this many records
 };
 
+/// The record limit for a run the user cannot watch fill the memory: the records that fit
+/// in half of the machine's physical memory.
+std::uint64_t DefaultRecordLimit();
+
 /// The one-shot codes of a block whose actions run in the block's action sequence (G54 ...
 /// G59, G15/G16 and G20/G21 act at once when read). Cleared at the start of every block.
 struct TBlockCodes {
@@ -165,6 +169,9 @@ private:
     void AfterBlock();
     void EndRun();
     void Fail(const std::string& why);
+    /// The records one block asks for (a hole count, the chords of many turns): false, and
+    /// the run fails, when they are beyond the record limit, so that nothing is allocated.
+    bool CountWithinLimit(double count, const char* what);
     /// True when any of X, Y, Z, A, B, C, U, V, W, I, J, K is given in the block.
     bool GivesAxisOrCentre() const;
 
@@ -240,8 +247,13 @@ private:
     void LocalShift();           ///< G52
     void PositionPreset();       ///< G92, G50 in lathe code system A
     void MirroringMCodes(int m); ///< M87, M88, M89
-    /// Moves every record by `delta` (nine values) and tells the host.
+    /// Moves every record by `delta` (nine values) and tells the host. The run fails instead
+    /// when a moved value would not be finite.
     void MoveRecords(const TAxes& delta);
+    /// True when every record's value on each axis stays finite moved by `delta` / scaled
+    /// by `factor` (on x, y, z, u, v, w); else the run fails.
+    bool CanMove(const TAxes& delta);
+    bool CanScale(double factor);
     void Transform(TAxes& p) const;
 
     /// Appends a record for a move to p with the current pen; drawn unless `donotdraw`.
@@ -271,6 +283,9 @@ private:
 
     TBackplotLine* aline = nullptr;
     TDynaArray<TBackplotLine> lines_{&aline};
+    /// The smallest and largest value of each axis over the list: a move or scaling of every
+    /// record stays finite when it does for these two (both are monotone).
+    TAxes lowest_{}, highest_{};
     TVariables vars_;
     TExpressionEvaluator eval_{vars_, host_};
 

@@ -38,7 +38,7 @@ enum class TRunEnd {
 struct TRunResult {
     TRunEnd end = TRunEnd::EndOfText;
     std::uint64_t blocks = 0;     ///< blocks (lines) run
-    std::int64_t failedLine = -1; ///< Failed: the line number of the block
+    std::int64_t failedLine = -1; ///< Failed, RecordLimit: the line number of the block
     std::string failure;          ///< Failed: what went wrong
 };
 

@@ -1,28 +1,37 @@
 // The main window driven as a user drives it, with its dialogs answered by the test.
 
 #include "app/FileBrowserTab.h"
+#include "app/HelpFile.h"
 #include "app/MainUnit.h"
 #include "app/SubprogramFolderForm.h"
 #include "backplot/BackplotRenderer.h"
 #include "backplot/BackplotView.h"
 #include "backplot/CalcForms.h"
+#include "backplot/CaretMarker.h"
 #include "backplot/ViewOptionsForm.h"
+#include "common/DynaArray.h"
 #include "editor/TTextEditorLightningFast.h"
 #include "gcode/InterpreterOptionTable.h"
 
 #include "TestSupport.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDir>
 #include <QDoubleSpinBox>
+#include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTimer>
+#include <QToolBar>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -583,9 +592,192 @@ private slots:
         QCOMPARE(calc->input()->text(), QStringLiteral("1+3.14159265358979"));
     }
 
+    void standardDialogsSpeakTheProgramsLanguage() {
+        QMessageBox box(QMessageBox::Question, QString(), QStringLiteral("?"),
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        QCOMPARE(box.button(QMessageBox::Yes)->text(), QStringLiteral("&Ja"));
+        QCOMPARE(box.button(QMessageBox::No)->text(), QStringLiteral("&Nein"));
+        QCOMPARE(box.button(QMessageBox::Cancel)->text(), QStringLiteral("Abbrechen"));
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"),
+                 QStringLiteral("Suchen in:"));
+    }
+
+    void outOfMemoryReportsAreShownByTheWindow() {
+        struct TRec {
+            double v[4];
+        };
+        QString shown;
+        QTimer::singleShot(0, form.get(), [&shown] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                shown = box->text();
+                box->accept();
+            }
+        });
+        TRec* current = nullptr;
+        TDynaArray<TRec> arr(&current);
+        const auto previous = dynaarray_detail::SetReallocFunction(
+            [](void*, std::size_t) -> void* { return nullptr; });
+        QVERIFY(!arr.Add());
+        dynaarray_detail::SetReallocFunction(previous);
+        QVERIFY2(shown.startsWith("Error 1 while trying to allocate "), qPrintable(shown));
+    }
+
+    void editActionsFollowTheDocumentAtOnce() {
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QMenu* menu = qobject_cast<QMenu*>(form->action("Rckgngig1")->parent());
+        emit menu->aboutToShow(); // nothing to undo yet: the undo items are off
+        QVERIFY(!form->action("Rckgngigeinzeln1")->isEnabled());
+        Type("G1");
+        QVERIFY(form->action("Rckgngigeinzeln1")->isEnabled());
+        QVERIFY(!form->action("Kopieren1")->isEnabled());
+        QTest::keyClick(form->memo1, Qt::Key_Left, Qt::ShiftModifier);
+        QVERIFY(form->action("Kopieren1")->isEnabled());
+        QTest::keyClick(form->memo1, Qt::Key_Right);
+        QTest::keyClick(form->memo1, Qt::Key_Z, Qt::ControlModifier | Qt::AltModifier);
+        QCOMPARE(Text(), std::string());
+        QVERIFY(!form->action("Rckgngig1")->isEnabled());
+        QVERIFY(form->action("Wiederholeneinzeln1")->isEnabled());
+        QTest::keyClick(form->memo1, Qt::Key_Y, Qt::ControlModifier | Qt::AltModifier);
+        QCOMPARE(Text(), std::string("G1"));
+    }
+
+    void pointerCoordinatesLeaveTheCaretStatusAlone() {
+        form->memo1->buffer().insertText(std::string("G0 X0 Y0\r\nG1 X10 Y10\r\n"));
+        form->run->Timer2->stop();
+        form->CalcBtnClick();
+        QApplication::processEvents();
+        QTest::mouseMove(form->PaintBox1, form->PaintBox1->rect().center());
+        auto* pointer = form->statusBar()->findChild<QLabel*>("pointerLabel");
+        QVERIFY(pointer);
+        QVERIFY2(pointer->text().startsWith("X"), qPrintable(pointer->text()));
+        QCOMPARE(form->statusBar()->currentMessage(), QString());
+        // the caret's status is still shown and follows the caret
+        QTest::keyClick(form->memo1, Qt::Key_End, Qt::ControlModifier);
+        const QString offset = "Offset: " + QString::number(form->memo1->buffer().curx) + ";";
+        QVERIFY(form->memo1->positionText().contains(offset));
+        bool shown = false;
+        for (QLabel* l : form->statusBar()->findChildren<QLabel*>())
+            shown = shown || (l->isVisible() && l->text().contains(offset));
+        QVERIFY(shown);
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(form->PaintBox1, &leave);
+        QCOMPARE(pointer->text(), QString());
+    }
+
+    void caretMarkerFollowsTheCaretAfterEndAndGoTo() {
+        form->memo1->buffer().insertText(
+            std::string("G0 X0 Y0\r\nG1 X10\r\nG1 Y10\r\nG1 X0\r\nG1 Y0\r\n"));
+        form->run->Timer2->stop();
+        form->CalcBtnClick();
+        TBackplotView* v = form->PaintBox1;
+        const auto expected = [this] {
+            return FindCaretRecord(&form->lines()[0], form->lines().count(),
+                                   form->memo1->buffer().curx);
+        };
+        QTRY_COMPARE(v->markedRecord(), expected()); // the caret behind the text: none
+        QVERIFY(form->GotoLineNumber(3, false));     // G1 Y10
+        QVERIFY(expected() >= 0);
+        QTRY_COMPARE(v->markedRecord(), expected());
+        QTest::keyClick(form->memo1, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(expected(), std::int64_t(-1));
+        QTRY_COMPARE(v->markedRecord(), std::int64_t(-1));
+        QTest::keyClick(form->memo1, Qt::Key_Home, Qt::ControlModifier);
+        QTRY_COMPARE(v->markedRecord(), expected());
+    }
+
+    void everyBackplotButtonIsVisible_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("default size") << QSize();
+        QTest::newRow("1280 x 800") << QSize(1280, 800);
+    }
+    void everyBackplotButtonIsVisible() {
+        QFETCH(QSize, size);
+        if (size.isValid()) form->resize(size);
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QApplication::processEvents();
+        const auto bars = form->viewPane->findChildren<QToolBar*>();
+        QVERIFY(bars.size() >= 2);
+        int buttons = 0;
+        for (QToolBar* bar : bars)
+            for (QAction* a : bar->actions()) {
+                if (a->isSeparator()) continue;
+                QWidget* w = bar->widgetForAction(a);
+                QVERIFY2(w && w->isVisible(), qPrintable(a->text() + " is in the overflow"));
+                ++buttons;
+            }
+        QCOMPARE(buttons, 9 + 2 + 16 + 3); // run buttons, delay, views, mouse modes
+    }
+
+    void fitAfterAFreshLoadFramesTheNewProgram() {
+        std::string large;
+        for (int i = 0; i < 20000; ++i)
+            large +=
+                "G1 X" + std::to_string(i * 50) + " Y" + std::to_string((i % 2) * 50000) + "\r\n";
+        WriteFile(File("gross.nc").toStdString(), large);
+        WriteFile(File("klein.nc").toStdString(),
+                  "G0 X0 Y0\r\nG1 X2 Y0\r\nG1 X2 Y1\r\nG1 X0 Y1\r\nG1 X0 Y0\r\nM30\r\n");
+        TBackplotView* v = form->PaintBox1;
+        // A point program first sets a strong zoom; then the large one; then the small one.
+        for (const char* name : {"gross.nc", "klein.nc"}) {
+            QVERIFY(form->OpenFileWithName(File(name)));
+            QTRY_VERIFY_WITH_TIMEOUT(!form->run->Timer2->isActive() && !form->run->inrender() &&
+                                         !form->run->freshloaded,
+                                     20000);
+            const TScreenBounds b =
+                ComputeBounds(&form->lines()[0], form->lines().count(),
+                              BuildViewMatrix(v->view, v->width(), v->height()).lastmat);
+            QVERIFY(b.minxs);
+            // inside the window, and filling it in one direction at least
+            QVERIFY2(b.minx >= 0 && b.maxx <= v->width() && b.miny >= 0 && b.maxy <= v->height(),
+                     name);
+            QVERIFY2(b.maxx - b.minx > v->width() / 2 || b.maxy - b.miny > v->height() / 2, name);
+        }
+        // and the picture shows it: path pixels at the small program's corner
+        const TViewTransform t = BuildViewMatrix(v->view, v->width(), v->height());
+        TScreenPoint corner{};
+        TBackplotLine r{};
+        r.x = 2;
+        r.y = 1;
+        QVERIFY(ProjectPoint(t.lastmat, r, corner));
+        // The repaint after the fit may still be queued (slow builds): wait for it.
+        const auto drawn = [&] {
+            const QColor background = v->picture().pixelColor(2, 2);
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx)
+                    if (v->picture().pixelColor(corner.x + dx, corner.y + dy) != background)
+                        return true;
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(drawn(), 20000);
+        // an empty program starts from the usual scale, not from the small one's
+        WriteFile(File("leer.nc").toStdString(), "");
+        QVERIFY(form->OpenFileWithName(File("leer.nc")));
+        QTRY_VERIFY_WITH_TIMEOUT(!form->run->Timer2->isActive() && !form->run->freshloaded, 20000);
+        QCOMPARE(v->view.zoom, TViewState{}.zoom);
+        QCOMPARE(v->view.tx, 0.0);
+    }
+
+    void helpComesFromBesideTheProgram() {
+        const QString root = Folder();
+        QVERIFY(QDir().mkpath(root + "prefix/bin"));
+        QCOMPARE(FindHelpFile(root + "prefix/bin"), QString()); // no manual anywhere
+        QVERIFY(QDir().mkpath(root + "prefix/bin/help"));
+        WriteFile((root + "prefix/bin/help/index.html").toStdString(), "<html/>");
+        QCOMPARE(FindHelpFile(root + "prefix/bin/"),
+                 QFileInfo(root + "prefix/bin/help/index.html").absoluteFilePath());
+        QVERIFY(QDir().mkpath(root + "prefix/share/orvantis/help"));
+        WriteFile((root + "prefix/share/orvantis/help/index.html").toStdString(), "<html/>");
+        QCOMPARE(FindHelpFile(root + "prefix/bin"),
+                 QFileInfo(root + "prefix/share/orvantis/help/index.html").absoluteFilePath());
+    }
+
     void laterFeaturesAreShownDisabled() {
-        for (const char* name : {"DXFImport1", "DXFExport1", "Drucken1", "Senden1", "language1"})
+        for (const char* name : {"DXFImport1", "language1"})
             QVERIFY2(!form->action(name)->isEnabled(), name);
+        for (const char* name : {"DXFExport1", "Druckereinrichten1", "Drucken1", "Backplotdrucken1",
+                                 "Senden1", "PortEinstellungen1"})
+            QVERIFY2(form->action(name)->isEnabled(), name);
         QVERIFY(form->PageControl1->isTabVisible(1));
         QVERIFY(!form->PageControl1->isTabVisible(0)); // the CNC browser starts hidden
     }

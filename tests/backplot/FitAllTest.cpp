@@ -125,4 +125,53 @@ TEST(FitAllTest, DoesNothingForZeroHeightNoBoundsOrNoWindow) {
     }
 }
 
+// Fitting from the extent does not depend on what the view showed before: a program that
+// was a single pixel or ran past the screen limit is framed at once.
+TEST(FitToExtentTest, FramesAProgramWhateverTheViewBefore) {
+    struct Case {
+        const char* what;
+        double zoom; ///< the view before
+        double size; ///< the program: a size x size/2 rectangle
+    };
+    const Case cases[] = {
+        {"tiny at a huge-program zoom", 0.001, 2},
+        {"huge at a tiny-program zoom", 1e6, 1e6},
+        {"usual", 40, 40},
+    };
+    for (const Case& c : cases) {
+        Fixture f; // isometric view
+        f.view.zoom = c.zoom;
+        f.view.tx = 12345;
+        f.lines.push_back(Rec(0, 0, 0, 9, 1));
+        f.lines.push_back(Rec(c.size, 0, 0, 10, 1));
+        f.lines.push_back(Rec(c.size, c.size / 2, 0, 11, 1));
+        f.lines.push_back(Rec(0, c.size / 2, -1, 12, 1));
+        ASSERT_TRUE(FitToExtent(
+            f.view, f.W, f.H,
+            ComputeExtent(f.lines.data(), f.lines.size(), BuildViewMatrix(f.view, f.W, f.H).rot)))
+            << c.what;
+        const TScreenBounds b = f.Paint();
+        EXPECT_GE(b.minx, 24) << c.what;
+        EXPECT_LE(b.maxx, f.W - 24) << c.what;
+        EXPECT_GE(b.miny, 24) << c.what;
+        EXPECT_LE(b.maxy, f.H - 24) << c.what;
+        EXPECT_TRUE(b.maxx - b.minx >= f.W - 52 || b.maxy - b.miny >= f.H - 52) << c.what;
+    }
+}
+
+TEST(FitToExtentTest, APointIsCentredAndNothingIsNotFitted) {
+    Fixture f;
+    ApplyStandardView(f.view, TStandardView::Top);
+    f.lines.push_back(Rec(2, 3, 0, 10, 1));
+    const tmat44 rot = BuildViewMatrix(f.view, f.W, f.H).rot;
+    ASSERT_TRUE(FitToExtent(f.view, f.W, f.H, ComputeExtent(f.lines.data(), f.lines.size(), rot)));
+    EXPECT_EQ(f.view.zoom, TViewState{}.zoom);
+    const TScreenBounds b = f.Paint();
+    EXPECT_EQ(b.minx, f.W / 2);
+    EXPECT_EQ(b.miny, f.H / 2);
+    const std::vector<TBackplotLine> cross = AxisCross(); // no program record counts
+    EXPECT_FALSE(FitToExtent(f.view, f.W, f.H, ComputeExtent(cross.data(), cross.size(), rot)));
+    EXPECT_FALSE(FitToExtent(f.view, 0, 0, ComputeExtent(f.lines.data(), f.lines.size(), rot)));
+}
+
 } // namespace

@@ -7,6 +7,8 @@
 
 #include <sys/wait.h>
 
+#include <filesystem>
+
 namespace {
 
 int RunPlot(const TTempDir& dir, const std::string& args) {
@@ -52,9 +54,19 @@ TEST(PlotCli, ExitStatuses) {
         {"'" + dir.File("missing.nc") + "'" + out, 2},
         {file + " -o '" + dir.File("no/folder/p.png") + "'", 2},
         {file + out + " --lathe-a --view lathe-diameter --caret 0 --squares all --decimals 4", 0},
+        {file + out + " --max-records x", 1},
+        {file + out + " --max-records 7", 3}, // the axis cross and the start point only
+        {file + out + " --max-records 8", 0},
+        {"'" + dir.File("f.nc") + "'" + out, 4}, // a failed run
     };
+    WriteFile(dir.File("f.nc"), "G1 X1\nG1 X[SQRT[-1]]\n");
     for (const auto& c : cases)
         EXPECT_EQ(RunPlot(dir, c.args), c.status) << c.args;
+    // A run that stopped early still writes its picture, and says why.
+    std::filesystem::remove(dir.File("p.png"));
+    EXPECT_EQ(RunPlot(dir, file + out + " --max-records 7"), 3);
+    EXPECT_TRUE(std::filesystem::exists(dir.File("p.png")));
+    EXPECT_NE(ReadFile(dir.File("err")).find("--max-records"), std::string::npos);
 }
 
 } // namespace

@@ -35,8 +35,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TFormatCase{0.5, "0.5"}, TFormatCase{2, "2"}, TFormatCase{-3.25, "-3.25"},
                       TFormatCase{0, "0"}, TFormatCase{-0.0, "0"}, TFormatCase{1e-5, "0.00001"},
                       TFormatCase{1e-6, "0.000001"}, TFormatCase{-1.5e-7, "-0.00000015"},
-                      TFormatCase{1e-21, "0."}, TFormatCase{1e14, "100000000000000"},
-                      TFormatCase{1e15, "1000000000000000."},
+                      TFormatCase{1e-21, "0"}, TFormatCase{-1e-25, "0"}, TFormatCase{4e-21, "0"},
+                      TFormatCase{6e-21, "0.00000000000000000001"},
+                      TFormatCase{1e14, "100000000000000"}, TFormatCase{1e15, "1000000000000000."},
                       TFormatCase{1e20, "100000000000000000000."},
                       TFormatCase{-1.25e16, "-12500000000000000."},
                       TFormatCase{1234567890123456.7, "1234567890123456.8"},
@@ -99,5 +100,51 @@ TEST(ReadNumber, FailsOnNumbersTooLargeForADouble) {
     double v = 0;
     EXPECT_FALSE(ReadNumber(std::string(400, '9'), v));
 }
+
+} // namespace
+
+namespace {
+
+class FormatDxfNumberTest : public ::testing::TestWithParam<TFormatCase> {};
+
+TEST_P(FormatDxfNumberTest, WritesGeneralFormOrTwentyDecimals) {
+    EXPECT_EQ(FormatDxfNumber(GetParam().value), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, FormatDxfNumberTest,
+    ::testing::Values(TFormatCase{0, "0"}, TFormatCase{1, "1"}, TFormatCase{0.1, "0.1"},
+                      TFormatCase{12.5, "12.5"}, TFormatCase{-3, "-3"},
+                      TFormatCase{1.0 / 3, "0.333333333333333"}, TFormatCase{0.1 + 0.2, "0.3"},
+                      TFormatCase{123456.789, "123456.789"},
+                      TFormatCase{1e-5, "0.00001000000000000000"},
+                      TFormatCase{-2.5e-7, "-0.00000025000000000000"},
+                      TFormatCase{1e20, "100000000000000000000.00000000000000000000"},
+                      TFormatCase{std::numeric_limits<double>::quiet_NaN(), "0"},
+                      TFormatCase{std::numeric_limits<double>::infinity(), "0"}));
+
+struct TDxfRealCase {
+    const char* text;
+    bool ok;
+    double value;
+};
+
+class ReadDxfRealTest : public ::testing::TestWithParam<TDxfRealCase> {};
+
+TEST_P(ReadDxfRealTest, ReadsDxfRealsAndRefusesTheRest) {
+    double v = 99;
+    EXPECT_EQ(ReadDxfReal(GetParam().text, v), GetParam().ok) << GetParam().text;
+    EXPECT_EQ(v, GetParam().ok ? GetParam().value : 99) << GetParam().text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, ReadDxfRealTest,
+    ::testing::Values(TDxfRealCase{"1.5", true, 1.5}, TDxfRealCase{"  -2.25  ", true, -2.25},
+                      TDxfRealCase{"+3", true, 3}, TDxfRealCase{"1.5E-05", true, 1.5e-5},
+                      TDxfRealCase{".5", true, 0.5}, TDxfRealCase{"nan", false, 0},
+                      TDxfRealCase{"inf", false, 0}, TDxfRealCase{"-inf", false, 0},
+                      TDxfRealCase{"1e999", false, 0}, TDxfRealCase{"", false, 0},
+                      TDxfRealCase{"abc", false, 0}, TDxfRealCase{"1.5x", false, 0},
+                      TDxfRealCase{"1,5", false, 0}));
 
 } // namespace

@@ -210,7 +210,7 @@ TEST_F(EditBufferTest, RewriteLoopIsOneUndoGroup) {
     EXPECT_EQ(n, 50);
     std::string expected;
     for (int i = 1; i <= 50; ++i)
-        expected += "N" + std::to_string(i * 10) + " G1 X" + std::to_string(i) + "\r\n";
+        expected += "N" + std::to_string(i * 10) + " G1 X" + std::to_string(i) + "\n";
     EXPECT_EQ(doc.GetAllText(), expected);
     EXPECT_EQ(doc.curx, 0);
     EXPECT_EQ(doc.posy, 0);
@@ -233,7 +233,7 @@ TEST_F(EditBufferTest, ReplaceLineOnALastLineWithoutEnd) {
     doc.NextLine();
     ASSERT_EQ(doc.line(), "M30");
     ASSERT_TRUE(doc.ReplaceLine(doc.line()));
-    EXPECT_EQ(doc.GetAllText(), "G0 X0\nM30\r\n");
+    EXPECT_EQ(doc.GetAllText(), "G0 X0\nM30\n"); // the document's own line end
     EXPECT_EQ(doc.lpos(), doc.size());
     EXPECT_FALSE(doc.NextLine());
 }
@@ -283,6 +283,55 @@ TEST_F(EditBufferTest, OpenFileMapsWithoutReadingAndFailsCleanly) {
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(doc.OpenFileWithName(dir.path().string()), TFileResult::CannotOpen); // a folder
     EXPECT_EQ(doc.OpenFileWithName(""), TFileResult::CannotOpen);
+}
+
+struct TLineEndCase {
+    const char* name;
+    std::string text;
+    std::string lineend;
+};
+
+void PrintTo(const TLineEndCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class DocumentLineEnd : public ::testing::TestWithParam<TLineEndCase> {};
+
+TEST_P(DocumentLineEnd, TheFirstLineEndIsTheDocumentsOwn) {
+    TEditBuffer doc;
+    doc.insertText(GetParam().text);
+    EXPECT_EQ(doc.LineEnd(), GetParam().lineend);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , DocumentLineEnd,
+    ::testing::Values(
+        TLineEndCase{"EmptyDocument", "", "\r\n"}, TLineEndCase{"NoLineEndYet", "G1 X1", "\r\n"},
+        TLineEndCase{"Lf", "G1\nG2\r\n", "\n"}, TLineEndCase{"CrLf", "G1\r\nG2\n", "\r\n"},
+        TLineEndCase{"LoneCr", "G1\rG2\r\n", "\r"}, TLineEndCase{"CrAtTheEnd", "G1\r", "\r"},
+        TLineEndCase{"EmptyFirstLine", "\nG1\r\n", "\n"},
+        // the CR is the last byte of the first 64 KiB read
+        TLineEndCase{"CrLfAcrossTheFirstReadBlock", std::string(65535, 'X') + "\r\nG1\n", "\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DocumentLineEndEdits, FollowEditsOfTheFirstLineEnd) {
+    TEditBuffer doc;
+    doc.insertText(std::string("G1\nG2\r\n"));
+    ASSERT_EQ(doc.LineEnd(), "\n");
+    doc.curx = doc.markx = 2;
+    doc.insertText(std::string("\r")); // G1 CR LF
+    EXPECT_EQ(doc.LineEnd(), "\r\n");
+    doc.markx = 0;
+    doc.curx = 4; // the first line goes; G2's CR LF is the first end
+    doc.deleteRange();
+    EXPECT_EQ(doc.LineEnd(), "\r\n");
+    doc.Undo();
+    EXPECT_EQ(doc.LineEnd(), "\r\n");
+    doc.Undo();
+    EXPECT_EQ(doc.LineEnd(), "\n");
+    doc.curx = doc.markx = doc.size();
+    doc.insertText(std::string("G3\r")); // behind the first end: no change
+    EXPECT_EQ(doc.LineEnd(), "\n");
 }
 
 } // namespace

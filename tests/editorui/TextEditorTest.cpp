@@ -16,6 +16,7 @@
 #include <QMimeData>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTimer>
 #include <QtTest>
 
@@ -278,6 +279,79 @@ private slots:
         Mouse(QEvent::MouseButtonPress, CellPoint(0, 3), Qt::LeftButton, Qt::LeftButton);
         Mouse(QEvent::MouseButtonRelease, CellPoint(0, 0), Qt::LeftButton, Qt::NoButton);
         QCOMPARE(Text(), std::string("Y\0ZX ", 5));
+    }
+
+    void dragMovesKeepTheClipboard() {
+        QApplication::clipboard()->setText(QStringLiteral("USER TEXT"));
+        auto drag = [this](int from, int to, Qt::KeyboardModifiers mods) {
+            Load("AB CD EF");
+            ed->buffer().markx = 3;
+            ed->buffer().curx = 5;
+            ed->RepaintAll();
+            Mouse(QEvent::MouseButtonPress, CellPoint(0, from), Qt::LeftButton, Qt::LeftButton);
+            Mouse(QEvent::MouseButtonRelease, CellPoint(0, to), Qt::LeftButton, Qt::NoButton, mods);
+        };
+        drag(4, 0, Qt::NoModifier); // moved in front
+        QCOMPARE(Text(), std::string("CDAB  EF"));
+        drag(4, 8, Qt::NoModifier); // moved behind
+        QCOMPARE(Text(), std::string("AB  EFCD"));
+        drag(4, 0, Qt::ControlModifier); // copied
+        QCOMPARE(Text(), std::string("CDAB CD EF"));
+        const QMimeData* m = QApplication::clipboard()->mimeData();
+        QCOMPARE(m->text(), QStringLiteral("USER TEXT"));
+        QVERIFY(!m->hasFormat(TTextEditorLF::clipformat));
+    }
+
+    void charactersWithoutALatin1ByteAreRefused_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("euro") << QString::fromUtf8("€") << QStringLiteral("U+20AC");
+        QTest::newRow("o double acute") << QString::fromUtf8("ő") << QStringLiteral("U+0151");
+        QTest::newRow("outside the BMP") << QString::fromUtf8("😀") << QStringLiteral("U+1F600");
+        QTest::newRow("inside a text") << QString::fromUtf8("X€Y") << QStringLiteral("U+20AC");
+    }
+    void charactersWithoutALatin1ByteAreRefused() {
+        QFETCH(QString, typed);
+        QFETCH(QString, named);
+        QStatusBar* bar = window->statusBar();
+        ed->SetInfoStatusBar(bar);
+        Load("G1 ");
+        ed->buffer().curx = ed->buffer().markx = 3;
+        // typed: one key press carrying the whole text, as an input method sends it
+        QKeyEvent e(QEvent::KeyPress, 0, Qt::NoModifier, typed);
+        QApplication::sendEvent(ed, &e);
+        QCOMPARE(Text(), std::string("G1 "));
+        QVERIFY2(bar->currentMessage().contains(named), qPrintable(bar->currentMessage()));
+        bar->clearMessage();
+        // pasted: refused as a whole, naming the first such character
+        QApplication::clipboard()->setText("G0 " + typed + QString::fromUtf8(" ő"));
+        Key(Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(Text(), std::string("G1 "));
+        QVERIFY2(bar->currentMessage().contains(named), qPrintable(bar->currentMessage()));
+        // Latin-1 characters still go in as their byte
+        TypeText(QString::fromUtf8("ä"));
+        QApplication::clipboard()->setText(QString::fromUtf8("ß"));
+        Key(Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(Text(), std::string("G1 \xe4\xdf"));
+    }
+
+    void returnWritesTheDocumentsLineEnd_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("lineend");
+        QTest::newRow("LF") << QByteArray("G1\nG2") << QByteArray("\n");
+        QTest::newRow("CR LF") << QByteArray("G1\r\nG2") << QByteArray("\r\n");
+        QTest::newRow("CR") << QByteArray("G1\rG2") << QByteArray("\r");
+        QTest::newRow("new document") << QByteArray("") << QByteArray("\r\n");
+    }
+    void returnWritesTheDocumentsLineEnd() {
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, lineend);
+        Load(text.toStdString());
+        Key(Qt::Key_End, Qt::ControlModifier);
+        Key(Qt::Key_Return);
+        TypeText("M30");
+        Key(Qt::Key_Enter);
+        QCOMPARE(QByteArray::fromStdString(Text()), text + lineend + "M30" + lineend);
     }
 
     void dragWithCtrlCopiesAndALargePasteShowsTheCaret() {

@@ -420,6 +420,49 @@ INSTANTIATE_TEST_SUITE_P(
                       TUnitsCase{"MetricToInch", "G21\nG1 X1\nG20", 1 / inch, 2, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+/// A unit change rescales the position with the path: the next move starts where the drawn
+/// path ends, and the path holds no jump that the program does not make.
+struct TUnitPathCase {
+    const char* name;
+    const char* program;
+    std::vector<TPoint> drawn; ///< every record the blocks made, after all unit changes
+    TInterpreterOptions options = {};
+};
+
+class UnitPathTest : public ::testing::TestWithParam<TUnitPathCase> {};
+
+TEST_P(UnitPathTest, TheNextMoveStartsWhereThePathEnds) {
+    const TUnitPathCase& c = GetParam();
+    TProgramRun run(c.program, c.options);
+    run.Run();
+    const auto r = run.Records();
+    EXPECT_TRUE(NearAll(Points(r), c.drawn, 1e-9)) << c.program;
+    ASSERT_FALSE(r.empty());
+    EXPECT_TRUE(Near(PositionOf(run.interpreter), PointOf(r.back()), 1e-9)) << c.program;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, UnitPathTest,
+                         ::testing::Values(
+                             // The G1 X1 block stays at Y 10 instead of jumping to Y 254.
+                             TUnitPathCase{"InchBetweenMetric",
+                                           "G21\nG0 X10 Y10\nG20\nG1 X1\nG21\nG1 X20",
+                                           {{10, 10, 0}, {inch, 10, 0}, {20, 10, 0}}},
+                             // No diagonal from the rescaled path back to (3, 1).
+                             TUnitPathCase{"MetricAfterInch",
+                                           "G0 X1 Y1\nG1 X2\nG21\nG1 X3",
+                                           {{inch, inch, 0}, {2 * inch, inch, 0}, {3, inch, 0}}},
+                             TUnitPathCase{"Incremental",
+                                           "G91 G1 X1 Y1 Z1\nG21\nG1 X1",
+                                           {{inch, inch, inch}, {inch + 1, inch, inch}}},
+                             TUnitPathCase{"ToInchAndBack",
+                                           "G21\nG1 X25.39995\nG20\nG1 Y1\nG21",
+                                           {{25.39995, 0, 0}, {25.39995, inch, 0}}},
+                             // In polar form the radius is rescaled and the angle stays.
+                             TUnitPathCase{"Polar",
+                                           "G16\nG1 X10 Y90\nG21\nG1 Y0",
+                                           {{0, 10 * inch, 0}, {10 * inch, 0, 0}}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---- every run starts afresh --------------------------------------------------------------
 
 TEST(CoordinateSystems, ASecondRunStartsFromTheSameState) {

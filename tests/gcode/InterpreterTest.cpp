@@ -341,11 +341,12 @@ TEST(RunControl, BlockAndRecordLimits) {
     exact.Run();
     EXPECT_EQ(exact.result.end, TRunEnd::EndOfText);
 
-    TProgramRun arcs("G91 G2 X0 Y0 I1 L1000000");
-    arcs.interpreter.limits.maxRecords = 1000;
+    // Inside one block: three turns are 298 records.
+    TProgramRun arcs("G91 G2 X0 Y0 I1 L3");
+    arcs.interpreter.limits.maxRecords = 300;
     arcs.Run();
     EXPECT_EQ(arcs.result.end, TRunEnd::RecordLimit);
-    EXPECT_EQ(arcs.lines().count(), 1000u);
+    EXPECT_EQ(arcs.lines().count(), 300u);
 }
 
 } // namespace

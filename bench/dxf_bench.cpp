@@ -1,0 +1,138 @@
+// The DXF reader on large drawings made by make_drawing.py (beside this file): a mixed
+// 120,000-entity R2010 drawing of about 27 MB, and 1,000,000 LINEs. Give existing files with
+// ORVANTIS_BENCH_DXF and ORVANTIS_BENCH_DXF_LINES, else they are generated into a private
+// temporary folder (removed at exit).
+
+#include "dxf/DxfDocument.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+class TDrawings {
+public:
+    ~TDrawings() {
+        std::error_code ec;
+        if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+    }
+    std::string Get(const char* env, const std::string& args, const std::string& name) {
+        if (const char* given = std::getenv(env)) return given;
+        if (dir_.empty()) {
+            std::string pattern =
+                (std::filesystem::temp_directory_path() / "orvantis-dxfbench-XXXXXX");
+            if (!::mkdtemp(pattern.data())) return {};
+            dir_ = pattern;
+        }
+        const std::string out = dir_ + "/" + name;
+        if (std::filesystem::exists(out)) return out;
+        const std::string command =
+            "python3 '" ORVANTIS_SOURCE_DIR "/bench/make_drawing.py' " + args + " '" + out + "'";
+        if (std::system(command.c_str()) != 0) return {};
+        return out;
+    }
+
+private:
+    std::string dir_;
+};
+
+TDrawings& Drawings() {
+    static TDrawings d;
+    return d;
+}
+
+std::string MixedDrawing() {
+    return Drawings().Get("ORVANTIS_BENCH_DXF", "120000", "mixed.dxf");
+}
+std::string LinesDrawing() {
+    return Drawings().Get("ORVANTIS_BENCH_DXF_LINES", "--lines-only 1000000", "lines.dxf");
+}
+
+/// Reading a file into a new document and parsing it, as opening a drawing does.
+void Read(benchmark::State& state, const std::string& path) {
+    if (path.empty()) {
+        state.SkipWithError("no drawing: python3 or make_drawing.py missing");
+        return;
+    }
+    const auto bytes = std::int64_t(std::filesystem::file_size(path));
+    std::int32_t objects = 0;
+    for (auto _ : state) {
+        TDxfDocument d;
+        if (d.openfilewithname(path) != TDxfLoadResult::Ok) {
+            state.SkipWithError("cannot read the drawing");
+            return;
+        }
+        objects = d.anzpoly;
+        benchmark::DoNotOptimize(d.polys.data());
+    }
+    state.SetBytesProcessed(state.iterations() * bytes);
+    state.counters["objects"] = objects;
+    state.counters["MB"] = double(bytes) / 1e6;
+}
+
+void BM_ReadMixedDrawing(benchmark::State& state) {
+    Read(state, MixedDrawing());
+}
+BENCHMARK(BM_ReadMixedDrawing)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ReadMillionLines(benchmark::State& state) {
+    Read(state, LinesDrawing());
+}
+BENCHMARK(BM_ReadMillionLines)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+/// One value line overwritten in the middle of the mixed drawing, then the parse the editor
+/// runs after every edit.
+void BM_EditAndReparse(benchmark::State& state) {
+    const std::string path = MixedDrawing();
+    if (path.empty()) {
+        state.SkipWithError("no drawing");
+        return;
+    }
+    TDxfDocument d;
+    if (d.openfilewithname(path) != TDxfLoadResult::Ok) {
+        state.SkipWithError("cannot read the drawing");
+        return;
+    }
+    const std::size_t line = std::size_t(d.ps(d.anzpoly / 2)[0].linex);
+    int i = 0;
+    for (auto _ : state) {
+        d.dxf.Replace(line, (++i & 1) ? "12.5" : "13.5");
+        d.processdxf();
+        benchmark::DoNotOptimize(d.polys.data());
+    }
+}
+BENCHMARK(BM_EditAndReparse)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+/// An edit that changes the structure (two lines inserted, then deleted again): the whole
+/// text is parsed again.
+void BM_InsertAndReparse(benchmark::State& state) {
+    const std::string path = MixedDrawing();
+    if (path.empty()) {
+        state.SkipWithError("no drawing");
+        return;
+    }
+    TDxfDocument d;
+    if (d.openfilewithname(path) != TDxfLoadResult::Ok) {
+        state.SkipWithError("cannot read the drawing");
+        return;
+    }
+    const auto at = std::size_t(d.polys[std::size_t(d.anzpoly / 2)].linefrom + 1);
+    bool inserted = false;
+    for (auto _ : state) {
+        if (inserted)
+            d.dxf.Erase(at, at + 1);
+        else
+            d.dxf.Insert(at, std::vector<std::string_view>{"62", "1"});
+        inserted = !inserted;
+        d.processdxf();
+        benchmark::DoNotOptimize(d.polys.data());
+    }
+}
+BENCHMARK(BM_InsertAndReparse)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();

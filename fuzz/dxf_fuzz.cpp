@@ -1,0 +1,38 @@
+// libFuzzer target: random bytes as a DXF file (ASCII, or binary when they start with the
+// binary sentinel) through the reader; then every point is made, and one line is changed and
+// the text parsed again, as the editor does.
+
+#include "dxf/DxfDocument.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    TDxfDocument d;
+    d.LoadBytes(std::string_view(reinterpret_cast<const char*>(data), size));
+    double sum = 0;
+    for (std::int32_t k = 0; k < d.anzpoly; ++k) {
+        const tpoly& p = d.polys[std::size_t(k)];
+        if (p.linefrom > p.linebis || p.linebis >= std::int32_t(d.dxf.size())) std::abort();
+        std::int32_t n = 0;
+        for (const Tmypoi& q : d.ps(k)) {
+            if (!std::isfinite(q.x) || !std::isfinite(q.y) || !std::isfinite(q.z)) std::abort();
+            sum += q.x;
+            ++n;
+        }
+        if (n != p.anzp) std::abort();
+        for (std::int32_t s = 0; s < p.anzs; ++s)
+            sum += d.snap(k)[s].x;
+        (void)d.EncodeText(d.Details(k).textstr);
+    }
+    if (d.dxf.size() > 2) {
+        d.dxf.Replace(d.dxf.size() / 2, "0");
+        d.processdxf();
+    }
+    static volatile double sink;
+    sink = sum; // keeps the points from being optimised away
+    return 0;
+}

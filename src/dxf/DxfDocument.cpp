@@ -1,0 +1,276 @@
+#include "dxf/DxfDocument.h"
+
+#include "dxf/DxfCodes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <numbers>
+
+namespace {
+
+/// Windows-1252 characters 0x80-0x9F (0 where the code page has none: kept as that byte's
+/// Latin-1 character).
+constexpr std::uint16_t cp1252High[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+std::uint32_t Cp1252(unsigned char b) {
+    if (b >= 0x80 && b < 0xA0 && cp1252High[b - 0x80]) return cp1252High[b - 0x80];
+    return b;
+}
+
+void PutUtf8(std::string& out, std::uint32_t c) {
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3F));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
+/// The length of the valid UTF-8 sequence at s[i] and its code point; 0 when invalid.
+std::size_t Utf8At(std::string_view s, std::size_t i, std::uint32_t& c) {
+    const auto b0 = static_cast<unsigned char>(s[i]);
+    std::size_t len = b0 < 0x80         ? 1
+                      : (b0 >> 5) == 6  ? 2
+                      : (b0 >> 4) == 14 ? 3
+                      : (b0 >> 3) == 30 ? 4
+                                        : 0;
+    if (len == 0 || i + len > s.size()) return 0;
+    c = len == 1 ? b0 : len == 2 ? (b0 & 0x1F) : len == 3 ? (b0 & 0x0F) : (b0 & 0x07);
+    for (std::size_t k = 1; k < len; ++k) {
+        const auto b = static_cast<unsigned char>(s[i + k]);
+        if ((b >> 6) != 2) return 0;
+        c = (c << 6) | (b & 0x3F);
+    }
+    static constexpr std::uint32_t least[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < least[len] || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000)) return 0;
+    return len;
+}
+
+int HexDigit(char ch) {
+    if (ch >= '0' && ch <= '9') return ch - '0';
+    if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+    if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
+    return -1;
+}
+
+} // namespace
+
+Tmypoi TArcRun::Point(std::int32_t k) const {
+    Tmypoi q;
+    double a = count > 1 ? a0 + k * (a1 - a0) / (count - 1) : a0;
+    if (degrees) a *= std::numbers::pi / 180;
+    const double c = std::cos(a), s = std::sin(a);
+    q.x = cx + c * ux + s * vx;
+    q.y = cy + c * uy + s * vy;
+    q.z = cz + c * uz + s * vz;
+    q.anzpunkte0 = anzpunkte0;
+    q.createarcs = createarcs;
+    q.isg2 = isg2;
+    q.setwid = setwid;
+    q.wid = wid;
+    q.centerx = centerx;
+    q.centery = centery;
+    q.winkel1 = winkel1;
+    q.winkel2 = winkel2;
+    if ((marks == Middle && k == 50) ||
+        (marks == Quadrants && (k == 0 || k == 25 || k == 50 || k == 75))) {
+        q.linex = radiusline;
+        q.mode = 1;
+    }
+    return q;
+}
+
+namespace {
+
+Tmypoi FromStored(const TStoredPoint& s) {
+    Tmypoi q;
+    q.x = s.x, q.y = s.y, q.z = s.z;
+    q.bulge = s.bulge;
+    q.wid = s.wid;
+    q.linex = s.linex, q.liney = s.liney, q.linez = s.linez;
+    q.mode = s.mode;
+    q.botharrows = s.botharrows;
+    q.setwid = s.setwid;
+    q.doadddimtexthere = s.doadddimtexthere;
+    q.moveonly = s.moveonly;
+    q.donotdraw = s.donotdraw;
+    return q;
+}
+
+} // namespace
+
+Tmypoi TPointList::operator[](std::int32_t i) const {
+    // The last run starting at or before i.
+    std::int32_t lo = 0, hi = nrun_;
+    while (lo < hi) {
+        const std::int32_t mid = (lo + hi) / 2;
+        if (runs_[mid].start <= i)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    if (lo == 0) return FromStored(pts_[i]);
+    const TArcRun& r = runs_[lo - 1];
+    if (i < r.start + r.count) return r.Point(i - r.start);
+    return FromStored(pts_[i - r.before - r.count]);
+}
+
+TPointList::iterator TPointList::begin() const {
+    iterator it;
+    it.list_ = this;
+    return it;
+}
+
+TPointList::iterator TPointList::end() const {
+    iterator it;
+    it.list_ = this;
+    it.i_ = size_;
+    return it;
+}
+
+Tmypoi TPointList::iterator::operator*() const {
+    if (r_ < list_->nrun_) {
+        const TArcRun& r = list_->runs_[r_];
+        if (i_ >= r.start) return r.Point(i_ - r.start);
+    }
+    return FromStored(list_->pts_[j_]);
+}
+
+TPointList::iterator& TPointList::iterator::operator++() {
+    if (r_ < list_->nrun_ && i_ >= list_->runs_[r_].start) {
+        const TArcRun& r = list_->runs_[r_];
+        if (i_ + 1 >= r.start + r.count) ++r_;
+    } else {
+        ++j_;
+    }
+    ++i_;
+    return *this;
+}
+
+TPointList TDxfDocument::ps(std::int32_t k) const {
+    const tpoly& p = polys[std::size_t(k)];
+    return TPointList(pointpool_.data() + p.pt0, std::int32_t(p.npt), runpool_.data() + p.run0,
+                      std::int32_t(p.nrun), p.anzp);
+}
+
+void TDxfDocument::InitOrderList() {
+    order.resize(std::size_t(anzpoly));
+    for (std::int32_t i = 0; i < anzpoly; ++i)
+        order[std::size_t(i)] = i;
+}
+
+void TDxfDocument::LoadBytes(std::string_view bytes) {
+    if (!dxf.Assign(std::move(bytes))) dxf.Clear();
+    processdxf();
+}
+
+TDxfLoadResult TDxfDocument::openfilewithname(const std::string& fname) {
+    TDxfText text;
+    if (!text.ReadFile(fname)) {
+        processdxf(); // the previous drawing stays, parsed again
+        return TDxfLoadResult::CannotRead;
+    }
+    afilename = fname;
+    dxf = std::move(text);
+    processdxf();
+    return TDxfLoadResult::Ok;
+}
+
+std::string TDxfDocument::DecodeText(std::string_view value) const {
+    bool plain = true;
+    for (char ch : value)
+        if (static_cast<unsigned char>(ch) >= 0x80 || ch == '\\') {
+            plain = false;
+            break;
+        }
+    if (plain) return std::string(value);
+    const bool utf8 = cadver >= 1021;
+    std::string out;
+    out.reserve(value.size() + 8);
+    for (std::size_t i = 0; i < value.size();) {
+        const char ch = value[i];
+        if (ch == '\\' && i + 6 < value.size() + 0 && value.size() - i >= 7 &&
+            (value[i + 1] == 'U' || value[i + 1] == 'u') && value[i + 2] == '+') {
+            std::uint32_t c = 0;
+            bool ok = true;
+            for (std::size_t k = 3; k < 7; ++k) {
+                const int h = HexDigit(value[i + k]);
+                ok = ok && h >= 0;
+                c = c * 16 + std::uint32_t(h < 0 ? 0 : h);
+            }
+            if (ok && !(c >= 0xD800 && c < 0xE000)) {
+                PutUtf8(out, c);
+                i += 7;
+                continue;
+            }
+        }
+        const auto b = static_cast<unsigned char>(ch);
+        if (b < 0x80) {
+            out += ch;
+            ++i;
+            continue;
+        }
+        std::uint32_t c;
+        const std::size_t len = utf8 ? Utf8At(value, i, c) : 0;
+        if (len) {
+            out.append(value.substr(i, len));
+            i += len;
+        } else {
+            PutUtf8(out, Cp1252(b));
+            ++i;
+        }
+    }
+    return out;
+}
+
+std::string TDxfDocument::EncodeText(std::string_view text) const {
+    if (cadver >= 1021) return std::string(text);
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        std::uint32_t c;
+        std::size_t len = Utf8At(text, i, c);
+        if (len == 0) { // not UTF-8: the byte as it is
+            out += text[i++];
+            continue;
+        }
+        i += len;
+        if (c < 0x80 || (c >= 0xA0 && c < 0x100)) {
+            out += char(c);
+            continue;
+        }
+        int found = -1;
+        for (int k = 0; k < 32; ++k)
+            if (cp1252High[k] == c) found = k;
+        if (found >= 0) {
+            out += char(0x80 + found);
+            continue;
+        }
+        static constexpr char hex[] = "0123456789ABCDEF";
+        if (c > 0xFFFF) c = 0xFFFD; // beyond the four-digit escape
+        out += "\\U+";
+        for (int sh = 12; sh >= 0; sh -= 4)
+            out += hex[(c >> sh) & 15];
+    }
+    return out;
+}
+
+std::string_view KindName(const tpoly& p) {
+    for (const TDxfKindInfo& k : dxfKinds)
+        if (std::uint8_t(k.kind) == p.kind) return k.name;
+    return {};
+}

@@ -1,0 +1,730 @@
+// The groups of one object: the codes common to all kinds and those of each kind.
+
+#include "dxf/DxfReaderImpl.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace dxfread;
+
+void TDxfReader::ReadEntity(const TDxfKindInfo& kind, std::int32_t target) {
+    if (target < 0) d_.polys.emplace_back();
+    const std::int32_t index = target < 0 ? std::int32_t(d_.polys.size()) - 1 : target;
+    tpoly& p = d_.polys[std::size_t(index)];
+    const std::int32_t oldDetails = target < 0 ? -1 : p.details;
+    p = tpoly{};
+    target_ = index;
+    oldDetails_ = oldDetails;
+    p.kind = std::uint8_t(kind.kind);
+    p.linefrom = CodeLine();
+    p.nr = -1;
+    if (inBlockDef_ && block_) {
+        p.isblock = true;
+        p.theblockname = block_->blockname;
+        p.layhan = block_->hand;
+        p.blockbasex = block_->basex;
+        p.blockbasey = block_->basey;
+        p.blockbasez = block_->basez;
+    }
+    const TDxfKind k = kind.kind;
+    if (kind.flag) p.*kind.flag = true;
+    if (kind.flag2) p.*kind.flag2 = true;
+    if (k == TDxfKind::Ellipse || k == TDxfKind::Text || k == TDxfKind::MText)
+        p.needext210 = p.needext220 = p.needext230 = true;
+    pts_.clear();
+    runs_.clear();
+    snaps_.clear();
+    ctrl_.clear();
+    fit_.clear();
+    knots_.clear();
+    for (auto& l : ctrlLines_)
+        l.clear();
+    for (auto& l : fitLines_)
+        l.clear();
+    text_.clear();
+    s_ = TEntityState{};
+    det_ = TPolyDetails{};
+    needDetails_ = k == TDxfKind::Dimension || k == TDxfKind::Viewport || k == TDxfKind::Ellipse ||
+                   k == TDxfKind::Text || k == TDxfKind::MText || k == TDxfKind::Insert;
+    if (k == TDxfKind::Ellipse) s_.end = 2 * pi;
+
+    double v;
+    while (Next()) {
+        if (code_ == 0) {
+            if (k == TDxfKind::Polyline && (value_ == "VERTEX" || value_ == "SEQEND")) {
+                s_.inVertex = value_ == "VERTEX";
+                s_.afterVertices = !s_.inVertex;
+                continue;
+            }
+            pending_ = true;
+            break;
+        }
+        if (code_ == 210 || code_ == 220 || code_ == 230) {
+            if (Real(v)) {
+                (code_ == 210 ? s_.ex : code_ == 220 ? s_.ey : s_.ez) = v;
+                if (code_ == 230) det_.ext230 = v;
+            }
+            (code_ == 210 ? p.needext210 : code_ == 220 ? p.needext220 : p.needext230) = false;
+            continue;
+        }
+        // A POLYLINE's own handle is its header's; its vertices and SEQEND have their own.
+        if (code_ == 5 && k == TDxfKind::Polyline && (s_.inVertex || s_.afterVertices)) {
+            NoteHandle();
+            continue;
+        }
+        if (CommonCode(p, kind.common)) continue;
+        if (code_ == 105) {
+            NoteHandle();
+            continue;
+        }
+        switch (k) {
+        case TDxfKind::Line:
+        case TDxfKind::Ray:
+        case TDxfKind::XLine:
+        case TDxfKind::LwPolyline:
+        case TDxfKind::Leader:
+        case TDxfKind::Polyline:
+            LinearGroup(p, k);
+            break;
+        case TDxfKind::Arc:
+        case TDxfKind::Circle:
+            ArcGroup(p, k);
+            break;
+        case TDxfKind::Ellipse:
+            EllipseGroup(p, k);
+            break;
+        case TDxfKind::Spline:
+            SplineGroup(p, k);
+            break;
+        case TDxfKind::Text:
+        case TDxfKind::MText:
+            TextGroup(p, k);
+            break;
+        case TDxfKind::Insert:
+            InsertGroup(p, k);
+            break;
+        case TDxfKind::Solid:
+        case TDxfKind::Point:
+            SolidGroup(p, k);
+            break;
+        case TDxfKind::Hatch:
+            HatchGroup(p, k);
+            break;
+        case TDxfKind::Wipeout:
+            WipeoutGroup(p, k);
+            break;
+        case TDxfKind::Dimension:
+            DimensionGroup(p, k);
+            break;
+        case TDxfKind::Viewport:
+            ViewportGroup(p, k);
+            break;
+        case TDxfKind::None:
+            break;
+        }
+    }
+    Finish(p, kind);
+}
+
+void TDxfReader::Finish(tpoly& p, const TDxfKindInfo& kind) {
+    const TDxfKind k = kind.kind;
+    // The last line of the object: the one before the next code-0 line, never past the text.
+    const std::int64_t bis = pending_ ? std::int64_t(pos_) - 3 : std::int64_t(n_) - 1;
+    p.linebis = std::int32_t(std::clamp<std::int64_t>(bis, p.linefrom, std::int64_t(n_) - 1));
+    if (!text_.empty()) det_.textstr = d_.DecodeText(text_);
+    const bool ocsKind =
+        kind.ocs && !(k == TDxfKind::Polyline && (s_.polyflags & (8 | 16 | 64)) != 0);
+    const TOcs ocs = ocsKind ? TOcs::FromExtrusion(s_.ex, s_.ey, s_.ez) : TOcs{};
+    det_.extx = s_.ex, det_.exty = s_.ey, det_.extz = s_.ez;
+    switch (k) {
+    case TDxfKind::Line:
+    case TDxfKind::Ray:
+    case TDxfKind::XLine:
+    case TDxfKind::LwPolyline:
+    case TDxfKind::Leader:
+    case TDxfKind::Polyline:
+        ExpandBulges(pts_, p.isclosed, ocs, runs_, snaps_);
+        if (pts_.size() >= 2 && (k == TDxfKind::XLine || k == TDxfKind::Ray)) {
+            TStoredPoint& a = pts_[0];
+            TStoredPoint& b = pts_[1];
+            const double bx = a.x + 10000 * b.x, by = a.y + 10000 * b.y, bz = a.z + 10000 * b.z;
+            if (k == TDxfKind::XLine) {
+                a.x -= 10000 * b.x;
+                a.y -= 10000 * b.y;
+                a.z -= 10000 * b.z;
+            }
+            b.x = bx, b.y = by, b.z = bz;
+        }
+        break;
+    case TDxfKind::Arc:
+        MakeArc(p, false);
+        break;
+    case TDxfKind::Circle:
+        MakeArc(p, true);
+        break;
+    case TDxfKind::Ellipse:
+        MakeEllipse(p);
+        break;
+    case TDxfKind::Spline:
+        MakeSpline(p);
+        break;
+    case TDxfKind::Text:
+    case TDxfKind::MText:
+        if (k == TDxfKind::Text) {
+            // With an alignment other than left/baseline the alignment point places the text.
+            if ((det_.halign != 0 || det_.valign != 0) && s_.alignGiven) {
+                if (pts_.empty()) Add(0, 0, 0);
+                TStoredPoint& q = pts_.front();
+                q.x = s_.alx, q.y = s_.aly, q.z = s_.alz;
+                q.linex = s_.allx, q.liney = s_.ally, q.linez = s_.allz;
+            }
+            if (!pts_.empty()) {
+                TStoredPoint& q = pts_.front();
+                ocs.ToWorld(q.x, q.y, q.z);
+                p.cx = q.x, p.cy = q.y, p.cz = q.z;
+            }
+            if (!ocs.identity) p.rotation = ocs.WorldAngle(p.rotation * pi / 180) * 180 / pi;
+        } else {
+            if (!s_.rotationGiven)
+                p.rotation = std::atan2(s_.diry, s_.dirx) * 180 / pi;
+            else if (!TOcs::FromExtrusion(s_.ex, s_.ey, s_.ez).identity)
+                p.rotation =
+                    TOcs::FromExtrusion(s_.ex, s_.ey, s_.ez).WorldAngle(p.rotation * pi / 180) *
+                    180 / pi;
+        }
+        break;
+    case TDxfKind::Insert:
+        if (!pts_.empty()) ocs.ToWorld(pts_[0].x, pts_[0].y, pts_[0].z);
+        break;
+    case TDxfKind::Solid:
+    case TDxfKind::Point:
+        if (pts_.size() == 4) std::swap(pts_[2], pts_[3]);
+        for (TStoredPoint& q : pts_)
+            ocs.ToWorld(q.x, q.y, q.z);
+        break;
+    case TDxfKind::Hatch:
+        ExpandBulges(pts_, true, ocs, runs_, snaps_);
+        p.issolid = true;
+        p.patternfill = s_.hatchfill == 0;
+        break;
+    case TDxfKind::Wipeout:
+        for (TStoredPoint& q : pts_) {
+            const double x = q.x, y = q.y;
+            q.x = s_.px + x * s_.ux - y * s_.vx + s_.ux / 2 + s_.vx / 2;
+            q.y = s_.py + x * s_.uy - y * s_.vy + s_.uy / 2 + s_.vy / 2;
+        }
+        break;
+    case TDxfKind::Dimension:
+        MakeDimension(p);
+        break;
+    case TDxfKind::Viewport:
+        MakeViewport(p);
+        break;
+    case TDxfKind::None:
+        break;
+    }
+    if (k == TDxfKind::Dimension) det_.textstr = d_.DecodeText(text_);
+    if (s_.ex != 0 || s_.ey != 0 || s_.ez != 1) needDetails_ = true;
+    if (needDetails_) {
+        if (oldDetails_ >= 0) {
+            p.details = oldDetails_;
+            d_.details_[std::size_t(oldDetails_)] = std::move(det_);
+        } else {
+            p.details = std::int32_t(d_.details_.size());
+            d_.details_.push_back(std::move(det_));
+        }
+    }
+
+    // Values near the limits of a double can still overflow in the arithmetic above (an XLINE
+    // of direction 1e305, an arc of radius 1e308): such an object keeps no points, so no
+    // infinity or NaN reaches the renderer or the G-code.
+    if (!FiniteShape()) {
+        pts_.clear();
+        runs_.clear();
+        snaps_.clear();
+    }
+    for (double* f :
+         {&p.cx, &p.cy, &p.cz, &p.radius, &p.rotation, &det_.radius1, &det_.radius2, &det_.radius3})
+        if (!std::isfinite(*f)) *f = 0;
+
+    // Into the document's pools.
+    p.pt0 = std::uint32_t(d_.pointpool_.size());
+    p.npt = std::uint32_t(pts_.size());
+    d_.pointpool_.insert(d_.pointpool_.end(), pts_.begin(), pts_.end());
+    p.run0 = std::uint32_t(d_.runpool_.size());
+    p.nrun = std::uint32_t(runs_.size());
+    d_.runpool_.insert(d_.runpool_.end(), runs_.begin(), runs_.end());
+    p.snap0 = std::uint32_t(d_.snappool_.size());
+    p.anzs = std::int32_t(snaps_.size());
+    d_.snappool_.insert(d_.snappool_.end(), snaps_.begin(), snaps_.end());
+    std::int32_t total = std::int32_t(pts_.size());
+    for (const TArcRun& r : runs_)
+        total += r.count;
+    p.anzp = total;
+    if (total > 0) {
+        const TPointList list = d_.ps(target_);
+        const Tmypoi first = list[0];
+        p.reinx = first.x, p.reiny = first.y, p.reinz = first.z;
+        const Tmypoi exit = p.isclosed ? first : list[total - 1];
+        p.rausx = exit.x, p.rausy = exit.y, p.rausz = exit.z;
+    }
+    if (std::size_t(target_) + 1 == d_.polys.size() && d_.anzpoly < std::int32_t(d_.polys.size()))
+        ++d_.anzpoly;
+}
+
+void TDxfReader::LinearGroup(tpoly& p, TDxfKind k) {
+    std::int32_t iv;
+    double v;
+    TStoredPoint* last = Last();
+    if (k == TDxfKind::Polyline && !s_.inVertex) {
+        // The header's own point is not a vertex; its flags say closed and 2D/3D.
+        if (code_ == 70 && Int(iv)) {
+            s_.polyflags = iv;
+            p.isclosed = (iv & 1) || (iv & 32);
+            return;
+        }
+        if (code_ >= 10 && code_ <= 39) return;
+    } else if (k == TDxfKind::Polyline && code_ == 70) {
+        return; // vertex flags
+    }
+    switch (code_) {
+    case 10:
+    case 11: {
+        v = X();
+        TStoredPoint& q = Add(v, 0, 0);
+        q.linex = ValueLine();
+        if (s_.widthSet) {
+            q.setwid = true;
+            q.wid = s_.width;
+        }
+    } break;
+    case 20:
+    case 21:
+        if (last && Real(v)) {
+            last->y = v;
+            last->liney = ValueLine();
+        }
+        break;
+    case 30:
+    case 31:
+        if (last && Real(v)) {
+            last->z = v;
+            last->linez = ValueLine();
+        }
+        break;
+    case 42:
+        if (last && Real(v)) last->bulge = v;
+        break;
+    case 40:
+    case 41:
+        if (Real(v)) {
+            s_.width = v;
+            s_.widthSet = true;
+        }
+        break;
+    case 43:
+        if (Real(v)) {
+            p.thewid = v;
+            p.setwidonce = true;
+        }
+        break;
+    case 70:
+        if (Int(iv)) p.isclosed = (iv & 1) || (iv & 32);
+        break;
+    case 71:
+        if (k == TDxfKind::Leader) p.arrowhead = value_ == "1";
+        break;
+    default:
+        break;
+    }
+}
+
+void TDxfReader::ArcGroup(tpoly& p, TDxfKind) {
+    double v;
+    switch (code_) {
+    case 10:
+        if (Real(v)) p.cx = v, s_.lx = ValueLine();
+        break;
+    case 20:
+        if (Real(v)) p.cy = v, s_.ly = ValueLine();
+        break;
+    case 30:
+        if (Real(v)) p.cz = v, s_.lz = ValueLine();
+        break;
+    case 40:
+        if (Real(v)) p.radius = v, p.radiuslinenr = ValueLine();
+        break;
+    case 50:
+        if (Real(v)) s_.start = v, p.winkel1linenr = ValueLine();
+        break;
+    case 51:
+        if (Real(v)) s_.end = v, p.winkel2linenr = ValueLine();
+        break;
+    default:
+        break;
+    }
+}
+
+void TDxfReader::EllipseGroup(tpoly& p, TDxfKind) {
+    double v;
+    switch (code_) {
+    case 10:
+        if (Real(v)) p.cx = v, s_.lx = ValueLine();
+        break;
+    case 20:
+        if (Real(v)) p.cy = v, s_.ly = ValueLine();
+        break;
+    case 30:
+        if (Real(v)) p.cz = v, s_.lz = ValueLine();
+        break;
+    case 11:
+        if (Real(v)) s_.mx = v, s_.mlx = ValueLine();
+        break;
+    case 21:
+        if (Real(v)) s_.my = v, s_.mly = ValueLine();
+        break;
+    case 31:
+        if (Real(v)) s_.mz = v, s_.mlz = ValueLine();
+        break;
+    case 40:
+        if (Real(v)) p.radius = v, p.radiuslinenr = ValueLine();
+        break;
+    case 41:
+        if (Real(v)) s_.start = v, p.winkel1linenr = ValueLine();
+        break;
+    case 42:
+        if (Real(v)) s_.end = v, p.winkel2linenr = ValueLine();
+        break;
+    default:
+        break;
+    }
+}
+
+void TDxfReader::SplineGroup(tpoly& p, TDxfKind) {
+    std::int32_t iv;
+    double v;
+    switch (code_) {
+    case 71:
+        Int(s_.degree);
+        break;
+    case 40:
+        if (Real(v)) knots_.push_back(v);
+        break;
+    case 10: {
+        v = X();
+        ctrl_.push_back({v, 0, 0});
+        ctrlLines_[0].push_back(ValueLine());
+        ctrlLines_[1].push_back(0);
+        ctrlLines_[2].push_back(0);
+    } break;
+    case 20:
+    case 30:
+        if (!ctrl_.empty() && Real(v)) {
+            (code_ == 20 ? ctrl_.back().y : ctrl_.back().z) = v;
+            ctrlLines_[code_ == 20 ? 1 : 2].back() = ValueLine();
+        }
+        break;
+    case 11: {
+        v = X();
+        fit_.push_back({v, 0, 0});
+        fitLines_[0].push_back(ValueLine());
+        fitLines_[1].push_back(0);
+        fitLines_[2].push_back(0);
+    } break;
+    case 21:
+    case 31:
+        if (!fit_.empty() && Real(v)) {
+            (code_ == 21 ? fit_.back().y : fit_.back().z) = v;
+            fitLines_[code_ == 21 ? 1 : 2].back() = ValueLine();
+        }
+        break;
+    case 70:
+        if (Int(iv)) p.isclosed = iv & 1;
+        break;
+    default:
+        break;
+    }
+}
+
+void TDxfReader::TextGroup(tpoly& p, TDxfKind k) {
+    double v;
+    TStoredPoint* last = Last();
+    switch (code_) {
+    case 1:
+    case 3:
+        text_ += value_;
+        break;
+    case 10: {
+        v = X();
+        TStoredPoint& q = Add(v, 0, 0);
+        q.linex = ValueLine();
+        p.cx = v;
+    } break;
+    case 20:
+        if (last && Real(v)) last->y = v, last->liney = ValueLine(), p.cy = v;
+        break;
+    case 30:
+        if (last && Real(v)) last->z = v, last->linez = ValueLine(), p.cz = v;
+        break;
+    case 40:
+        if (Real(v)) p.radius = v, p.radiuslinenr = ValueLine();
+        break;
+    case 50:
+        if (Real(v)) {
+            p.rotation = v;
+            s_.rotationGiven = true;
+        }
+        break;
+    case 11:
+    case 21:
+    case 31:
+        if (Real(v)) {
+            if (k == TDxfKind::MText) {
+                if (code_ == 11) s_.dirx = v;
+                if (code_ == 21) s_.diry = v;
+                s_.rotationGiven = false;
+            } else {
+                (code_ == 11 ? s_.alx : code_ == 21 ? s_.aly : s_.alz) = v;
+                (code_ == 11 ? s_.allx : code_ == 21 ? s_.ally : s_.allz) = ValueLine();
+                s_.alignGiven = true;
+            }
+        }
+        break;
+    case 51:
+        if (Real(v)) det_.oblique = v;
+        break;
+    case 72:
+        if (k == TDxfKind::Text) Int(det_.halign);
+        break;
+    case 73:
+        if (k == TDxfKind::Text) Int(det_.valign);
+        break;
+    default:
+        break;
+    }
+}
+
+void TDxfReader::InsertGroup(tpoly& p, TDxfKind) {
+    double v;
+    TStoredPoint* last = Last();
+    double TPolyDetails::*field;
+    if (FindRealField(insertFields, code_, field)) {
+        if (Real(v)) det_.*field = v;
+        return;
+    }
+    switch (code_) {
+    case 2:
+        det_.insertstr = d_.DecodeText(value_);
+        break;
+    case 50:
+        if (Real(v)) p.rotation = v;
+        break;
+    case 10:
+        Add(X(), 0, 0); // an insertion point carries no line for its x
+        break;
+    case 20:
+        if (last && Real(v)) last->y = v, last->liney = ValueLine();
+        break;
+    case 30:
+        if (last && Real(v)) last->z = v, last->linez = ValueLine();
+        break;
+    case 70:
+        Int(det_.columns);
+        break;
+    case 71:
+        Int(det_.rows);
+        break;
+    default:
+        break;
+    }
+}
+
+void TDxfReader::SolidGroup(tpoly&, TDxfKind) {
+    double v;
+    TStoredPoint* last = Last();
+    if (code_ >= 10 && code_ <= 13) {
+        Add(X(), 0, 0).linex = ValueLine();
+    } else if (code_ >= 20 && code_ <= 23) {
+        if (last && Real(v)) last->y = v, last->liney = ValueLine();
+    } else if (code_ >= 30 && code_ <= 33) {
+        if (last && Real(v)) last->z = v, last->linez = ValueLine();
+    }
+}
+
+void TDxfReader::HatchGroup(tpoly&, TDxfKind) {
+    double v;
+    TStoredPoint* last = Last();
+    switch (code_) {
+    case 10:
+    case 11:
+        if (!s_.hatchStopped) Add(X(), 0, 0).linex = ValueLine();
+        break;
+    case 20:
+    case 21:
+        if (!s_.hatchStopped && last && Real(v)) last->y = v, last->liney = ValueLine();
+        break;
+    case 30:
+    case 31:
+        if (!s_.hatchStopped && last && Real(v)) last->z = v, last->linez = ValueLine();
+        break;
+    case 42:
+        if (!s_.hatchStopped && last && Real(v)) last->bulge = v;
+        break;
+    case 91:
+        if (!s_.hatchStopped) pts_.clear();
+        break;
+    case 98:
+        s_.hatchStopped = true;
+        break;
+    case 70:
+        if (s_.hatchfill < 0) Int(s_.hatchfill);
+        break;
+    default:
+        break;
+    }
+}
+
+void TDxfReader::WipeoutGroup(tpoly&, TDxfKind) {
+    double v;
+    TStoredPoint* last = Last();
+    switch (code_) {
+    case 10:
+        Real(s_.px);
+        break;
+    case 20:
+        Real(s_.py);
+        break;
+    case 30:
+        Real(s_.pz);
+        break;
+    case 11:
+        Real(s_.ux);
+        break;
+    case 21:
+        Real(s_.uy);
+        break;
+    case 31:
+        Real(s_.uz);
+        break;
+    case 12:
+        Real(s_.vx);
+        break;
+    case 22:
+        Real(s_.vy);
+        break;
+    case 32:
+        Real(s_.vz);
+        break;
+    case 14:
+        Add(X(), 0, 0).linex = ValueLine();
+        break;
+    case 24:
+        if (last && Real(v)) last->y = v, last->liney = ValueLine();
+        break;
+    case 42:
+        if (last && Real(v)) last->bulge = v;
+        break;
+    default:
+        break;
+    }
+}
+
+void TDxfReader::DimensionGroup(tpoly& p, TDxfKind) {
+    double v;
+    double TPolyDetails::*field;
+    if (FindRealField(dimensionFields, code_, field)) {
+        if (Real(v)) det_.*field = v;
+        return;
+    }
+    switch (code_) {
+    case 10:
+        if (Real(v)) p.cx = v;
+        break;
+    case 20:
+        if (Real(v)) p.cy = v;
+        break;
+    case 30:
+        if (Real(v)) p.cz = v;
+        break;
+    case 70:
+        Int(det_.dimtyp);
+        break;
+    case 1:
+        text_ = value_;
+        break;
+    case 42:
+        if (Real(v)) s_.dim42 = v, s_.dim42Given = true;
+        break;
+    default:
+        break;
+    }
+}
+
+void TDxfReader::ViewportGroup(tpoly& p, TDxfKind) {
+    std::int32_t iv;
+    double v;
+    double TPolyDetails::*field;
+    double* target = nullptr;
+    if (code_ == 10 || code_ == 20 || code_ == 30)
+        target = code_ == 10 ? &p.cx : code_ == 20 ? &p.cy : &p.cz;
+    else if (FindRealField(viewportFields, code_, field))
+        target = &(det_.*field);
+    if (target) {
+        if (Real(v)) {
+            *target = v;
+            const std::int32_t l = ValueLine();
+            switch (code_) {
+            case 10:
+                s_.lx = l;
+                break;
+            case 20:
+                s_.ly = l;
+                break;
+            case 40:
+                s_.l40 = l;
+                break;
+            case 41:
+                s_.l41 = l;
+                break;
+            case 12:
+                s_.l12 = l;
+                break;
+            case 22:
+                s_.l22 = l;
+                break;
+            case 45:
+                s_.l45 = l;
+                break;
+            default:
+                break;
+            }
+        }
+        return;
+    }
+    if (code_ == 69 && Int(iv)) {
+        det_.viewid = iv;
+        d_.maxviewportid = std::max(d_.maxviewportid, iv);
+    } else if (code_ == 1040) {
+        ++s_.xdata1040;
+        if (s_.xdata1040 <= 3 && Real(v)) {
+            double* targets[3] = {&det_.viewheight, &det_.panx, &det_.pany};
+            *targets[s_.xdata1040 - 1] = v;
+        }
+    }
+}
+
+bool TDxfReader::FiniteShape() const {
+    // Bounds keep sums of a few such values finite.
+    constexpr double limit = 1e300;
+    auto ok = [](double v) { return std::fabs(v) < limit; };
+    for (const TStoredPoint& q : pts_)
+        if (!ok(q.x) || !ok(q.y) || !ok(q.z) || !std::isfinite(q.bulge) || !std::isfinite(q.wid))
+            return false;
+    for (const TArcRun& r : runs_)
+        for (double v : {r.cx, r.cy, r.cz, r.ux, r.uy, r.uz, r.vx, r.vy, r.vz, r.a0, r.a1,
+                         r.centerx, r.centery, r.winkel1, r.winkel2, r.wid})
+            if (!ok(v)) return false;
+    for (const TSnapPoint& q : snaps_)
+        if (!ok(q.x) || !ok(q.y) || !ok(q.z)) return false;
+    return true;
+}

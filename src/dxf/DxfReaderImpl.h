@@ -1,0 +1,173 @@
+#pragma once
+// The reader behind processdxf, shared by its files: DxfReader.cpp (groups, sections, tables,
+// blocks, layouts, the parse and the partial re-parse), DxfEntityReader.cpp (the groups of
+// one object) and DxfEntityShapes.cpp (the points of arcs, ellipses, splines, dimensions and
+// viewports).
+
+#include "dxf/DxfCodes.h"
+#include "dxf/DxfDocument.h"
+#include "dxf/DxfGeometry.h"
+
+#include "common/NumberText.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <numbers>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dxfread {
+
+inline constexpr double pi = std::numbers::pi;
+
+inline std::string_view Trim(std::string_view s) {
+    std::size_t b = 0, e = s.size();
+    while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r'))
+        ++b;
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r'))
+        --e;
+    return s.substr(b, e - b);
+}
+
+inline bool ReadInt(std::string_view s, std::int32_t& v) {
+    if (!s.empty() && s[0] == '+') s.remove_prefix(1);
+    std::int32_t r = 0;
+    auto res = std::from_chars(s.data(), s.data() + s.size(), r);
+    if (res.ec != std::errc() || res.ptr != s.data() + s.size() || s.empty()) return false;
+    v = r;
+    return true;
+}
+
+inline bool ReadHandle(std::string_view s, std::uint64_t& v) {
+    std::uint64_t r = 0;
+    auto res = std::from_chars(s.data(), s.data() + s.size(), r, 16);
+    if (res.ec != std::errc() || res.ptr != s.data() + s.size() || s.empty()) return false;
+    v = r;
+    return true;
+}
+
+inline constexpr int noCode = -999999;
+
+} // namespace dxfread
+
+/// The parse itself; a friend of the document so that it fills the point pools.
+class TDxfReader {
+public:
+    explicit TDxfReader(TDxfDocument& d) : d_(d), t_(d.dxf), n_(d.dxf.size()) {}
+    void Run();
+    /// Reads object k again from its lines; false when they no longer make that object.
+    bool ReparseObject(std::int32_t k);
+
+private:
+    // Reading groups.
+    bool Next();
+    bool Real(double& v) const { return ReadDxfReal(value_, v); }
+    /// The value of a code that starts a new point: the point is made even when the value
+    /// does not convert (its coordinate then stays 0), so the codes after it find it.
+    double X() const {
+        double v = 0;
+        ReadDxfReal(value_, v);
+        return v;
+    }
+    bool Int(std::int32_t& v) const { return dxfread::ReadInt(value_, v); }
+    std::int32_t ValueLine() const { return std::int32_t(pos_ - 1); }
+    std::int32_t CodeLine() const { return std::int32_t(pos_ - 2); }
+    void NoteHandle() {
+        std::uint64_t h;
+        if (dxfread::ReadHandle(value_, h)) d_.maxhandle = std::max(d_.maxhandle, h);
+    }
+
+    void ReadTable();
+    void ReadBlockHeader();
+    void ReadLayout();
+    /// Reads the object at the current code-0 group into a new entry of `polys`, or over
+    /// entry `target` (an object read again after an edit of its values).
+    void ReadEntity(const TDxfKindInfo& kind, std::int32_t target = -1);
+    bool CommonCode(tpoly& p, std::uint8_t common);
+    // The groups of each kind (the current group; p is the object being read).
+    void LinearGroup(tpoly& p, TDxfKind k);
+    void ArcGroup(tpoly& p, TDxfKind k);
+    void EllipseGroup(tpoly& p, TDxfKind k);
+    void SplineGroup(tpoly& p, TDxfKind k);
+    void TextGroup(tpoly& p, TDxfKind k);
+    void InsertGroup(tpoly& p, TDxfKind k);
+    void SolidGroup(tpoly& p, TDxfKind k);
+    void HatchGroup(tpoly& p, TDxfKind k);
+    void WipeoutGroup(tpoly& p, TDxfKind k);
+    void DimensionGroup(tpoly& p, TDxfKind k);
+    void ViewportGroup(tpoly& p, TDxfKind k);
+    void Finish(tpoly& p, const TDxfKindInfo& kind);
+    /// Every point, run and snap point of the object being read is finite and far from
+    /// overflowing.
+    bool FiniteShape() const;
+
+    // Geometry after an entity's groups.
+    void MakeArc(tpoly& p, bool circle);
+    void MakeEllipse(tpoly& p);
+    void MakeSpline(tpoly& p);
+    void MakeDimension(tpoly& p);
+    void MakeViewport(tpoly& p);
+    TStoredPoint& Add(double x, double y, double z) {
+        TStoredPoint q;
+        q.x = x;
+        q.y = y;
+        q.z = z;
+        pts_.push_back(q);
+        return pts_.back();
+    }
+    TStoredPoint* Last() { return pts_.empty() ? nullptr : &pts_.back(); }
+
+    TDxfDocument& d_;
+    const TDxfText& t_;
+    std::size_t n_;
+    std::size_t pos_ = 0;
+    int code_ = dxfread::noCode;
+    std::string_view value_;
+    bool pending_ = false; // the current group is a code 0 a sub-loop stopped at
+
+    bool inEntities_ = false, inBlocks_ = false, inBlockDef_ = false, inObjects_ = false,
+         inTables_ = false, nameExpected_ = false;
+    bool handseedArmed_ = false, acadverArmed_ = false, codepageArmed_ = false;
+    tblock* block_ = nullptr;
+
+    // Per-entity scratch, reused so that an entity costs no allocations of its own.
+    std::vector<TStoredPoint> pts_;
+    std::vector<TArcRun> runs_;
+    std::vector<TSnapPoint> snaps_;
+    std::vector<TXyz> ctrl_, fit_;
+    std::vector<double> knots_;
+    std::vector<std::int32_t> ctrlLines_[3], fitLines_[3];
+    std::string text_;
+    TPolyDetails det_; // the object's kind-specific values while it is read
+    std::int32_t target_ = -1, oldDetails_ = -1;
+    bool needDetails_ = false;
+
+    struct TEntityState {
+        double width = 0;
+        bool widthSet = false;
+        bool rotationGiven = true;
+        double dirx = 0, diry = 0;
+        double alx = 0, aly = 0, alz = 0;
+        std::int32_t allx = 0, ally = 0, allz = 0;
+        bool alignGiven = false;
+        double start = 0, end = 0;
+        bool endGiven = false;
+        double mx = 0, my = 0, mz = 0;
+        std::int32_t mlx = 0, mly = 0, mlz = 0;
+        std::int32_t lx = 0, ly = 0, lz = 0; // lines of 10/20/30
+        std::int32_t l12 = 0, l22 = 0, l45 = 0, l40 = 0, l41 = 0;
+        std::int32_t degree = 3;
+        std::int32_t hatchfill = -1;
+        bool hatchStopped = false;
+        bool inVertex = false;
+        bool afterVertices = false;
+        std::int32_t polyflags = 0;
+        double px = 0, py = 0, pz = 0, ux = 0, uy = 0, uz = 0, vx = 0, vy = 0, vz = 0;
+        int xdata1040 = 0;
+        double dim42 = 0;
+        bool dim42Given = false;
+        double ex = 0, ey = 0, ez = 1;
+    } s_;
+};

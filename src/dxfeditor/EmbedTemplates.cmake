@@ -1,0 +1,15 @@
+# Writes OUT: DxfTemplate(newer) returning the bytes of the two files IN (R12, then newer).
+set(_body "// Generated from resources/dxf; do not edit.\n#include \"dxfeditor/DxfEditor.h\"\n\nnamespace {\n")
+set(_k 0)
+foreach(_f IN LISTS IN)
+    file(READ ${_f} _hex HEX)
+    string(LENGTH "${_hex}" _n)
+    math(EXPR _bytes "${_n} / 2")
+    string(REGEX REPLACE "([0-9a-f][0-9a-f])" "'\\\\x\\1'," _arr "${_hex}")
+    string(APPEND _body "const char t${_k}[${_bytes}] = {${_arr}};\n")
+    math(EXPR _k "${_k} + 1")
+endforeach()
+string(APPEND _body "} // namespace\n\nstd::string_view DxfTemplate(bool newer) {\n"
+       "    return newer ? std::string_view(t1, sizeof t1) : std::string_view(t0, sizeof t0);\n}\n")
+file(WRITE ${OUT}.tmp "${_body}")
+file(COPY_FILE ${OUT}.tmp ${OUT} ONLY_IF_DIFFERENT)
