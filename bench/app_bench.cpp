@@ -75,7 +75,7 @@ struct TWindowFixture {
         form.resize(1280, 800);
         form.show();
         QApplication::processEvents();
-        form.Timer2->stop();
+        form.run->Timer2->stop();
     }
     ~TWindowFixture() { form.changed = false; }
 };
@@ -90,7 +90,7 @@ void BM_OpenAndRunInWindow(benchmark::State& state) {
     w.form.CalcBtnClick();
     for (auto _ : state) {
         w.form.OpenFileWithName(QString::fromStdString(path));
-        w.form.Timer2->stop();
+        w.form.run->Timer2->stop();
         w.form.CalcBtnClick();
         w.form.PaintBox1->FitAll();
         benchmark::DoNotOptimize(w.form.PaintBox1->grab());
@@ -133,7 +133,7 @@ void BM_ClickToSelectedBlock(benchmark::State& state) {
     if (path.empty()) return state.SkipWithError("no benchmark program");
     TWindowFixture w;
     w.form.OpenFileWithName(QString::fromStdString(path));
-    w.form.Timer2->stop();
+    w.form.run->Timer2->stop();
     w.form.CalcBtnClick();
     TBackplotView* view = w.form.PaintBox1;
     view->FitAll();

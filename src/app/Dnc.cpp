@@ -1,6 +1,6 @@
 #include "app/Dnc.h"
 
-#include "app/MessageTable.h"
+#include "common/MessageTable.h"
 
 #include <charconv>
 

@@ -6,18 +6,22 @@
 #include "app/FormatDialogs.h"
 #include "app/FormatTools.h"
 #include "app/HelpFile.h"
-#include "app/MessageTable.h"
+#include "app/OptionControls.h"
 #include "app/OutputActions.h"
 #include "app/QtTranslations.h"
 #include "app/QtUserDialogs.h"
+#include "app/RunController.h"
 #include "app/SettingsFolder.h"
 #include "app/SubprogramFolderForm.h"
+#include "app/WindowOptions.h"
 #include "backplot/BackplotView.h"
 #include "backplot/CalcForms.h"
 #include "backplot/ViewOptionsForm.h"
+#include "common/MessageTable.h"
 #include "dxf/DXFMainUnit.h"
 #include "editor/SourceFile.h"
 #include "editor/TTextEditorLightningFast.h"
+#include "gcode/InterpreterOptionTable.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -52,41 +56,6 @@ QString Text(int n) {
 const char* const openFilter = "CNC Dateien (*.cnc *.nc *.tap *.din *.txt *.ngc);;Alle Dateien (*)";
 const char* const saveFilter = "CNC Dateien (*.cnc *.nc *.tap *.din *.txt);;Alle Dateien (*)";
 
-// The menu items whose checked state is stored, with their captions.
-struct TCheckItem {
-    const char* name;
-    const char* caption;
-    bool checked;
-};
-
-const TCheckItem machineRadios[] = {
-    {"Mill", "Fräsmachine/Mill", true},
-    {"Dreh1", "Drehmaschine/Lathe (G-Codesystem  A)", false},
-    {"Dreh2", "Drehmaschine/Lathe (G-Codesystem  B)", false},
-    {"ESSICode1", "ESSI Code", false},
-};
-
-const TCheckItem machineChecks[] = {
-    {"DurchmesserstattRadiusModusfrLathe1", "Durchmesser statt Radius Modus für Lathe", false},
-    {"Haas", "HAAS Fräsmaschine (Bohrungen entlang Kreis/Arc/Line G70/G71/G72 anstatt G34,G36,G35)",
-     false},
-    {"absolutecheck", "Absolute Koordinaten für Kreisbögen Mittelpunkte", false},
-    {"IJKsindModal1", "I, J, K sind Modal", false},
-    {"IJKsindInkremental1", "I, J, K sind Inkremental", false},
-    {"G2undG3vertauschen1", "G2 und G3 vertauschen", false},
-};
-
-const TCheckItem optionChecks[] = {
-    {"Ansichtautomatischaktuallisieren1", "Ansicht automatisch aktuallisieren", true},
-    {"allcaps", "Eingaben alle als Großbuchstaben", true},
-    {"Automatischrotieren1", "Automatisch rotieren", false},
-    {"showsubs", "Zeige gelandene Unterprogramme im Editor", false},
-    {"otherbreakets", "[] für Kommentare anstatt ()", false},
-    {"frKommentarebenutzenFagorcontrol1", "; für Kommentare benutzen (Fagor control)", false},
-    {"donotprocessdeletedlines", "/Gelöschte Blöcke  nicht verarbeiten", false},
-    {"Show4decimalplacesinsteadof21", "Zeige 4 Nachkommastellen anstatt 2 an", false},
-};
-
 const char* const languages[] = {"Deutsch",  "English", "Nederlands", "Español",      "Italiano",
                                  "Français", "Русский", "Português",  "Język polski", "Česky"};
 
@@ -105,44 +74,24 @@ TMainform::TMainform(const QString& settingsFolder, QWidget* parent)
     setWindowTitle(QStringLiteral("Orvantis"));
     maincap = windowTitle();
 
-    interp = std::make_unique<TInterpreter>(static_cast<TInterpreterHost&>(*this));
+    run = new TRunController(*this, *this);
     gotoLineForm = new TGotoLineForm(this);
     nummerBlocksForm = new TNummerBlocksForm(this);
     OptionenForm = new TOptionenForm(this);
     subprogramFolderForm = new TSubprogramFolderForm(this);
     ShowVariablesForm = new TShowVariablesForm(this);
     AusdruckberechnenForm = new TAusdruckberechnenForm(
-        interp->evaluator(), [this] { return CommentBrackets(); }, this);
+        run->interpreter().evaluator(), [this] { return CommentBrackets(); }, this);
     CreatePages();
     CreateMenus();
     CreateToolBar();
+    run->Attach(memo1, PaintBox1, verzoeg, ShowVariablesForm);
     memo1->SetInfoStatusBar(statusBar());
     memo1->doCNCHilight = true;
     memo1->insertuppercase = true;
     memo1->SetOwnerWindow(this);
     memo1->setdonotsetcaption0(true); // the caption is this window's business
     connect(memo1, &TTextEditorLF::OnChange, this, &TMainform::Memo1Change);
-    auto timer = [this](int interval) {
-        auto* t = new QTimer(this);
-        t->setSingleShot(true);
-        t->setInterval(interval);
-        return t;
-    };
-    Timer2 = timer(1000);
-    connect(Timer2, &QTimer::timeout, this, [this] {
-        // Events are processed during a run, so this can fire inside the run an edit or a
-        // newly opened file ends: wait until it has returned, or the fit would frame the
-        // old program and the new one would never run.
-        if (interp->inrender()) {
-            Timer2->start(10);
-            return;
-        }
-        CalcBtnClick();
-        if (freshloaded) {
-            freshloaded = false;
-            PaintBox1->FitAll(true);
-        }
-    });
     Timer3 = new QTimer(this);
     Timer3->setInterval(30);
     connect(Timer3, &QTimer::timeout, this, [this] {
@@ -150,43 +99,16 @@ TMainform::TMainform(const QString& settingsFolder, QWidget* parent)
         PaintBox1->view.rotzv += M_PI / 50;
         PaintBox1->Repaint();
     });
-    connect(action("Automatischrotieren1"), &QAction::toggled, this, [this](bool on) {
-        if (on)
-            Timer3->start();
-        else
-            Timer3->stop();
-    });
-    // The plot commands pressed during a run wait for it to end, then put the editor's
-    // view back as it was when the button was pressed.
-    auto restoreEditor = [this] {
-        memo1->buffer().posy = oposy2;
-        memo1->buffer().curx = memo1->buffer().markx = ocurx2;
-    };
-    Timer5 = timer(100);
-    connect(Timer5, &QTimer::timeout, this, [this, restoreEditor] {
-        restoreEditor();
-        PlotBisZumCursor();
-    });
-    Timer6 = timer(1000);
-    connect(Timer6, &QTimer::timeout, this, [this, restoreEditor] {
-        restoreEditor();
-        PlotAbDemCursor();
-    });
-    Timer7 = timer(100);
-    connect(Timer7, &QTimer::timeout, this, [this, restoreEditor] {
-        restoreEditor();
-        auswahlDeferred_ = true;
-        AuswahlPlotten();
-    });
-    Timer8 = timer(100);
-    connect(Timer8, &QTimer::timeout, this, &TMainform::EineZeileWeiter);
-    // Every machine and reading option starts a new run.
-    for (const char* name :
-         {"Mill", "Dreh1", "Dreh2", "ESSICode1", "DurchmesserstattRadiusModusfrLathe1", "Haas",
-          "absolutecheck", "IJKsindModal1", "IJKsindInkremental1", "G2undG3vertauschen1",
-          "otherbreakets", "frKommentarebenutzenFagorcontrol1", "donotprocessdeletedlines"}) {
-        connect(action(name), &QAction::triggered, this, [this] {
-            if (notfirst) DarstellungAktuallisieren();
+    connect(OptionAction(*this, windowOptions, &TWindowOptions::autoRotate), &QAction::toggled,
+            this, [this](bool on) {
+                if (on)
+                    Timer3->start();
+                else
+                    Timer3->stop();
+            });
+    for (QAction* a : NewRunActions(*this, interpreterOptions)) {
+        connect(a, &QAction::triggered, this, [this] {
+            if (notfirst) run->DarstellungAktuallisieren();
         });
     }
     Timer4 = new QTimer(this);
@@ -199,7 +121,7 @@ TMainform::TMainform(const QString& settingsFolder, QWidget* parent)
     // walks the whole list.
     connect(memo1, &TTextEditorLF::StatusChanged, this, [this] {
         const std::int64_t row =
-            memo1->pxfound ? memo1->cell(memo1->py, 0) : -1 - memo1->buffer().curx;
+            memo1->lay.pxfound ? memo1->cell(memo1->lay.py, 0) : -1 - memo1->buffer().curx;
         if (row == markedRow_) return;
         markedRow_ = row;
         Timer4->start();
@@ -223,9 +145,9 @@ TMainform::TMainform(const QString& settingsFolder, QWidget* parent)
         OptionenForm, QStringLiteral("OptionenForm"),
         QStringList{"Shape1.Color", "Shape2.Color", "Shape3.Color", "Shape4.Color", "Shape5.Color",
                     "Shape6.Color", "FontSize.Value"});
-    subprogramStorage_ =
-        std::make_unique<TFormStorage>(subprogramFolderForm, QStringLiteral("SubprogramFolderForm"),
-                                       QStringList{"DirectoryEdit1.Text"});
+    subprogramStorage_ = std::make_unique<TFormStorage>(
+        subprogramFolderForm, QStringLiteral("SubprogramFolderForm"),
+        OptionStoredProperties(interpreterOptions, {InterpreterOptionSubprogramFolder}));
     resize(1200, 800);
     UpdateEditActions();
     nosavenow = false;
@@ -303,7 +225,7 @@ QWidget* TMainform::CreateViewPane(QWidget* parent) {
     auto* modeBar = new QToolBar(pane);
     modeBar->setObjectName(QStringLiteral("ToolBar4"));
     PaintBox1 = new TBackplotView(pane);
-    PaintBox1->SetLines(&interp->lines());
+    PaintBox1->SetLines(&run->lines());
     layout->addWidget(runBar);
     layout->addWidget(viewBar);
     layout->addWidget(modeBar);
@@ -312,24 +234,24 @@ QWidget* TMainform::CreateViewPane(QWidget* parent) {
     struct TRunButton {
         const char* hint;
         const char* caption;
-        void (TMainform::*act)();
+        void (TRunController::*act)();
     };
     const TRunButton runButtons[] = {
-        {"Darstellung aktuallisieren", "Neu", &TMainform::DarstellungAktuallisieren},
-        {"Berechnung unterbrechen", "Stop", &TMainform::BerechnungUnterbrechen},
-        {"Zum Anfang des Programms", "|<", &TMainform::ZumAnfang},
-        {"Animieren", ">", &TMainform::Animieren},
-        {"Pause", "||", &TMainform::PauseClick},
-        {"Eine Zeile weiter", ">|", &TMainform::EineZeileWeiter},
-        {"Plot bis zum Cursor", "bis", &TMainform::PlotBisZumCursor},
-        {"Plot ab dem Cursor", "ab", &TMainform::PlotAbDemCursor},
-        {"Auswahl bzw aktuelle Zeile plotten", "Auswahl", &TMainform::AuswahlPlotten},
+        {"Darstellung aktuallisieren", "Neu", &TRunController::DarstellungAktuallisieren},
+        {"Berechnung unterbrechen", "Stop", &TRunController::BerechnungUnterbrechen},
+        {"Zum Anfang des Programms", "|<", &TRunController::ZumAnfang},
+        {"Animieren", ">", &TRunController::Animieren},
+        {"Pause", "||", &TRunController::PauseClick},
+        {"Eine Zeile weiter", ">|", &TRunController::EineZeileWeiter},
+        {"Plot bis zum Cursor", "bis", &TRunController::PlotBisZumCursor},
+        {"Plot ab dem Cursor", "ab", &TRunController::PlotAbDemCursor},
+        {"Auswahl bzw aktuelle Zeile plotten", "Auswahl", &TRunController::AuswahlPlotten},
     };
     for (const auto& b : runButtons) {
         QAction* a = runBar->addAction(QString::fromUtf8(b.caption));
         a->setToolTip(QString::fromUtf8(b.hint));
         a->setObjectName(QString::fromUtf8(b.hint));
-        connect(a, &QAction::triggered, this, b.act);
+        connect(a, &QAction::triggered, run, b.act);
     }
     runBar->addWidget(new QLabel(QStringLiteral(" Verzögerung: "), runBar));
     verzoeg = new QDoubleSpinBox(runBar);
@@ -359,7 +281,7 @@ QWidget* TMainform::CreateViewPane(QWidget* parent) {
              diameterView = TDiameterView::Radius;
              PaintBox1->ApplyView(TStandardView::LatheRadius);
              PaintBox1->view.diametermode = false;
-             if (wasOn) DarstellungAktuallisieren();
+             if (wasOn) run->DarstellungAktuallisieren();
          }},
         {"Drehmaschine Durchmesser", "D",
          [this] {
@@ -367,7 +289,7 @@ QWidget* TMainform::CreateViewPane(QWidget* parent) {
              diameterView = TDiameterView::Diameter;
              PaintBox1->ApplyView(TStandardView::LatheDiameter);
              PaintBox1->view.diametermode = true;
-             if (!wasOn) DarstellungAktuallisieren();
+             if (!wasOn) run->DarstellungAktuallisieren();
          }},
         {"Nach links rotieren", "<", [this] { PaintBox1->Rotate(TRotateStep::Left); }},
         {"Nach rechts rotieren", ">", [this] { PaintBox1->Rotate(TRotateStep::Right); }},
@@ -443,7 +365,7 @@ void TMainform::CreateMenus() {
         AddItem(datei, "Drucken1", QStringLiteral("Drucken"), QKeySequence(Qt::CTRL | Qt::Key_D)),
         &QAction::triggered, this, [this] {
             // A run walks the same line cursor; the text is printed once it has ended.
-            if (!inrender()) Drucken1Click(this, memo1->buffer(), memo1->FontSize());
+            if (!run->inrender()) Drucken1Click(this, memo1->buffer(), memo1->FontSize());
         });
     connect(AddItem(datei, "Backplotdrucken1", QStringLiteral("Backplot drucken")),
             &QAction::triggered, this,
@@ -568,32 +490,21 @@ void TMainform::CreateMenus() {
     QMenu* berechnen = menuBar()->addMenu(QStringLiteral("Berechnen"));
     connect(AddItem(berechnen, "Variablenanzeigen1", QStringLiteral("Variablen anzeigen...")),
             &QAction::triggered, this,
-            [this] { ShowVariablesForm->ShowVariables(interp->variables()); });
+            [this] { ShowVariablesForm->ShowVariables(run->interpreter().variables()); });
     connect(AddItem(berechnen, "Ausdruckberechnen1", QStringLiteral("Ausdruck berechnen...")),
             &QAction::triggered, this, [this] { AusdruckberechnenForm->exec(); });
 
     QMenu* maschine = menuBar()->addMenu(QStringLiteral("Maschine"));
     auto* machineGroup = new QActionGroup(this);
-    for (const auto& r : machineRadios) {
-        QAction* a = AddItem(maschine, r.name, QString::fromUtf8(r.caption));
-        a->setCheckable(true);
-        a->setChecked(r.checked);
-        machineGroup->addAction(a);
-    }
+    AddOptionItems(maschine, interpreterOptions, InterpreterOptionMachineKind, machineGroup);
     maschine->addSeparator();
-    for (const auto& c : machineChecks) {
-        QAction* a = AddItem(maschine, c.name, QString::fromUtf8(c.caption));
-        a->setCheckable(true);
-        a->setChecked(c.checked);
-    }
+    AddOptionItems(maschine, interpreterOptions, InterpreterOptionMachineMenu);
 
     QMenu* optionen = menuBar()->addMenu(QStringLiteral("Optionen"));
-    for (const auto& c : optionChecks) {
-        QAction* a = AddItem(optionen, c.name, QString::fromUtf8(c.caption));
-        a->setCheckable(true);
-        a->setChecked(c.checked);
-    }
-    connect(action("allcaps"), &QAction::toggled, this,
+    AddOptionItems(optionen, windowOptions, WindowOptionsMenuHead);
+    AddOptionItems(optionen, interpreterOptions, InterpreterOptionOptionsMenu);
+    AddOptionItems(optionen, windowOptions, WindowOptionsMenuTail);
+    connect(OptionAction(*this, windowOptions, &TWindowOptions::upperCase), &QAction::toggled, this,
             [this](bool on) { memo1->insertuppercase = on; });
     optionen->addSeparator();
     connect(AddItem(optionen, "OrdnerfrUnterprogramme1",
@@ -612,7 +523,8 @@ void TMainform::CreateMenus() {
     QMenu* dnc = menuBar()->addMenu(QStringLiteral("DNC"));
     connect(AddItem(dnc, "Senden1", QStringLiteral("Senden")), &QAction::triggered, this, [this] {
         // A run walks the same line cursor; the program is sent once it has ended.
-        if (!inrender()) Senden1Click(this, memo1->buffer(), options, SettingsFile("orvantis.ini"));
+        if (!run->inrender())
+            Senden1Click(this, memo1->buffer(), options, SettingsFile("orvantis.ini"));
     });
     connect(AddItem(dnc, "PortEinstellungen1", QStringLiteral("Port Einstellungen...")),
             &QAction::triggered, this, [this] {
@@ -693,7 +605,8 @@ void TMainform::UpdateEditActions() {
 }
 
 TBracketPairs TMainform::CommentBrackets() const {
-    return TBracketPairs::For(action("otherbreakets")->isChecked());
+    return TBracketPairs::For(
+        OptionChecked(*this, interpreterOptions, &TInterpreterOptions::squareComments));
 }
 
 void TMainform::ApplyViewOptions() {
@@ -744,7 +657,7 @@ void TMainform::OpenFile() {
 }
 
 bool TMainform::OpenFileWithName(const QString& sfn) {
-    freshloaded = true;
+    run->freshloaded = true;
     // Try the file first: a file that cannot be opened must not cost the open document.
     TSourceFile probe;
     if (!probe.Open(QFile::encodeName(sfn).toStdString())) {
@@ -850,15 +763,11 @@ void TMainform::SaveOptions() {
 }
 
 QStringList TMainform::StoredProperties() {
-    QStringList list;
-    for (const auto& r : machineRadios)
-        list << QString::fromLatin1(r.name) + ".Checked";
-    for (const auto& c : machineChecks)
-        list << QString::fromLatin1(c.name) + ".Checked";
-    for (const auto& c : optionChecks)
-        list << QString::fromLatin1(c.name) + ".Checked";
-    list << DxfOptionStoredProperties();
-    return list;
+    return OptionStoredProperties(interpreterOptions,
+                                  {InterpreterOptionMachineKind, InterpreterOptionMachineMenu,
+                                   InterpreterOptionOptionsMenu}) +
+           OptionStoredProperties(windowOptions, {WindowOptionsMenuHead, WindowOptionsMenuTail}) +
+           DxfOptionStoredProperties();
 }
 
 void TMainform::RestoreStoredProperties() {
@@ -867,7 +776,7 @@ void TMainform::RestoreStoredProperties() {
     optionenStorage_->Restore(settings);
     subprogramStorage_->Restore(settings);
     ApplyViewOptions();
-    memo1->insertuppercase = action("allcaps")->isChecked();
+    memo1->insertuppercase = OptionChecked(*this, windowOptions, &TWindowOptions::upperCase);
 }
 
 void TMainform::SaveStoredProperties() {
@@ -930,178 +839,24 @@ void TMainform::StandardView(TStandardView which) {
     PaintBox1->ApplyView(which);
     PaintBox1->view.diametermode = CurrentOptions().DiameterMode();
     PaintBox1->Repaint();
-    if (wasOn) DarstellungAktuallisieren();
+    if (wasOn) run->DarstellungAktuallisieren();
 }
 
 TInterpreterOptions TMainform::CurrentOptions() const {
     TInterpreterOptions o;
-    if (action("Dreh1")->isChecked()) o.machine = TMachine::LatheA;
-    if (action("Dreh2")->isChecked()) o.machine = TMachine::LatheB;
-    if (action("ESSICode1")->isChecked()) o.machine = TMachine::Essi;
-    o.diameter = action("DurchmesserstattRadiusModusfrLathe1")->isChecked();
-    o.haas = action("Haas")->isChecked();
-    o.ijkAbsolute = action("absolutecheck")->isChecked();
-    o.ijkModal = action("IJKsindModal1")->isChecked();
-    o.ijkIncremental = action("IJKsindInkremental1")->isChecked();
-    o.swapArcs = action("G2undG3vertauschen1")->isChecked();
-    o.semicolonComments = action("frKommentarebenutzenFagorcontrol1")->isChecked();
-    o.squareComments = action("otherbreakets")->isChecked();
-    o.skipDeleted = action("donotprocessdeletedlines")->isChecked();
-    o.subprogramFolder = QFile::encodeName(subprogramFolderForm->folder()).toStdString();
-    o.showSubprograms = action("showsubs")->isChecked();
+    ReadOptionControls(*this, interpreterOptions, o);
     o.diameterView = diameterView;
     o.colors = PaintBox1->options.colors;
     return o;
 }
 
 void TMainform::CalcBtnClick() {
-    if (interp->inrender()) return;
-    control().verzoeg = verzoeg->value();
-    // A run (an endless loop, a block of a billion holes) stops before it could fill the
-    // machine's memory; what it made stays and is drawn.
-    interp->limits.maxRecords = DefaultRecordLimit();
-    lastrun = interp->CalcBtnClick(memo1->buffer());
+    run->CalcBtnClick();
 }
 
 void TMainform::Memo1Change() {
     SetChanged();
-    // An edit ends a run at once; with automatic refresh a new one follows the last edit.
-    if (interp->inrender()) {
-        control().pause = false;
-        control().breakprogram = true;
-    }
-    // The timer fires after the ended run has returned, so it may be started during one.
-    if (action("Ansichtautomatischaktuallisieren1")->isChecked()) Timer2->start();
-}
-
-void TMainform::DarstellungAktuallisieren() {
-    control().pause = false;
-    control().animatesleep = 0;
-    if (interp->inrender()) { // end this run; the new one starts once it has returned
-        control().breakprogram = true;
-        Timer2->start(10);
-        return;
-    }
-    CalcBtnClick();
-}
-
-void TMainform::BerechnungUnterbrechen() {
-    control().breakprogram = true;
-    control().pause = false;
-}
-
-void TMainform::ZumAnfang() {
-    control().pause = false;
-    control().breakprogram = true;
-    Timer8->start();
-}
-
-void TMainform::Animieren() {
-    if (interp->inrender() && control().pause) {
-        control().pause = false;
-        return;
-    }
-    control().animatesleep = 100;
-    CalcBtnClick();
-}
-
-void TMainform::PauseClick() {
-    if (interp->inrender()) control().pause = true;
-}
-
-void TMainform::EineZeileWeiter() {
-    control().pause = true;
-    control().animatesleep = 100;
-    if (interp->inrender())
-        control().oneline = true;
-    else
-        CalcBtnClick();
-}
-
-bool TMainform::EndRunForPlot(QTimer* deferred) {
-    if (!interp->inrender()) return false;
-    control().pause = false;
-    control().breakprogram = true;
-    oposy2 = memo1->buffer().posy;
-    ocurx2 = memo1->buffer().curx;
-    deferred->start();
-    return true;
-}
-
-void TMainform::PlotBisZumCursor() {
-    if (EndRunForPlot(Timer5)) return;
-    control().animatesleep = 0;
-    control().plotbis = memo1->buffer().curx;
-    CalcBtnClick();
-}
-
-void TMainform::PlotAbDemCursor() {
-    if (EndRunForPlot(Timer6)) return;
-    control().animatesleep = 0;
-    control().plotvon = memo1->buffer().curx;
-    CalcBtnClick();
-}
-
-void TMainform::AuswahlPlotten() {
-    const bool deferred = auswahlDeferred_;
-    auswahlDeferred_ = false;
-    if (EndRunForPlot(Timer7)) return;
-    control().pause = false;
-    control().animatesleep = 0;
-    const TEditBuffer& doc = memo1->buffer();
-    control().plotvon = deferred ? doc.curx : std::min(doc.curx, doc.markx);
-    control().plotbis = deferred ? doc.curx : std::max(doc.curx, doc.markx);
-    CalcBtnClick();
-}
-
-void TMainform::RunStarted() {
-    PaintBox1->BeginLive();
-}
-
-void TMainform::ProcessMessages(TRunControl& c) {
-    // Events every block would cost more than the run itself on big programs: every 15 ms
-    // is enough for typing and buttons; while animating or stepping every block counts.
-    const bool everyBlock = c.animatesleep > 0 || c.pause;
-    if (!everyBlock && (++blocksSinceClock_ & 63) != 0) return; // the clock costs too
-    static QElapsedTimer clock;
-    if (!clock.isValid()) clock.start();
-    const auto now = std::uint64_t(clock.elapsed());
-    if (c.animatesleep <= 0 && !c.pause && now - lastEvents_ < 15) return;
-    lastEvents_ = now;
-    c.verzoeg = verzoeg->value();
-    PaintBox1->FlushLive(everyBlock); // animating or stepping: show every block
-    QCoreApplication::processEvents();
-    // The records since this update are drawn on the second core while the run goes on.
-    if (c.animatesleep <= 0 && !c.pause && !c.breakprogram) PaintBox1->StartLiveBatch();
-}
-
-void TMainform::WaitMessages(TRunControl&) {
-    PaintBox1->FlushLive(true);
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-}
-
-void TMainform::MarkLine(TEditBuffer& editor) {
-    editor.MarkLine();
-    if (&editor == &memo1->buffer()) {
-        memo1->RepaintAll();
-        return;
-    }
-    // A subprogram file: its shown editor reads the same file; select the same line there.
-    for (const TShownSubprogram& s : subprograms_) {
-        if (s.file != &editor || !s.editor) continue;
-        TEditBuffer& shown = s.editor->buffer();
-        const TLineCursor& c = editor.linecursor();
-        shown.linecursor().SeekLine(c.olpos, c.alinenr);
-        shown.linecursor().NextLine();
-        shown.MarkLine();
-        s.editor->RepaintAll();
-    }
-}
-
-TTextEditorLF* TMainform::ShownEditor() const {
-    for (auto it = subprograms_.rbegin(); it != subprograms_.rend(); ++it)
-        if (it->editor) return it->editor;
-    return memo1;
+    run->EditorChanged(OptionChecked(*this, windowOptions, &TWindowOptions::autoRefresh));
 }
 
 void TMainform::SetCaption(const QString& path, bool isChanged) {
@@ -1109,86 +864,24 @@ void TMainform::SetCaption(const QString& path, bool isChanged) {
     setWindowTitle(maincap + " - [" + name + (isChanged ? "*]" : "]"));
 }
 
-void TMainform::SubprogramOpened(TEditBuffer& file) {
-    // The caption names the subprogram file while it runs. The window's own file name stays
-    // the main program's, so that saving during a run still writes the main program.
-    const QString path = QFile::decodeName(file.afilename.c_str());
-    SetCaption(path, false);
-    TTextEditorLF* shown = nullptr;
-    if (action("showsubs")->isChecked()) {
-        // A view of the file in place of the editor shown so far. It takes no input: the
-        // file is only read, and edits in a view that closes with the return would be lost.
-        TTextEditorLF* before = ShownEditor();
-        auto* split = static_cast<QSplitter*>(memo1->parentWidget());
-        shown = new TTextEditorLF(split);
-        shown->setObjectName(QStringLiteral("subprogramEditor"));
-        shown->doCNCHilight = true;
-        shown->setdonotsetcaption0(true);
-        shown->OpenFileWithName(path);
-        shown->setEnabled(false);
-        split->insertWidget(split->indexOf(before), shown);
-        before->hide();
-        shown->show();
-    }
-    subprograms_.push_back({&file, shown});
+// ---- what the run needs from the window ---------------------------------------------------------
+
+TInterpreterOptions TMainform::RunOptions() const {
+    return CurrentOptions();
 }
 
-void TMainform::SubprogramClosed(TEditBuffer& file, TEditBuffer& back, const std::string& filename,
-                                 bool isChanged) {
-    if (subprograms_.empty() || subprograms_.back().file != &file) return;
-    TTextEditorLF* shown = subprograms_.back().editor;
-    subprograms_.pop_back();
-    if (shown) {
-        ShownEditor()->show();
-        // At once, not later: a run may open and close a file many thousand times before
-        // the event loop could delete them.
-        delete shown;
-    }
-    if (&back == &memo1->buffer())
-        UpdateCaption();
-    else
-        SetCaption(QFile::decodeName(filename.c_str()), isChanged);
+void TMainform::ShowFileCaption(const QString& path, bool isChanged) {
+    SetCaption(path, isChanged);
 }
 
-void TMainform::ListWillChange() {
-    PaintBox1->JoinLive();
+void TMainform::ShowOwnCaption() {
+    UpdateCaption();
 }
 
-void TMainform::RecordsMoved() {
-    // A work offset, shift, preset or unit change re-expressed the path drawn so far.
-    PaintBox1->RedrawLive();
+bool TMainform::ShowSubprograms() const {
+    return OptionChecked(*this, interpreterOptions, &TInterpreterOptions::showSubprograms);
 }
 
-void TMainform::Sleep(int milliseconds) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < milliseconds && !control().breakprogram)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents,
-                                        int(std::max<qint64>(1, milliseconds - t.elapsed())));
-}
-
-void TMainform::RunFinished(const TRunResult& result) {
-    PaintBox1->EndLive();
-    // The picture stops where the run failed: say where and why.
-    if (result.end == TRunEnd::Failed)
-        statusBar()->showMessage(QStringLiteral("Berechnung abgebrochen in Zeile %1: %2")
-                                     .arg(result.failedLine + 1)
-                                     .arg(QString::fromStdString(result.failure)),
-                                 15000);
-    else if (result.end == TRunEnd::RecordLimit)
-        statusBar()->showMessage(
-            QStringLiteral("Berechnung abgebrochen in Zeile %1: mehr als %2 Datensätze")
-                .arg(result.failedLine + 1)
-                .arg(interp->limits.maxRecords),
-            15000);
-}
-
-void TMainform::VariableAssigned(int n, double value) {
-    ShowVariablesForm->VariableAssigned(n, value);
-}
-
-void TMainform::MacroOutput(const std::string& caption, const std::string& text) {
-    if (askYesNoCancel) return; // tests: no modal boxes
-    QMessageBox::information(this, QString::fromLatin1(caption.c_str()),
-                             QString::fromLatin1(text.c_str()));
+bool TMainform::ModalBoxesAllowed() const {
+    return !askYesNoCancel; // tests answer dialogs themselves
 }

@@ -4,6 +4,7 @@
 // settings files of the window.
 
 #include "app/FormatTools.h"
+#include "app/RunController.h"
 #include "app/SettingsFiles.h"
 #include "common/DynaArray.h"
 #include "gcode/BackplotLine.h"
@@ -38,7 +39,7 @@ class TSubprogramFolderForm;
 class TQtUserDialogs;
 class TTextEditorLF;
 
-class TMainform : public QMainWindow, private TInterpreterHost {
+class TMainform : public QMainWindow, private TRunWindow {
     Q_OBJECT
 public:
     /// `settingsFolder`: where options.dat and the other settings files live (with a
@@ -89,7 +90,6 @@ public:
     QString afilename;
     bool changed = false;
     bool nosavenow = false;
-    bool freshloaded = false;
     bool notfirst = false;
     bool dontchlang = false;
     int languagesetto = 0;
@@ -101,21 +101,14 @@ public:
     TFileBrowserTab* dxfBrowser = nullptr;
     QWidget* viewPane = nullptr; ///< right half of "G-Code ansehen": tool bars and view
     TBackplotView* PaintBox1 = nullptr;
-    QTimer* Timer2 = nullptr;          ///< automatic refresh 1000 ms after the last edit
     QTimer* Timer3 = nullptr;          ///< automatic rotation every 30 ms
     QTimer* Timer4 = nullptr;          ///< repaint after the caret line changed
-    QTimer* Timer5 = nullptr;          ///< deferred "Plot bis zum Cursor"
-    QTimer* Timer6 = nullptr;          ///< deferred "Plot ab dem Cursor"
-    QTimer* Timer7 = nullptr;          ///< deferred "Auswahl bzw aktuelle Zeile plotten"
-    QTimer* Timer8 = nullptr;          ///< deferred restart in single-step mode
     QDoubleSpinBox* verzoeg = nullptr; ///< "Verzögerung:" milliseconds per animated block
 
     // ---- the interpreter run ------------------------------------------------------------
-    std::unique_ptr<TInterpreter> interp;
-    TRunControl& control() { return interp->control; }
-    const TDynaArray<TBackplotLine>& lines() const { return interp->lines(); }
-    bool inrender() const { return interp->inrender(); }
-    TRunResult lastrun;
+    /// Hosts the interpreter and keeps the run, plot, step and animation state.
+    TRunController* run = nullptr;
+    const TDynaArray<TBackplotLine>& lines() const { return run->lines(); }
     /// The view buttons "Drehmaschine Durchmesser" / "Drehmaschine Radius" override the menu.
     TDiameterView diameterView = TDiameterView::FromMenu;
     /// Runs the program in the editor and shows its toolpath (nothing while a run is on).
@@ -124,17 +117,6 @@ public:
     /// A standard view button: the diameter mode follows the menu again.
     void StandardView(TStandardView which);
     void Memo1Change();
-
-    // The run and plot controls of the first tool bar.
-    void DarstellungAktuallisieren();
-    void BerechnungUnterbrechen();
-    void ZumAnfang();
-    void Animieren();
-    void PauseClick();
-    void EineZeileWeiter();
-    void PlotBisZumCursor();
-    void PlotAbDemCursor();
-    void AuswahlPlotten();
     std::array<QAction*, TRecentFiles::count> recentItems{};
     QAction* action(const char* name) const;
 
@@ -151,37 +133,12 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // TInterpreterHost
-    TInterpreterOptions Options() override { return CurrentOptions(); }
-    void RunStarted() override;
-    // The view draws new records from the list in batches while events are processed.
-    void ProcessMessages(TRunControl& control) override;
-    void WaitMessages(TRunControl& control) override;
-    void MarkLine(TEditBuffer& editor) override;
-    void SubprogramOpened(TEditBuffer& file) override;
-    void SubprogramClosed(TEditBuffer& file, TEditBuffer& back, const std::string& filename,
-                          bool changed) override;
-    void RecordsMoved() override;
-    void ListWillChange() override;
-    void Sleep(int milliseconds) override;
-    void RunFinished(const TRunResult& result) override;
-    void MacroOutput(const std::string& caption, const std::string& text) override;
-    void VariableAssigned(int n, double value) override;
-    /// Ends a run in progress and remembers the editor's view, before a plot command.
-    bool EndRunForPlot(QTimer* deferred);
-    std::int64_t oposy2 = 0, ocurx2 = 0;
-    bool auswahlDeferred_ = false; ///< the selection plot comes from its timer
-    std::uint64_t lastEvents_ = 0;
-    std::uint32_t blocksSinceClock_ = 0;
-    /// The subprogram files a run has open, innermost last, with the editor that shows
-    /// each (null when "Zeige gelandene Unterprogramme im Editor" was off at its opening).
-    struct TShownSubprogram {
-        TEditBuffer* file;
-        TTextEditorLF* editor;
-    };
-    std::vector<TShownSubprogram> subprograms_;
-    /// The editor that is shown in the editor area: memo1 or the innermost subprogram's.
-    TTextEditorLF* ShownEditor() const;
+    // TRunWindow
+    TInterpreterOptions RunOptions() const override;
+    void ShowFileCaption(const QString& path, bool changed) override;
+    void ShowOwnCaption() override;
+    bool ShowSubprograms() const override;
+    bool ModalBoxesAllowed() const override;
     void SetCaption(const QString& path, bool changed);
 
     void CreateMenus();

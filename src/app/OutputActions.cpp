@@ -1,7 +1,7 @@
 #include "app/OutputActions.h"
 
 #include "app/DncPort.h"
-#include "app/MessageTable.h"
+#include "common/MessageTable.h"
 #include "app/PicturePrintForm.h"
 #include "app/PortConfigForm.h"
 #include "app/PrintPages.h"

@@ -1,6 +1,6 @@
 #include "backplot/CalcForms.h"
 
-#include "app/MessageTable.h"
+#include "common/MessageTable.h"
 #include "common/NumberText.h"
 #include "gcode/Expression.h"
 #include "gcode/Variables.h"

@@ -2,6 +2,8 @@
 // The commands of orvantis-cli. Each takes the arguments after its name and returns the
 // process exit status.
 
+#include "common/OptionTable.h"
+#include "gcode/Interpreter.h"
 #include "gcode/InterpreterHost.h"
 
 #include <cstdio>
@@ -18,24 +20,29 @@ int SendCommand(const std::vector<std::string>& args);
 int DxfEditCommand(const std::vector<std::string>& args);
 int DxfPlotCommand(const std::vector<std::string>& args);
 
-/// Applies a machine or interpreter option ("--lathe-a", "--haas", ...); false when `arg`
-/// is none of them.
-bool ParseInterpreterOption(const std::string& arg, TInterpreterOptions& options);
-
 /// Says on standard error how a run that did not end normally ended, and returns the exit
 /// status: 3 when --max-blocks or --max-records stopped it, 4 when it failed, 1 when the
 /// memory ran out, else 0.
 int ReportRunEnd(const std::string& file, const TRunResult& result, std::size_t records);
 
 extern const char* const linesUsage;
-extern const char* const toolpathUsage;
-extern const char* const plotUsage;
-extern const char* const dxfObjectsUsage;
+/// Made from the option tables: the interpreter's flags and the command's own.
+std::string ToolpathUsage();
+std::string PlotUsage();
+std::string DxfObjectsUsage();
 extern const char* const exportDxfUsage;
 extern const char* const printUsage;
 extern const char* const sendUsage;
 extern const char* const dxfEditUsage;
 extern const char* const dxfPlotUsage;
+
+/// The limits of a run, taken by every command that runs the interpreter.
+struct TRunLimitFlags {
+    std::uint64_t maxBlocks = 100000000;
+    std::uint64_t maxRecords = DefaultRecordLimit();
+    void ApplyTo(TRunLimits& limits) const;
+};
+extern const std::span<const TOption<TRunLimitFlags>> runLimitFlags;
 
 /// The interpreter's host in the command-line tool: fixed options, macro output to
 /// standard error, no window.

@@ -1,7 +1,7 @@
 // orvantis-cli dxf-edit [FILE.dxf] SCRIPT -o OUT.dxf: editing commands applied to a drawing
 // through the editor's own operations, one undo step per command.
 
-#include "app/MessageTable.h"
+#include "common/MessageTable.h"
 #include "cli/Commands.h"
 #include "common/AtomicFile.h"
 #include "common/NumberText.h"

@@ -1,19 +1,13 @@
 // orvantis-cli dxf-objects [--points] FILE: the objects of a drawing as the DXF reader sees
 // them.
 
-#include "app/MessageTable.h"
 #include "cli/Commands.h"
+#include "common/MessageTable.h"
 #include "common/NumberText.h"
 #include "dxf/DxfDocument.h"
 
 #include <charconv>
 #include <cstdio>
-
-const char* const dxfObjectsUsage =
-    "  dxf-objects [--points] FILE\n"
-    "               print one line per object of the DXF drawing FILE, TAB-separated:\n"
-    "               'KIND HANDLE LAYER BLOCK LINEFROM LINEBIS NPOINTS'; with --points each\n"
-    "               object is followed by its points: TAB, 'x y z' and the point's flags\n";
 
 namespace {
 
@@ -30,21 +24,46 @@ void AppendInt(std::string& out, long long v) {
     out.append(buf, res.ptr);
 }
 
+/// The command's flags.
+struct TDxfObjectsFlags {
+    bool points = false;
+};
+
+constexpr TOption<TDxfObjectsFlags> dxfObjectsFlags[] = {
+    CheckOption<&TDxfObjectsFlags::points>("Points", "", "--points",
+                                           "each object is followed by its points: TAB, 'x y z' "
+                                           "and the point's flags"),
+};
+static_assert(OptionNamesUnique<TDxfObjectsFlags>(dxfObjectsFlags));
+
 } // namespace
 
+std::string DxfObjectsUsage() {
+    std::string out = "  dxf-objects [--points] FILE\n"
+                      "               print one line per object of the DXF drawing FILE, "
+                      "TAB-separated:\n"
+                      "               'KIND HANDLE LAYER BLOCK LINEFROM LINEBIS NPOINTS'\n";
+    AppendOptionUsage<TDxfObjectsFlags>(dxfObjectsFlags, out);
+    return out;
+}
+
 int DxfObjectsCommand(const std::vector<std::string>& args) {
-    bool points = false;
+    TDxfObjectsFlags flags;
     std::string file;
-    for (const std::string& a : args) {
-        if (a == "--points")
-            points = true;
-        else if (file.empty() && !(a.size() > 1 && a[0] == '-'))
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        std::string error;
+        if (ParseOption<TDxfObjectsFlags>(dxfObjectsFlags, args, i, flags, error) ==
+            TOptionParse::Done)
+            continue;
+        if (file.empty() && !(a.size() > 1 && a[0] == '-')) {
             file = a;
-        else {
+        } else {
             std::fprintf(stderr, "usage: orvantis-cli dxf-objects [--points] FILE\n");
             return 1;
         }
     }
+    const bool points = flags.points;
     if (file.empty()) {
         std::fprintf(stderr, "usage: orvantis-cli dxf-objects [--points] FILE\n");
         return 1;

@@ -1,6 +1,6 @@
 // orvantis-cli export-dxf [options] FILE -o OUT.dxf: the toolpath of FILE as a DXF drawing.
 
-#include "app/MessageTable.h"
+#include "common/MessageTable.h"
 #include "cli/ProgramRun.h"
 #include "dxf/ToolpathExport.h"
 

@@ -4,23 +4,25 @@
 #include "cli/Commands.h"
 #include "editor/EditBuffer.h"
 #include "gcode/Interpreter.h"
+#include "gcode/InterpreterOptionTable.h"
 
 #include <charconv>
 #include <cstdio>
 #include <string>
 
-const char* const plotUsage =
-    "  plot [options] FILE -o OUT.png\n"
-    "               run the interpreter on FILE and write its backplot as a PNG picture\n"
-    "    the machine and interpreter options of 'toolpath', and:\n"
-    "    --view V            xy yx xz zx yz zy iso lathe-radius lathe-diameter (default iso)\n"
-    "    --size WxH          picture size in pixels (default 1280x800)\n"
-    "    --caret OFFSET      mark the record of the block at this byte offset\n"
-    "    --squares M         squares at segment ends: all, rapid or none (default none)\n"
-    "    --decimals D        2 or 4 decimals in the caret label (default 2)\n"
-    "    --max-blocks N      stop after N blocks (exit status 3; default 100000000)\n"
-    "    --max-records N     stop at N records (exit status 3; default: what fits in half\n"
-    "                        of the physical memory)\n";
+std::string PlotUsage() {
+    std::string out =
+        "  plot [options] FILE -o OUT.png\n"
+        "               run the interpreter on FILE and write its backplot as a PNG picture\n"
+        "    the machine and interpreter options of 'toolpath', and:\n"
+        "    --view V            xy yx xz zx yz zy iso lathe-radius lathe-diameter (default iso)\n"
+        "    --size WxH          picture size in pixels (default 1280x800)\n"
+        "    --caret OFFSET      mark the record of the block at this byte offset\n"
+        "    --squares M         squares at segment ends: all, rapid or none (default none)\n"
+        "    --decimals D        2 or 4 decimals in the caret label (default 2)\n";
+    AppendOptionUsage(runLimitFlags, out);
+    return out;
+}
 
 namespace {
 
@@ -47,20 +49,23 @@ int Fail(const char* why, const std::string& what = {}) {
 int PlotCommand(const std::vector<std::string>& args) {
     TInterpreterOptions options;
     TPlotOptions plot;
-    std::uint64_t maxBlocks = 100000000;
-    std::uint64_t maxRecords = DefaultRecordLimit();
+    TRunLimitFlags limits;
     std::string file, out;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--help" || a == "-h") {
             std::fputs("usage: orvantis-cli plot [options] FILE -o OUT.png\n\n", stdout);
-            std::fputs(plotUsage, stdout);
+            std::fputs(PlotUsage().c_str(), stdout);
             return 0;
         }
-        if (ParseInterpreterOption(a, options)) continue;
+        std::string error;
+        TOptionParse parsed = ParseOption(interpreterOptions, args, i, options, error);
+        if (parsed == TOptionParse::NotMine)
+            parsed = ParseOption(runLimitFlags, args, i, limits, error);
+        if (parsed == TOptionParse::Failed) return Fail(error.c_str());
+        if (parsed == TOptionParse::Done) continue;
         const bool takesValue = a == "-o" || a == "--view" || a == "--size" || a == "--caret" ||
-                                a == "--squares" || a == "--decimals" || a == "--max-blocks" ||
-                                a == "--max-records" || a == "--subprograms";
+                                a == "--squares" || a == "--decimals";
         if (takesValue) {
             if (i + 1 >= args.size()) return Fail("a value is missing after ", a);
             const std::string& v = args[++i];
@@ -84,12 +89,6 @@ int PlotCommand(const std::vector<std::string>& args) {
             } else if (a == "--decimals") {
                 if (v != "2" && v != "4") return Fail("--decimals takes 2 or 4, not ", v);
                 plot.render.decimals = v == "4" ? 4 : 2;
-            } else if (a == "--max-blocks") {
-                if (!ReadNumber(v, maxBlocks)) return Fail("bad number ", v);
-            } else if (a == "--max-records") {
-                if (!ReadNumber(v, maxRecords)) return Fail("bad number ", v);
-            } else {
-                options.subprogramFolder = v;
             }
         } else if (a.size() > 1 && a[0] == '-') {
             return Fail("unknown option ", a);
@@ -109,8 +108,7 @@ int PlotCommand(const std::vector<std::string>& args) {
     }
     TCliHost host(options);
     TInterpreter interpreter(host);
-    interpreter.limits.maxBlocks = maxBlocks;
-    interpreter.limits.maxRecords = maxRecords;
+    limits.ApplyTo(interpreter.limits);
     const TRunResult result = interpreter.CalcBtnClick(doc);
     plot.render.colors = options.colors;
     if (!RenderToPng(interpreter.lines(), plot, out)) {

@@ -1,7 +1,7 @@
 // orvantis-cli print FILE -o OUT.pdf [--plot] [options]: the program text, or its backplot
 // picture, printed to a PDF file as the window prints it.
 
-#include "app/MessageTable.h"
+#include "common/MessageTable.h"
 #include "app/PrintPages.h"
 #include "backplot/PlotToPng.h"
 #include "cli/ProgramRun.h"

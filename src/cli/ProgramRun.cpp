@@ -1,28 +1,24 @@
 #include "cli/ProgramRun.h"
 
+#include "gcode/InterpreterOptionTable.h"
+
 #include <charconv>
 #include <cstdio>
 
 TArgTake TakeMachineArg(const std::vector<std::string>& args, std::size_t& i, TMachineArgs& m,
                         std::string& error) {
-    const std::string& a = args[i];
-    if (ParseInterpreterOption(a, m.options)) return TArgTake::Taken;
-    if (a != "--subprograms" && a != "--max-blocks") return TArgTake::NotMine;
-    if (i + 1 >= args.size()) {
-        error = a + " needs a value";
-        return TArgTake::Failed;
+    // The interpreter's options and the block limit, from their tables.
+    TOptionParse parsed = ParseOption(interpreterOptions, args, i, m.options, error);
+    if (parsed == TOptionParse::NotMine) {
+        if (FindOptionByFlag(runLimitFlags, args[i]) != runLimitFlags.data()) // --max-blocks only
+            return TArgTake::NotMine;
+        TRunLimitFlags limits;
+        limits.maxBlocks = m.maxBlocks;
+        parsed = ParseOption(runLimitFlags, args, i, limits, error);
+        m.maxBlocks = limits.maxBlocks;
     }
-    const std::string& v = args[++i];
-    if (a == "--subprograms") {
-        m.options.subprogramFolder = v;
-        return TArgTake::Taken;
-    }
-    auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), m.maxBlocks);
-    if (ec != std::errc() || end != v.data() + v.size()) {
-        error = "--max-blocks needs a number";
-        return TArgTake::Failed;
-    }
-    return TArgTake::Taken;
+    if (parsed == TOptionParse::NotMine) return TArgTake::NotMine;
+    return parsed == TOptionParse::Done ? TArgTake::Taken : TArgTake::Failed;
 }
 
 int RunProgramFile(const std::string& command, const std::string& file, TProgramRun& run) {

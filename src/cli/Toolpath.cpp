@@ -4,77 +4,48 @@
 #include "common/NumberText.h"
 #include "editor/EditBuffer.h"
 #include "gcode/Interpreter.h"
+#include "gcode/InterpreterOptionTable.h"
 
 #include <charconv>
 #include <cstdio>
 #include <string>
 
-const char* const toolpathUsage =
-    "  toolpath [options] FILE\n"
-    "               run the interpreter on FILE and print one line per toolpath record:\n"
-    "               'posvon posbis visible x y z a b c u v w color style'\n"
-    "    --mill (default), --lathe-a, --lathe-b, --essi   machine\n"
-    "    --diameter          X words are diameters (with a lathe)\n"
-    "    --haas              hole patterns with G70/G71/G72\n"
-    "    --ijk-absolute      I, J, K are the absolute arc centre\n"
-    "    --ijk-modal         I, J, K keep their values from block to block\n"
-    "    --ijk-incremental   an I, J or K word adds to the stored value\n"
-    "    --swap-arcs         G2 is drawn counter-clockwise and G3 clockwise\n"
-    "    --semicolon-comments  ';' starts a comment\n"
-    "    --square-comments   comments in [], expressions in ()\n"
-    "    --skip-deleted      skip blocks that start with '/'\n"
-    "    --ignore-mcodes     read no M codes\n"
-    "    --subprograms DIR   the folder with subprogram files\n"
-    "    --max-blocks N      stop after N blocks (exit status 3; default 100000000)\n"
-    "    --max-records N     stop at N records (exit status 3; default: what fits in half\n"
-    "                        of the physical memory)\n"
-    "    --variables         after the run, print the non-zero variables #1 ... #999\n"
-    "                        as 'n: value' to standard error\n"
-    "    --count             print only the number of records\n";
+namespace {
 
-bool ParseInterpreterOption(const std::string& a, TInterpreterOptions& o) {
-    if (a == "--mill") {
-        o.machine = TMachine::Mill;
-    } else if (a == "--lathe-a") {
-        o.machine = TMachine::LatheA;
-    } else if (a == "--lathe-b") {
-        o.machine = TMachine::LatheB;
-    } else if (a == "--essi") {
-        o.machine = TMachine::Essi;
-    } else if (a == "--diameter") {
-        o.diameter = true;
-    } else if (a == "--haas") {
-        o.haas = true;
-    } else if (a == "--ijk-absolute") {
-        o.ijkAbsolute = true;
-    } else if (a == "--ijk-modal") {
-        o.ijkModal = true;
-    } else if (a == "--ijk-incremental") {
-        o.ijkIncremental = true;
-    } else if (a == "--swap-arcs") {
-        o.swapArcs = true;
-    } else if (a == "--semicolon-comments") {
-        o.semicolonComments = true;
-    } else if (a == "--square-comments") {
-        o.squareComments = true;
-    } else if (a == "--skip-deleted") {
-        o.skipDeleted = true;
-    } else if (a == "--ignore-mcodes") {
-        o.ignoreMCodes = true;
-    } else {
-        return false;
-    }
-    return true;
+/// The command's own flags; the interpreter's and the run limits come from their tables.
+struct TToolpathFlags {
+    bool variables = false;
+    bool count = false;
+};
+
+constexpr TOption<TToolpathFlags> toolpathFlags[] = {
+    CheckOption<&TToolpathFlags::variables>(
+        "Variables", "", "--variables",
+        "after the run, print the non-zero variables #1 ... #999\nas 'n: value' to standard "
+        "error"),
+    CheckOption<&TToolpathFlags::count>("Count", "", "--count", "print only the number of records"),
+};
+static_assert(OptionNamesUnique<TToolpathFlags>(toolpathFlags));
+
+} // namespace
+
+std::string ToolpathUsage() {
+    std::string out = "  toolpath [options] FILE\n"
+                      "               run the interpreter on FILE and print one line per toolpath "
+                      "record:\n"
+                      "               'posvon posbis visible x y z a b c u v w color style'\n";
+    AppendOptionUsage(interpreterOptions, out);
+    AppendOptionUsage(runLimitFlags, out);
+    AppendOptionUsage<TToolpathFlags>(toolpathFlags, out);
+    return out;
 }
 
 namespace {
 
 struct TToolpathArgs {
     TInterpreterOptions options;
-    std::uint64_t maxBlocks = 100000000;
-    std::uint64_t maxRecords = DefaultRecordLimit();
-    bool variables = false;
-    bool count = false;
+    TRunLimitFlags limits;
+    TToolpathFlags flags;
     std::string file;
 };
 
@@ -86,27 +57,19 @@ bool ParseArgs(const std::vector<std::string>& args, TToolpathArgs& out, bool& h
         if (a == "--help" || a == "-h") {
             help = true;
             return true;
-        } else if (ParseInterpreterOption(a, o)) {
-        } else if (a == "--variables") {
-            out.variables = true;
-        } else if (a == "--count") {
-            out.count = true;
-        } else if (a == "--subprograms" || a == "--max-blocks" || a == "--max-records") {
-            if (i + 1 >= args.size()) {
-                std::fprintf(stderr, "orvantis-cli toolpath: %s needs a value\n", a.c_str());
-                return false;
-            }
-            const std::string& value = args[++i];
-            if (a == "--subprograms") {
-                o.subprogramFolder = value;
-            } else {
-                std::uint64_t& n = a == "--max-blocks" ? out.maxBlocks : out.maxRecords;
-                auto res = std::from_chars(value.data(), value.data() + value.size(), n);
-                if (res.ec != std::errc() || res.ptr != value.data() + value.size()) {
-                    std::fprintf(stderr, "orvantis-cli toolpath: %s needs a number\n", a.c_str());
-                    return false;
-                }
-            }
+        }
+        std::string error;
+        TOptionParse parsed = ParseOption(interpreterOptions, args, i, o, error);
+        if (parsed == TOptionParse::NotMine)
+            parsed = ParseOption(runLimitFlags, args, i, out.limits, error);
+        if (parsed == TOptionParse::NotMine)
+            parsed = ParseOption<TToolpathFlags>(toolpathFlags, args, i, out.flags, error);
+        if (parsed == TOptionParse::Failed) {
+            std::fprintf(stderr, "orvantis-cli toolpath: %s\n", error.c_str());
+            return false;
+        }
+        if (parsed == TOptionParse::Done) {
+            continue;
         } else if (a.size() > 1 && a[0] == '-') {
             std::fprintf(stderr, "orvantis-cli toolpath: unknown option '%s'\n", a.c_str());
             return false;
@@ -168,7 +131,7 @@ int ToolpathCommand(const std::vector<std::string>& args) {
     }
     if (help) {
         std::fputs("usage: orvantis-cli toolpath [options] FILE\n\n", stdout);
-        std::fputs(toolpathUsage, stdout);
+        std::fputs(ToolpathUsage().c_str(), stdout);
         return 0;
     }
 
@@ -179,21 +142,20 @@ int ToolpathCommand(const std::vector<std::string>& args) {
     }
     TCliHost host(a.options);
     TInterpreter interpreter(host);
-    interpreter.limits.maxBlocks = a.maxBlocks;
-    interpreter.limits.maxRecords = a.maxRecords;
+    a.limits.ApplyTo(interpreter.limits);
     const TRunResult result = interpreter.CalcBtnClick(doc);
     if (doc.linecursor().failed()) {
         std::fprintf(stderr, "orvantis-cli: %s changed while it was read\n", a.file.c_str());
         return 2;
     }
 
-    if (a.count)
+    if (a.flags.count)
         std::printf("%zu\n", interpreter.lines().count());
     else
         PrintRecords(interpreter.lines());
     std::fflush(stdout);
 
-    if (a.variables) {
+    if (a.flags.variables) {
         const TVariables& vars = interpreter.variables();
         std::string out;
         for (int n = 1; n <= 999; ++n) {

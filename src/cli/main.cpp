@@ -15,9 +15,9 @@ void PrintUsage(std::FILE* to) {
                "commands:\n",
                to);
     std::fputs(linesUsage, to);
-    std::fputs(toolpathUsage, to);
-    std::fputs(plotUsage, to);
-    std::fputs(dxfObjectsUsage, to);
+    std::fputs(ToolpathUsage().c_str(), to);
+    std::fputs(PlotUsage().c_str(), to);
+    std::fputs(DxfObjectsUsage().c_str(), to);
     std::fputs(exportDxfUsage, to);
     std::fputs(printUsage, to);
     std::fputs(sendUsage, to);

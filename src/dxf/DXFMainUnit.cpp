@@ -1,6 +1,6 @@
 #include "dxf/DXFMainUnit.h"
 
-#include "app/MessageTable.h"
+#include "common/MessageTable.h"
 
 #include <QAction>
 #include <QGridLayout>

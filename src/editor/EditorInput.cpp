@@ -90,7 +90,7 @@ void TTextEditorLF::Backspace() {
         doc.deleteRange();
     } else if (doc.curx > 0) {
         LayOut(false);
-        const bool column0 = CaretOnScreen() && px == 0;
+        const bool column0 = CaretOnScreen() && lay.px == 0;
         goleft();
         if (column0 && ByteAt(doc.curx) == CR && ByteAt(doc.curx + 1) == LF) {
             doc.deletechar(true);
@@ -135,8 +135,8 @@ void TTextEditorLF::keyPressEvent(QKeyEvent* e) {
     case Qt::Key_Home:
         if (ctrl)
             doc.curx = doc.posy = 0;
-        else if (cell(py, 0))
-            doc.curx = cell(py, 0) - 1;
+        else if (cell(lay.py, 0))
+            doc.curx = cell(lay.py, 0) - 1;
         UpdateCaretPos(true, shift);
         return;
     case Qt::Key_End:
@@ -144,18 +144,18 @@ void TTextEditorLF::keyPressEvent(QKeyEvent* e) {
             MoveToTheEnd(shift);
             return;
         }
-        if (py == endr) {
+        if (lay.py == lay.endr) {
             doc.curx = doc.size();
-        } else if (const std::int64_t last = LastFilledInRow(py)) {
+        } else if (const std::int64_t last = LastFilledInRow(lay.py)) {
             doc.curx = last - 1;
         }
         UpdateCaretPos(true, shift);
         return;
     case Qt::Key_PageUp: {
-        const int oldpx = px, oldpy = py;
+        const int oldpx = lay.px, oldpy = lay.py;
         const std::int64_t oldposy = doc.posy;
         doc.curx = doc.posy;
-        for (int k = 0; k < rph - 1 && doc.posy > 0; ++k)
+        for (int k = 0; k < lay.rph - 1 && doc.posy > 0; ++k)
             ScrollUpLine();
         LayOut(false);
         PlaceInRow(doc.posy == oldposy ? 0 : oldpy, oldpx);
@@ -164,11 +164,11 @@ void TTextEditorLF::keyPressEvent(QKeyEvent* e) {
         return;
     }
     case Qt::Key_PageDown: {
-        const int oldpx = px, oldpy = py;
+        const int oldpx = lay.px, oldpy = lay.py;
         ScrollDownOnePage();
         LayOut(false);
-        PlaceInRow(std::min(oldpy, ph - 1), oldpx);
-        if (endr >= 0 && oldpy >= endr) doc.curx = doc.size();
+        PlaceInRow(std::min(oldpy, lay.ph - 1), oldpx);
+        if (lay.endr >= 0 && oldpy >= lay.endr) doc.curx = doc.size();
         emit OnLineChange();
         UpdateCaretPos(true, shift);
         return;
@@ -267,21 +267,9 @@ void TTextEditorLF::keyPressEvent(QKeyEvent* e) {
 // ---- mouse ------------------------------------------------------------------------------------
 
 std::int64_t TTextEditorLF::OffsetAt(QPoint pt) const {
-    if (ph <= 0 || posses.empty()) return doc.size();
-    int row = pt.y() < sy ? 0 : (pt.y() - sy) / hei;
-    int col = (pt.x() - sx + wid / 2) / wid;
-    if (pt.x() - sx + wid / 2 < 0) col = 0;
-    col += int(doc.posx);
-    col = std::clamp(col, 0, pw - 1);
-    if (endr >= 0 && (row > endr || (row == endr && col >= endc))) return doc.size();
-    row = std::min(row, ph - 1);
-    for (int c = col; c >= 0; --c)
-        if (const std::int64_t v = cell(row, c)) {
-            // right of the text's last byte: the end
-            if (v == doc.size() && c < col && endr >= 0) return doc.size();
-            return v - 1;
-        }
-    return doc.size();
+    const int row = pt.y() < sy ? 0 : (pt.y() - sy) / hei;
+    const int col = pt.x() - sx + wid / 2 < 0 ? 0 : (pt.x() - sx + wid / 2) / wid;
+    return lay.OffsetAt(doc, row, col + int(doc.posx));
 }
 
 void TTextEditorLF::MakeMausClick(QPoint pt, bool markupt, bool update) {
@@ -326,7 +314,7 @@ void TTextEditorLF::mouseMoveEvent(QMouseEvent* e) {
         ScrollUpLine();
     }
     if (pt.x() > area.width() - 5)
-        doc.posx = std::min<std::int64_t>(doc.posx + 1, pw - 1);
+        doc.posx = std::min<std::int64_t>(doc.posx + 1, lay.pw - 1);
     else if (pt.x() < 5)
         doc.posx = std::max<std::int64_t>(doc.posx - 1, 0);
     LayOut(false);
@@ -452,7 +440,7 @@ void TTextEditorLF::VerticalAction(int action) {
         if (cell(1, 0)) doc.posy = cell(1, 0) - 1;
         break;
     case QAbstractSlider::SliderPageStepSub:
-        for (int k = 0; k < rph - 2; ++k)
+        for (int k = 0; k < lay.rph - 2; ++k)
             ScrollUpLine();
         break;
     case QAbstractSlider::SliderPageStepAdd:
@@ -504,12 +492,12 @@ void TTextEditorLF::HorizontalAction(int action) {
         x = 0;
         break;
     case QAbstractSlider::SliderToMaximum:
-        x = pw - 1;
+        x = lay.pw - 1;
         break;
     default:
         return;
     }
-    doc.posx = std::clamp<std::int64_t>(x, 0, pw - 1);
+    doc.posx = std::clamp<std::int64_t>(x, 0, lay.pw - 1);
     donotupdateposbeforepaint = true;
     UpdateCaretPos(true, true);
     donotupdateposbeforepaint = false;

@@ -167,8 +167,8 @@ void TTextEditorLF::SetInfoStatusBar(QStatusBar* bar) {
 }
 
 void TTextEditorLF::UpdateStatus() {
-    positiontext = GetTranslation(8) + " " + QString::number(px) + "; " + GetTranslation(9) + " " +
-                   QString::number(py) + "; " + GetTranslation(10) + " " +
+    positiontext = GetTranslation(8) + " " + QString::number(lay.px) + "; " + GetTranslation(9) +
+                   " " + QString::number(lay.py) + "; " + GetTranslation(10) + " " +
                    QString::number(doc.curx) + "; " + GetTranslation(11) + " " +
                    QStringLiteral("%1").arg(doc.curx, 4, 16, QLatin1Char('0')).toUpper();
     if (poslabel) poslabel->setText(positiontext);
@@ -247,11 +247,6 @@ void TTextEditorLF::SetFontSize(int points) {
     RepaintAll();
 }
 
-std::int64_t TTextEditorLF::cell(int r, int c) const {
-    if (r < 0 || r >= rph || c < 0 || c >= pw) return 0;
-    return posses[std::size_t(r) * std::size_t(pw) + std::size_t(c)];
-}
-
 const QImage& TTextEditorLF::GlyphAtlas(const QColor& colour) {
     for (const Atlas& a : atlases)
         if (a.colour == colour.rgb()) return a.image;
@@ -279,115 +274,79 @@ void TTextEditorLF::Paint() {
     LayOut(true);
 }
 
-void TTextEditorLF::LayOut(bool draw) {
+void TTextEditorLF::UpdateShape() {
     const QSize area = viewport()->size();
     sx = leftbar ? 35 : 5;
     sy = 5;
     pwreal = std::max(1, (area.width() - sx) / wid - 1);
-    pw = wordwarp0 ? pwreal : 1024;
-    rph = std::max(1, (area.height() - sy) / hei);
-    posses.assign(std::size_t(pw) * std::size_t(rph), 0);
+    lay.pw = wordwarp0 ? pwreal : 1024;
+    lay.rph = std::max(1, (area.height() - sy) / hei);
+    lay.fitRows = (area.height() - sy) / hei; // rows whose pixels fit the window
+}
 
-    if (draw) {
-        if (bit.size() != area) bit = QImage(area.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-        bit.fill(bkcolor0);
+void TTextEditorLF::LayOut(bool draw) {
+    UpdateShape();
+    markpainted = false;
+    if (!draw) {
+        lay.LayOut(doc);
+        return;
     }
-    checksize();
-    const std::int64_t posy = doc.posy;
-    const std::int64_t size = doc.size();
-    bufreaded = int(std::min<std::int64_t>(maxbuf, size - posy));
-    if (bufreaded > 0 && !doc.memory().getdata(posy, bufreaded, buf.data())) bufreaded = 0;
+    const QSize area = viewport()->size();
+    if (bit.size() != area) bit = QImage(area.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    bit.fill(bkcolor0);
 
-    QPainter p;
-    if (draw) p.begin(&bit);
-    const std::int64_t selstart = std::min(doc.curx, doc.markx);
-    const std::int64_t selend = std::max(doc.curx, doc.markx);
-    const int height = area.height();
-    const int width = area.width();
-    int c = 0, r = 0;
-    bool incomment = false, aftercr = false, full = false;
-    pxfound = prematureend = markpainted = false;
-    endr = -1;
-    maxshowedpos = posy - 1;
-    for (int j = 0; j < maxbuf; ++j) {
-        if (j >= bufreaded) {
-            endr = r;
-            endc = c;
-            break;
-        }
-        if (sy + hei * (r + 1) > height || r >= rph) {
-            full = true;
-            break;
-        }
-        const std::int64_t off = posy + j;
-        maxshowedpos = off;
-        posses[std::size_t(r) * std::size_t(pw) + std::size_t(c)] = off + 1;
-        if (off == doc.curx) {
-            px = c;
-            py = r;
-            pxfound = true;
-        }
-        const unsigned char b = buf[std::size_t(j)];
-        // The comment state follows every byte, also those scrolled out to the left.
-        if (doCNCHilight && b == static_cast<unsigned char>(commleft)) incomment = true;
-        if (draw && b != 0 && c >= doc.posx) {
-            const int x = sx + wid * (c - int(doc.posx));
-            if (x < width) {
-                if (b >= 0x21)
-                    DrawByte(p, b, c, r,
-                             doCNCHilight ? HighlightColour(b, incomment, fontcolor0) : fontcolor0);
-                if (off >= selstart && off < selend && !(b == LF && aftercr)) {
-                    p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-                    p.fillRect(x, sy + hei * r, wid, hei, Qt::white);
-                    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-                    markpainted = true;
+    // Draws each laid-out byte; the comment colour follows every byte, also those scrolled
+    // out to the left, and ends with the row.
+    struct TCellPainter : TCellSink {
+        TTextEditorLF& ed;
+        QPainter p;
+        std::int64_t selstart, selend;
+        int width;
+        bool incomment = false, aftercr = false;
+        TCellPainter(TTextEditorLF& e, QImage& image, int w)
+            : ed(e), p(&image), selstart(std::min(e.doc.curx, e.doc.markx)),
+              selend(std::max(e.doc.curx, e.doc.markx)), width(w) {}
+        void Cell(std::int64_t off, unsigned char b, int r, int c) override {
+            if (ed.doCNCHilight && b == static_cast<unsigned char>(ed.commleft)) incomment = true;
+            if (b != 0 && c >= ed.doc.posx) {
+                const int x = ed.sx + ed.wid * (c - int(ed.doc.posx));
+                if (x < width) {
+                    if (b >= 0x21)
+                        ed.DrawByte(p, b, c, r,
+                                    ed.doCNCHilight ? HighlightColour(b, incomment, ed.fontcolor0)
+                                                    : ed.fontcolor0);
+                    if (off >= selstart && off < selend && !(b == LF && aftercr)) {
+                        p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+                        p.fillRect(x, ed.sy + ed.hei * r, ed.wid, ed.hei, Qt::white);
+                        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+                        ed.markpainted = true;
+                    }
                 }
             }
+            if (ed.doCNCHilight && b == static_cast<unsigned char>(ed.commright)) incomment = false;
+            aftercr = b == CR;
         }
-        if (doCNCHilight && b == static_cast<unsigned char>(commright)) incomment = false;
-        if (b == TAB) {
-            const int next = (c / 8 + 1) * 8;
-            for (int k = c + 1; k < next && next <= pw; ++k)
-                posses[std::size_t(r) * std::size_t(pw) + std::size_t(k)] = off + 1;
-            c = next;
-        } else {
-            ++c;
-        }
-        if (b == LF && aftercr) {
-            c = 0; // the CR has ended the row already
-        } else if (b == CR || b == LF || c >= pw) {
-            ++r;
-            c = 0;
-            incomment = false;
-        }
-        aftercr = b == CR;
-        if (j == maxbuf - 1) prematureend = true;
+        void RowEnded() override { incomment = false; }
+    };
+    {
+        TCellPainter painter(*this, bit, area.width());
+        lay.LayOut(doc, &painter);
     }
-    if (endr >= 0 && !pxfound && doc.curx >= posy + bufreaded) {
-        px = endc;
-        py = endr;
-    }
-    ph = std::min(rph, full ? r : r + 1);
-    if (!pxfound && !(endr >= 0 && doc.curx >= posy + bufreaded)) py = ph - 1;
-    if (draw) {
-        paintedposy = doc.posy;
-        paintedposx = doc.posx;
-        paintedversion = doc.memory().version();
-        p.end();
-        UpdateScrollBars();
-        viewport()->update();
-    }
+    paintedposy = doc.posy;
+    paintedposx = doc.posx;
+    paintedversion = doc.memory().version();
+    UpdateScrollBars();
+    viewport()->update();
 }
 
 bool TTextEditorLF::CaretOnScreen() const {
-    if (pxfound) return true;
-    return endr >= 0 && endr < rph && doc.curx == doc.size() &&
-           sy + hei * (endr + 1) <= viewport()->height();
+    return lay.CaretOnScreen(doc);
 }
 
 QRect TTextEditorLF::caretRect() const {
-    if (!CaretOnScreen() || px < doc.posx) return QRect(-100, -100, 2, hei);
-    return QRect(sx + int(px - doc.posx) * wid, sy + py * hei, doc.overwrite ? wid : 2, hei);
+    if (!CaretOnScreen() || lay.px < doc.posx) return QRect(-100, -100, 2, hei);
+    return QRect(sx + int(lay.px - doc.posx) * wid, sy + lay.py * hei, doc.overwrite ? wid : 2,
+                 hei);
 }
 
 void TTextEditorLF::UpdateScrollBars() {
@@ -396,7 +355,7 @@ void TTextEditorLF::UpdateScrollBars() {
         horizontalScrollBar()->setRange(0, 1024);
         verticalScrollBar()->setRange(0, 65535);
     }
-    horizontalScrollBar()->setRange(0, pw - 1);
+    horizontalScrollBar()->setRange(0, lay.pw - 1);
     horizontalScrollBar()->setValue(int(doc.posx));
     if (doc.size() > 0) verticalScrollBar()->setValue(int(doc.posy * 65535 / doc.size()));
 }
@@ -422,8 +381,8 @@ void TTextEditorLF::UpdateCaretPos(bool newpaint, bool markupt, bool donotupdate
     auto scrollToCaret = [&] {
         if (donotupdateposx || donotupdateposbeforepaint) return false;
         const std::int64_t old = doc.posx;
-        if (px - doc.posx < 1) doc.posx = px;
-        if (px - doc.posx >= pwreal) doc.posx = px - pwreal;
+        if (lay.px - doc.posx < 1) doc.posx = lay.px;
+        if (lay.px - doc.posx >= pwreal) doc.posx = lay.px - pwreal;
         return doc.posx != old;
     };
     if (scrollToCaret()) repaint = true;
@@ -471,144 +430,26 @@ unsigned char TTextEditorLF::ByteAt(std::int64_t pos) const {
     return b;
 }
 
-std::int64_t TTextEditorLF::LineStartBefore(std::int64_t pos) const {
-    // The byte after the nearest line break before `pos`, looking back at most one row; an
-    // LF at pos belongs to the CR before it.
-    if (ByteAt(pos) == LF && ByteAt(pos - 1) == CR) --pos;
-    const std::int64_t from = std::max<std::int64_t>(0, pos - pw);
-    std::string bytes = doc.GetText(from, pos - from);
-    for (std::int64_t i = std::int64_t(bytes.size()) - 1; i >= 0; --i)
-        if (bytes[std::size_t(i)] == '\r' || bytes[std::size_t(i)] == '\n') return from + i + 1;
-    return from;
-}
-
-void TTextEditorLF::ScrollUpLine() {
-    const std::int64_t posy = doc.posy;
-    if (posy <= 0) return;
-    const std::int64_t from = std::max<std::int64_t>(0, posy - pw);
-    const std::string bytes = doc.GetText(from, posy - from);
-    int breaks = 0;
-    for (std::int64_t i = std::int64_t(bytes.size()) - 1; i >= 0; --i) {
-        const char b = bytes[std::size_t(i)];
-        if (b != '\r' && b != '\n') continue;
-        const std::int64_t after = from + i + 1;
-        if (b == '\n' && i > 0 && bytes[std::size_t(i - 1)] == '\r') --i; // one break
-        if (++breaks == 2) {
-            doc.posy = after;
-            return;
-        }
-    }
-    doc.posy = from;
-}
-
-void TTextEditorLF::CheckIfMustScrollDown() {
-    if (rph < 2) return;
-    if (!CaretOnScreen() && doc.curx > maxshowedpos) {
-        // far below the window (a large paste): start the view with the caret's line
-        doc.posy = LineStartBefore(doc.curx);
-        LayOut(false);
-    }
-    for (int guard = 0; guard < rph + 2; ++guard) {
-        if (py < (prematureend ? ph : rph) - 1) return;
-        const std::int64_t next = cell(1, 0);
-        if (next <= 0) return;
-        doc.posy = next - 1;
-        LayOut(false);
-    }
-}
-
-std::int64_t TTextEditorLF::LastFilledInRow(int row) const {
-    for (int c = pw - 1; c >= 0; --c)
-        if (cell(row, c)) return cell(row, c);
-    return 0;
-}
-
-void TTextEditorLF::PlaceInRow(int row, int col) {
-    // The filled cell at the column or the nearest one left of it; rows above if empty.
-    for (int r = row; r >= 0; --r)
-        for (int c = std::min(col, pw - 1); c >= 0; --c)
-            if (cell(r, c)) {
-                doc.curx = cell(r, c) - 1;
-                return;
-            }
-    doc.curx = doc.posy;
-}
-
 void TTextEditorLF::moveup() {
-    LayOut(false);
-    if (py > 0) {
-        const int col = px;
-        PlaceInRow(py - 1, col);
-    } else if (doc.posy > 0) {
-        ScrollUpLine();
-        doc.curx = doc.posy;
-    }
+    UpdateShape();
+    lay.MoveUp(doc);
     emit OnLineChange();
 }
 
 void TTextEditorLF::movedown() {
-    LayOut(false);
-    CheckIfMustScrollDown();
-    const int col = px;
-    const int row = py + 1;
-    std::int64_t target = -1;
-    for (int c = std::min(col, pw - 1); c >= 0 && target < 0; --c)
-        if (cell(row, c)) target = cell(row, c) - 1;
-    if (target < 0 && row == endr) target = doc.size(); // the empty row behind a last break
-    if (target > doc.curx) doc.curx = target;
+    UpdateShape();
+    lay.MoveDown(doc);
     emit OnLineChange();
 }
 
 void TTextEditorLF::goright() {
-    LayOut(false);
-    if (doc.curx >= doc.size()) {
-        doc.curx = doc.size();
-        return;
-    }
-    if (pxfound) {
-        for (int c = px + 1; c < pw; ++c) {
-            const std::int64_t v = cell(py, c);
-            if (v == 0) break;
-            if (v != doc.curx + 1) {
-                doc.curx = v - 1;
-                return;
-            }
-        }
-        if (cell(py + 1, 0)) {
-            doc.curx = cell(py + 1, 0) - 1;
-            return;
-        }
-        if (py + 1 == endr || py + 1 >= ph) {
-            // next row not laid out or the text's end: step over a CR LF as one
-            std::int64_t next = doc.curx + 1;
-            if (ByteAt(doc.curx) == CR && ByteAt(next) == LF) ++next;
-            doc.curx = std::min(next, doc.size());
-            return;
-        }
-    }
-    doc.curx = std::min(doc.curx + 1, doc.size());
+    UpdateShape();
+    lay.GoRight(doc);
 }
 
 void TTextEditorLF::goleft() {
-    if (doc.curx <= 0) return;
-    LayOut(false);
-    if (pxfound || CaretOnScreen()) {
-        if (px > 0 && cell(py, px - 1)) {
-            doc.curx = cell(py, px - 1) - 1;
-            return;
-        }
-        if (py == 0 && doc.posy > 0) {
-            ScrollUpLine();
-            LayOut(false);
-        }
-        if (py > 0 && LastFilledInRow(py - 1)) {
-            doc.curx = LastFilledInRow(py - 1) - 1;
-            return;
-        }
-    }
-    std::int64_t prev = doc.curx - 1;
-    if (ByteAt(prev) == LF && ByteAt(prev - 1) == CR) --prev;
-    doc.curx = prev;
+    UpdateShape();
+    lay.GoLeft(doc);
 }
 
 void TTextEditorLF::ScrollUp() {
@@ -624,15 +465,15 @@ void TTextEditorLF::ScrollDown() {
 
 void TTextEditorLF::ScrollDownOnePage() {
     LayOut(false);
-    if (ph > 1 && cell(ph - 1, 0)) doc.posy = cell(ph - 1, 0) - 1;
+    if (lay.ph > 1 && cell(lay.ph - 1, 0)) doc.posy = cell(lay.ph - 1, 0) - 1;
 }
 
 void TTextEditorLF::ShowCompleteLine() {
     const std::int64_t old = doc.posy;
-    doc.posy = std::max<std::int64_t>(0, doc.posy - pw);
+    doc.posy = std::max<std::int64_t>(0, doc.posy - lay.pw);
     LayOut(false);
-    if (CaretOnScreen() && cell(py, 0)) {
-        doc.posy = cell(py, 0) - 1;
+    if (CaretOnScreen() && cell(lay.py, 0)) {
+        doc.posy = cell(lay.py, 0) - 1;
     } else {
         doc.posy = old;
     }
@@ -643,7 +484,7 @@ void TTextEditorLF::MoveToTheEnd(bool inmarkall) {
     doc.curx = doc.size();
     doc.posy = doc.size();
     LayOut(false);
-    for (int k = 0; k < rph - 2 && doc.posy > 0; ++k)
+    for (int k = 0; k < lay.rph - 2 && doc.posy > 0; ++k)
         ScrollUpLine();
     UpdateCaretPos(true, inmarkall);
 }

@@ -1,11 +1,12 @@
 #pragma once
 // TTextEditorLF: the program editor control. It never splits the text into lines: the view
 // is the byte offset of its first shown byte (`posy`), and every paint lays out at most
-// 10240 bytes from there into a grid of cells (`posses`). Caret, selection and movement are
-// byte offsets and cells of that grid. Editing, undo and saving are the core buffer's
+// 10240 bytes from there into a grid of cells (TCellLayout, in core). Caret, selection and
+// movement are byte offsets and cells of that grid. Editing, undo and saving are the core buffer's
 // (TEditBuffer); this class only shows it and turns input into its primitives.
 
 #include "editor/ByteSearch.h"
+#include "editor/CellLayout.h"
 #include "editor/EditBuffer.h"
 
 #include <QAbstractScrollArea>
@@ -36,7 +37,7 @@ class TTextEditorLF : public QAbstractScrollArea, private TEditView, private TSe
 public:
     /// Name of the private clipboard format: a 32-bit little-endian count, then the bytes.
     static const char* const clipformat;
-    static constexpr int maxbuf = 10240;
+    static constexpr int maxbuf = TCellLayout::maxbuf;
 
     explicit TTextEditorLF(QWidget* parent = nullptr);
     ~TTextEditorLF() override;
@@ -112,12 +113,11 @@ public:
 
     // ---- view state, read by tests and the main window -----------------------------------
     int hei = 0, wid = 0, sx = 5, sy = 5;
-    int pw = 1024, pwreal = 1, rph = 1, ph = 0;
-    int px = 0, py = 0;
-    bool prematureend = false, pxfound = false;
-    std::int64_t maxshowedpos = -1;
+    int pwreal = 1; ///< columns that fit the window's width
+    /// The visible cells of the last layout, the caret's cell and the text's end.
+    TCellLayout lay;
     /// Cell (r, c) of the last layout: byte offset + 1, 0 for an empty cell.
-    std::int64_t cell(int r, int c) const;
+    std::int64_t cell(int r, int c) const { return lay.cell(r, c); }
     const QImage& image() const { return bit; }
     /// Where the caret is drawn, in viewport coordinates (off the window when not shown).
     QRect caretRect() const;
@@ -162,7 +162,7 @@ private:
     // TEditView
     void CaretUpdated(bool repaint) override;
     void TextInserted() override;
-    std::int64_t LastShownByte() const override { return maxshowedpos; }
+    std::int64_t LastShownByte() const override { return lay.maxshowedpos; }
     // TSearchMessages
     void InvalidHexChar(char16_t c) override;
     void NotFound() override;
@@ -177,11 +177,13 @@ private:
     void UpdateStatus();
     void UpdateScrollBars();
     void checksize();
-    void ScrollUpLine();
-    std::int64_t LineStartBefore(std::int64_t pos) const;
-    void CheckIfMustScrollDown();
-    void PlaceInRow(int row, int col);
-    std::int64_t LastFilledInRow(int row) const;
+    /// The grid's shape from the window's size and font.
+    void UpdateShape();
+    void ScrollUpLine() { lay.ScrollUpLine(doc); }
+    std::int64_t LineStartBefore(std::int64_t pos) const { return lay.LineStartBefore(doc, pos); }
+    void CheckIfMustScrollDown() { lay.CheckIfMustScrollDown(doc); }
+    void PlaceInRow(int row, int col) { lay.PlaceInRow(doc, row, col); }
+    std::int64_t LastFilledInRow(int row) const { return lay.LastFilledInRow(row); }
     bool CaretOnScreen() const;
     std::int64_t OffsetAt(QPoint pt) const;
     void MakeMausClick(QPoint pt, bool markupt, bool update);
@@ -224,11 +226,6 @@ private:
     std::int64_t dragx = 0;
     int scrolldelta = 0;
     QPoint lastmes;
-    std::array<unsigned char, maxbuf + 1> buf{};
-    int bufreaded = 0;
-    std::vector<std::int64_t> posses;
-    /// Cell just behind the text's end when the layout reached it (-1: not laid out).
-    int endr = -1, endc = 0;
     QString modetext, positiontext;
 
     QWidget* theowner = nullptr;

@@ -11,6 +11,7 @@
 #include "backplot/ViewOptionsForm.h"
 #include "common/DynaArray.h"
 #include "editor/TTextEditorLightningFast.h"
+#include "gcode/InterpreterOptionTable.h"
 
 #include "TestSupport.h"
 
@@ -24,7 +25,9 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTimer>
@@ -256,6 +259,40 @@ private slots:
         QCOMPARE(form->findChild<QLineEdit*>("XAchseEd")->text(), QStringLiteral("U"));
     }
 
+    // The machine menu and the command line's flags come from one table: every item of the
+    // menu has its flag in `orvantis-cli toolpath --help`, and every machine flag there has its
+    // item in the menu.
+    void machineMenuAndToolpathHelpListTheSameOptions() {
+        QProcess cli;
+        cli.start(QStringLiteral(ORVANTIS_CLI), {"toolpath", "--help"});
+        QVERIFY(cli.waitForFinished());
+        QCOMPARE(cli.exitCode(), 0);
+        QStringList helpFlags;
+        const QString help = QString::fromUtf8(cli.readAllStandardOutput());
+        for (const auto& m : QRegularExpression("(--[a-z][a-z-]*)").globalMatch(help))
+            helpFlags << m.captured(1);
+        QMenu* machine = nullptr;
+        for (QMenu* m : form->findChildren<QMenu*>())
+            if (m->title() == QStringLiteral("Maschine")) machine = m;
+        QVERIFY(machine);
+        QStringList menuFlags;
+        for (QAction* a : machine->actions()) {
+            if (a->isSeparator()) continue;
+            const auto* row = FindOptionByName(interpreterOptions, a->objectName().toStdString());
+            QVERIFY2(row, qPrintable(a->objectName()));
+            QCOMPARE(a->text(), QString::fromUtf8(row->caption));
+            QVERIFY2(helpFlags.contains(QString::fromLatin1(row->flag)), row->flag);
+            menuFlags << QString::fromLatin1(row->flag);
+        }
+        QCOMPARE(menuFlags.size(), 10);
+        for (const QString& flag : helpFlags) {
+            const auto* row = FindOptionByFlag(interpreterOptions, flag.toStdString());
+            if (row && (row->place == InterpreterOptionMachineKind ||
+                        row->place == InterpreterOptionMachineMenu))
+                QVERIFY2(menuFlags.contains(flag), qPrintable(flag));
+        }
+    }
+
     void editMenuFollowsTheEditor() {
         QMenu* menu = qobject_cast<QMenu*>(form->action("Rckgngig1")->parent());
         QVERIFY(menu);
@@ -294,7 +331,7 @@ private slots:
     void pickingASegmentSelectsItsBlockAndAnAxisStartsADrag() {
         form->memo1->buffer().insertText(std::string("G0 X0 Y0\r\nG1 X10 Y10\r\nM30\r\n"));
         auto add = [this](double x, double y, std::int64_t von, std::int64_t bis, int visible) {
-            TBackplotLine* r = form->interp->lines().Add();
+            TBackplotLine* r = form->run->interp->lines().Add();
             r->x = x;
             r->y = y;
             r->posvon = von;
@@ -370,8 +407,8 @@ private slots:
         auto* poll = new QTimer(form.get());
         auto state = std::make_shared<TPoll>(); // lives as long as the connection
         QObject::connect(poll, &QTimer::timeout, form.get(), [this, poll, state, step] {
-            if (state->done || !form->inrender() || !form->control().pause ||
-                form->control().oneline)
+            if (state->done || !form->run->inrender() || !form->run->control().pause ||
+                form->run->control().oneline)
                 return;
             const std::size_t n = form->lines().count();
             if (n == state->last) return; // the step has not run yet
@@ -386,23 +423,23 @@ private slots:
 
     void oneLineFurtherAdvancesOneBlockPerPress() {
         form->memo1->buffer().insertText(std::string("G1 X1\r\nG1 X2\r\nG1 X3\r\nG1 X4\r\n"));
-        form->Timer2->stop();
+        form->run->Timer2->stop();
         form->verzoeg->setValue(0);
         std::vector<std::size_t> counts;
         WhilePaused([&](std::size_t records) {
             counts.push_back(records);
             if (counts.size() == 3) {
-                form->BerechnungUnterbrechen();
+                form->run->BerechnungUnterbrechen();
                 return false;
             }
-            form->EineZeileWeiter();
+            form->run->EineZeileWeiter();
             return true;
         });
-        form->EineZeileWeiter(); // starts a run that stops after its first block
+        form->run->EineZeileWeiter(); // starts a run that stops after its first block
         // 7 records (axes, start) + one per block run so far
         QCOMPARE(counts, (std::vector<std::size_t>{8, 9, 10}));
-        QVERIFY(!form->inrender());
-        QCOMPARE(int(form->lastrun.end), int(TRunEnd::Stopped));
+        QVERIFY(!form->run->inrender());
+        QCOMPARE(int(form->run->lastrun.end), int(TRunEnd::Stopped));
     }
 
     void aBigRunDrawnOnTheSecondCoreEndsWithTheRepaintedPicture() {
@@ -414,9 +451,9 @@ private slots:
             if (i == 420000) program += "G54\r\n";
         }
         form->memo1->buffer().insertText(program);
-        form->Timer2->stop();
+        form->run->Timer2->stop();
         form->CalcBtnClick();
-        QCOMPARE(int(form->lastrun.end), int(TRunEnd::EndOfText));
+        QCOMPARE(int(form->run->lastrun.end), int(TRunEnd::EndOfText));
         QVERIFY(form->lines().GrowsInPlace());
         TBackplotView* v = form->PaintBox1;
         TRenderOptions o = v->options;
@@ -431,9 +468,9 @@ private slots:
         WriteFile(dir->File("O1000.nc"), "G1 Y1\r\nG1 Y2\r\nM99\r\n");
         form->subprogramFolderForm->setFolder(Folder());
         form->action("showsubs")->setChecked(true);
-        form->Timer2->stop();
+        form->run->Timer2->stop();
         form->memo1->buffer().insertText(std::string("G1 X1\r\nG1 X5 M98 P1000\r\nG1 X2\r\n"));
-        form->Timer2->stop();
+        form->run->Timer2->stop();
         form->verzoeg->setValue(0);
         const QString mainCaption = form->windowTitle();
         bool shownWhileRunning = false, captionNamedIt = false, memoHidden = false;
@@ -444,13 +481,13 @@ private slots:
                                     sub->buffer().GetAllText().starts_with("G1 Y1");
                 captionNamedIt = form->windowTitle().contains("[O1000.nc]");
                 memoHidden = !form->memo1->isVisible();
-                form->Animieren(); // on to the end
+                form->run->Animieren(); // on to the end
                 return false;
             }
-            form->EineZeileWeiter();
+            form->run->EineZeileWeiter();
             return true;
         });
-        form->EineZeileWeiter();
+        form->run->EineZeileWeiter();
         QVERIFY(shownWhileRunning);
         QVERIFY(captionNamedIt);
         QVERIFY(memoHidden);
@@ -465,7 +502,7 @@ private slots:
         form->subprogramFolderForm->setFolder(Folder());
         form->action("showsubs")->setChecked(true);
         form->memo1->buffer().insertText(std::string("M98 P7 L300\r\n"));
-        form->Timer2->stop();
+        form->run->Timer2->stop();
         form->CalcBtnClick();
         QCOMPARE(form->lines().count(), std::size_t(7 + 300));
         // Each view went with its return, without waiting for the event loop.
@@ -475,9 +512,9 @@ private slots:
 
     void aFailedRunSaysWhereInTheStatusBar() {
         form->memo1->buffer().insertText(std::string("G1 X1\r\nG1 X[SQRT[-1]]\r\nG1 X3\r\n"));
-        form->Timer2->stop();
+        form->run->Timer2->stop();
         form->CalcBtnClick();
-        QCOMPARE(int(form->lastrun.end), int(TRunEnd::Failed));
+        QCOMPARE(int(form->run->lastrun.end), int(TRunEnd::Failed));
         QVERIFY(
             form->statusBar()->currentMessage().startsWith("Berechnung abgebrochen in Zeile 2:"));
     }
@@ -487,7 +524,7 @@ private slots:
         form->subprogramFolderForm->setFolder(Folder());
         form->action("showsubs")->setChecked(false);
         form->memo1->buffer().insertText(std::string("M98 P1000\r\nG1 X2\r\n"));
-        form->Timer2->stop();
+        form->run->Timer2->stop();
         form->CalcBtnClick();
         QCOMPARE(form->lines().count(), std::size_t(7 + 2));
         QVERIFY(!form->findChild<TTextEditorLF*>("subprogramEditor"));
@@ -496,19 +533,19 @@ private slots:
 
     void plotUpToTheCaretPausesAfterTheCaretBlock() {
         form->memo1->buffer().insertText(std::string("G1 X1\r\nG1 X2\r\nG1 X3\r\nG1 X4\r\n"));
-        form->Timer2->stop();
+        form->run->Timer2->stop();
         form->verzoeg->setValue(0);
         form->memo1->buffer().curx = form->memo1->buffer().markx = 9; // in "G1 X2"
         std::size_t count = 0;
         WhilePaused([&](std::size_t records) {
             count = records;
-            form->Animieren(); // continues to the end
+            form->run->Animieren(); // continues to the end
             return false;
         });
-        form->PlotBisZumCursor();
+        form->run->PlotBisZumCursor();
         QCOMPARE(count, std::size_t(9));
         QCOMPARE(form->lines().count(), std::size_t(11));
-        QCOMPARE(int(form->lastrun.end), int(TRunEnd::EndOfText));
+        QCOMPARE(int(form->run->lastrun.end), int(TRunEnd::EndOfText));
     }
 
     void anEditEndsTheRunAndAutoRefreshStartsAnother() {
@@ -516,22 +553,22 @@ private slots:
         for (int i = 0; i < 300000; ++i)
             program += "G1 X" + std::to_string(i % 100) + "\r\n";
         form->memo1->buffer().insertText(program);
-        form->Timer2->stop();
+        form->run->Timer2->stop();
         QTimer::singleShot(20, form.get(), [&] { QTest::keyClicks(form->memo1, "G"); });
         form->CalcBtnClick();
-        QCOMPARE(int(form->lastrun.end), int(TRunEnd::Stopped));
-        QVERIFY(form->Timer2->isActive());
-        QTRY_COMPARE_WITH_TIMEOUT(int(form->lastrun.end), int(TRunEnd::EndOfText), 20000);
+        QCOMPARE(int(form->run->lastrun.end), int(TRunEnd::Stopped));
+        QVERIFY(form->run->Timer2->isActive());
+        QTRY_COMPARE_WITH_TIMEOUT(int(form->run->lastrun.end), int(TRunEnd::EndOfText), 20000);
         QVERIFY(form->lines().count() > 300000);
         // with automatic refresh off, edits start nothing
         form->action("Ansichtautomatischaktuallisieren1")->setChecked(false);
         QTest::keyClicks(form->memo1, "X");
-        QVERIFY(!form->Timer2->isActive());
+        QVERIFY(!form->run->Timer2->isActive());
     }
 
     void variablesWindowAndCalculator() {
         form->memo1->buffer().insertText(std::string("#1=5\r\n#3=0\r\n#2=#1*2\r\nG1 X#2\r\n"));
-        form->Timer2->stop();
+        form->run->Timer2->stop();
         form->CalcBtnClick();
         form->action("Variablenanzeigen1")->trigger();
         QCOMPARE(form->ShowVariablesForm->text(),
@@ -607,7 +644,7 @@ private slots:
 
     void pointerCoordinatesLeaveTheCaretStatusAlone() {
         form->memo1->buffer().insertText(std::string("G0 X0 Y0\r\nG1 X10 Y10\r\n"));
-        form->Timer2->stop();
+        form->run->Timer2->stop();
         form->CalcBtnClick();
         QApplication::processEvents();
         QTest::mouseMove(form->PaintBox1, form->PaintBox1->rect().center());
@@ -631,7 +668,7 @@ private slots:
     void caretMarkerFollowsTheCaretAfterEndAndGoTo() {
         form->memo1->buffer().insertText(
             std::string("G0 X0 Y0\r\nG1 X10\r\nG1 Y10\r\nG1 X0\r\nG1 Y0\r\n"));
-        form->Timer2->stop();
+        form->run->Timer2->stop();
         form->CalcBtnClick();
         TBackplotView* v = form->PaintBox1;
         const auto expected = [this] {
@@ -684,8 +721,9 @@ private slots:
         // A point program first sets a strong zoom; then the large one; then the small one.
         for (const char* name : {"gross.nc", "klein.nc"}) {
             QVERIFY(form->OpenFileWithName(File(name)));
-            QTRY_VERIFY_WITH_TIMEOUT(
-                !form->Timer2->isActive() && !form->inrender() && !form->freshloaded, 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(!form->run->Timer2->isActive() && !form->run->inrender() &&
+                                         !form->run->freshloaded,
+                                     20000);
             const TScreenBounds b =
                 ComputeBounds(&form->lines()[0], form->lines().count(),
                               BuildViewMatrix(v->view, v->width(), v->height()).lastmat);
@@ -715,7 +753,7 @@ private slots:
         // an empty program starts from the usual scale, not from the small one's
         WriteFile(File("leer.nc").toStdString(), "");
         QVERIFY(form->OpenFileWithName(File("leer.nc")));
-        QTRY_VERIFY_WITH_TIMEOUT(!form->Timer2->isActive() && !form->freshloaded, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!form->run->Timer2->isActive() && !form->run->freshloaded, 20000);
         QCOMPARE(v->view.zoom, TViewState{}.zoom);
         QCOMPARE(v->view.tx, 0.0);
     }

@@ -108,6 +108,15 @@ struct ViewCase {
     int xdx, xdy, ydx, ydy, zdx, zdy; // screen step of one unit along X, Y, Z (zoom 1)
 };
 
+struct ViewCaseName {
+    std::string operator()(const ::testing::TestParamInfo<ViewCase>& info) const {
+        static const char* const names[] = {"Top",  "Bottom",      "Front",
+                                            "Back", "Right",       "Left",
+                                            "Iso",  "LatheRadius", "LatheDiameter"};
+        return names[int(info.param.view)];
+    }
+};
+
 class StandardViews : public ::testing::TestWithParam<ViewCase> {};
 
 TEST_P(StandardViews, AxesPointWhereTheViewSays) {
@@ -137,7 +146,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ViewCase{TStandardView::Right, 0, 0, 1, 0, 0, -1},       // Y right, Z up
                       ViewCase{TStandardView::Left, 0, 0, -1, 0, 0, -1},       //
                       ViewCase{TStandardView::LatheRadius, 0, -1, 0, 0, 1, 0}, // Z right, X up
-                      ViewCase{TStandardView::LatheDiameter, 0, -1, 0, 0, 1, 0}));
+                      ViewCase{TStandardView::LatheDiameter, 0, -1, 0, 0, 1, 0}),
+    ViewCaseName());
 
 TEST(StandardViewsState, LatheViewsSetTheDiameterModeAndResetZScale) {
     TViewState v;

@@ -1,7 +1,10 @@
 #include "common/NumberText.h"
 
+#include "CaseNames.h"
+
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -11,6 +14,14 @@ namespace {
 struct TFormatCase {
     double value;
     const char* text;
+};
+
+struct FormatCaseName {
+    std::string operator()(const ::testing::TestParamInfo<TFormatCase>& info) const {
+        char buf[32];
+        const auto res = std::to_chars(buf, buf + sizeof buf, info.param.value);
+        return CaseName(std::string(buf, res.ptr));
+    }
 };
 
 class FormatNumberTest : public ::testing::TestWithParam<TFormatCase> {};
@@ -35,7 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TFormatCase{0.1 + 0.2, "0.30000000000000004"},
                       TFormatCase{std::numeric_limits<double>::infinity(), "INF"},
                       TFormatCase{-std::numeric_limits<double>::infinity(), "-INF"},
-                      TFormatCase{std::numeric_limits<double>::quiet_NaN(), "NAN"}));
+                      TFormatCase{std::numeric_limits<double>::quiet_NaN(), "NAN"}),
+    FormatCaseName());
 
 TEST(FormatNumber, AppendsToWhatIsThere) {
     std::string s = "X";
@@ -81,7 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TReadCase{"1e5", false, 0}, TReadCase{"inf", false, 0},
                       TReadCase{"nan", false, 0}, TReadCase{"--5", false, 0},
                       TReadCase{"+-5", false, 0}, TReadCase{"1 0", false, 0},
-                      TReadCase{"1,5", false, 0}, TReadCase{"10+5", false, 0}));
+                      TReadCase{"1,5", false, 0}, TReadCase{"10+5", false, 0}),
+    [](const auto& info) { return CaseName(info.param.text); });
 
 TEST(ReadNumber, FailsOnNumbersTooLargeForADouble) {
     double v = 0;

@@ -183,6 +183,7 @@ TEST_P(UndoModel, RandomEditsUndoAndRedoMatchAPlainString) {
     EXPECT_EQ(doc.GetAllText(), last);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, UndoModel, ::testing::Values(1u, 2u, 3u, 4u));
+INSTANTIATE_TEST_SUITE_P(Seeds, UndoModel, ::testing::Values(1u, 2u, 3u, 4u),
+                         [](const auto& info) { return "Seed" + std::to_string(info.param); });
 
 } // namespace

@@ -113,7 +113,7 @@ private slots:
         for (int r = 1; r < starts.size(); ++r) {
             Key(Qt::Key_Down);
             QCOMPARE(Caret(), starts[r]);
-            QCOMPARE(ed->py, r);
+            QCOMPARE(ed->lay.py, r);
         }
     }
 
@@ -124,7 +124,7 @@ private slots:
         ed->SetWordWarp(true);
         QVERIFY(ed->pwreal > 10 && ed->pwreal < 200);
         QCOMPARE(ed->cell(1, 0) - 1, ed->pwreal);
-        QCOMPARE(ed->pw, ed->pwreal);
+        QCOMPARE(ed->lay.pw, ed->pwreal);
     }
 
     void tabTakesCellsUpToTheNextStop() {
@@ -142,9 +142,9 @@ private slots:
         QCOMPARE(Caret(), 4);
         Key(Qt::Key_Left);
         QCOMPARE(Caret(), 3);
-        QCOMPARE(ed->px, 3);
+        QCOMPARE(ed->lay.px, 3);
         Key(Qt::Key_Right);
-        QCOMPARE(ed->px, 8);
+        QCOMPARE(ed->lay.px, 8);
     }
 
     void highlightingColours_data() {
@@ -195,8 +195,8 @@ private slots:
         Key(Qt::Key_Return);
         QCOMPARE(Text(), std::string("G1X\xe4y\t\r\n"));
         QCOMPARE(Caret(), 8);
-        QCOMPARE(ed->py, 1);
-        QCOMPARE(ed->px, 0);
+        QCOMPARE(ed->lay.py, 1);
+        QCOMPARE(ed->lay.px, 0);
     }
 
     void deleteAndBackspaceTakeCrLfAsOne() {
@@ -382,7 +382,7 @@ private slots:
         QVERIFY(ed->OpenFileWithName(QString::fromStdString(dir.File("big.nc"))));
         QCOMPARE(ed->buffer().memory().LoadedBytes(), std::int64_t(0));
         QCOMPARE(ed->cell(1, 0) - 1, std::int64_t(18));
-        QVERIFY(ed->maxshowedpos < TTextEditorLF::maxbuf);
+        QVERIFY(ed->lay.maxshowedpos < TTextEditorLF::maxbuf);
         Key(Qt::Key_End, Qt::ControlModifier);
         QCOMPARE(Caret(), std::int64_t(text.size()));
         QVERIFY(ed->caretRect().top() >= 0);
@@ -473,10 +473,10 @@ private slots:
         const QImage firstrow = ed->image().copy(0, ed->sy, 100, ed->hei);
         for (int i = 0; i < 60; ++i) {
             Key(Qt::Key_Down);
-            QVERIFY(ed->pxfound); // the caret stays in view
+            QVERIFY(ed->lay.pxfound); // the caret stays in view
         }
         QVERIFY(ed->buffer().posy > 0);
-        QCOMPARE(ed->cell(ed->py, 0) - 1, Caret());
+        QCOMPARE(ed->cell(ed->lay.py, 0) - 1, Caret());
         QVERIFY(ed->image().copy(0, ed->sy, 100, ed->hei) != firstrow);
         for (int i = 0; i < 60; ++i)
             Key(Qt::Key_Up);
@@ -508,7 +508,7 @@ private slots:
         QCOMPARE(ed->buffer().posx, std::int64_t(8));
         QCOMPARE(ed->buffer().curx, std::int64_t(0)); // the caret does not pull the view back
         ed->horizontalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
-        QCOMPARE(ed->buffer().posx, std::int64_t(ed->pw - 1));
+        QCOMPARE(ed->buffer().posx, std::int64_t(ed->lay.pw - 1));
     }
 
     void eventsCaptionAndMargin() {

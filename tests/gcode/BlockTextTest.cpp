@@ -1,5 +1,7 @@
 #include "gcode/BlockText.h"
 
+#include "CaseNames.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -9,6 +11,14 @@ struct TCleanCase {
     bool squareComments;
     bool semicolon;
     const char* block;
+};
+
+struct CleanCaseName {
+    std::string operator()(const ::testing::TestParamInfo<TCleanCase>& info) const {
+        const TCleanCase& c = info.param;
+        return CaseName(std::string(c.line) + (c.squareComments ? " square" : "") +
+                        (c.semicolon ? " semicolon" : ""));
+    }
 };
 
 class CleanBlockTest : public ::testing::TestWithParam<TCleanCase> {};
@@ -30,7 +40,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TCleanCase{"G1 X(1 + 2) [c]", true, false, "G1X(1+2)"},
                       TCleanCase{"((a) b) c", false, false, "bc"},
                       TCleanCase{"(unclosed X5", false, false, ""},
-                      TCleanCase{"  ", false, false, ""}, TCleanCase{"", false, false, ""}));
+                      TCleanCase{"  ", false, false, ""}, TCleanCase{"", false, false, ""}),
+    CleanCaseName());
 
 struct TStripCase {
     const char* in;
@@ -56,7 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TStripCase{"#1=LN[5]", "#1=LN[5]", -1},
                       // without a number: the operator NE
                       TStripCase{"IF[#1NE2]", "IF[#1NE2]", -1}, TStripCase{"N1N2", "N2", 1},
-                      TStripCase{"(N5)N6", "(N5)", 6}));
+                      TStripCase{"(N5)N6", "(N5)", 6}),
+    [](const auto& info) { return CaseName(info.param.in); });
 
 TEST(NoSpacesAndComments, KeepsTheRest) {
     EXPECT_EQ(nospacesandcomments("N10 G1 (move) X5 ; Y3", TBracketPairs{}), "N10G1X5;Y3");
@@ -85,6 +97,9 @@ INSTANTIATE_TEST_SUITE_P(
                       TLabelCase{"O1000", 'o', 1000, 1}, TLabelCase{"PART_O1000.CNC", 'O', 1000, 6},
                       TLabelCase{"N0", 'N', 0, 1}, TLabelCase{"N00", 'N', 0, 1},
                       TLabelCase{"N", 'N', 0, 0}, TLabelCase{"N5", 'N', -5, 0},
-                      TLabelCase{"END1", 'D', 1, 3}));
+                      TLabelCase{"END1", 'D', 1, 3}),
+    [](const auto& info) {
+        return CaseName(std::string(1, info.param.key) + " in " + info.param.text);
+    });
 
 } // namespace

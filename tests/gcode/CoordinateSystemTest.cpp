@@ -189,7 +189,8 @@ TEST_P(WorkOffsetEntryTest, EachEntryHasItsOwnCode) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Entries, WorkOffsetEntryTest, ::testing::Range(1, 7));
+INSTANTIATE_TEST_SUITE_P(Entries, WorkOffsetEntryTest, ::testing::Range(1, 7),
+                         [](const auto& info) { return "G" + std::to_string(53 + info.param); });
 
 // ---- machine coordinates ------------------------------------------------------------------
 

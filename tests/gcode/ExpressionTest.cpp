@@ -1,5 +1,7 @@
 #include "gcode/Expression.h"
 
+#include "CaseNames.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -50,6 +52,12 @@ struct TExprCase {
     const char* result;
 };
 
+struct ExprCaseName {
+    std::string operator()(const ::testing::TestParamInfo<TExprCase>& info) const {
+        return CaseName(std::string(info.param.expression) + " is " + info.param.result);
+    }
+};
+
 class HandleExpressionTest : public ExpressionFixture,
                              public ::testing::TestWithParam<TExprCase> {};
 
@@ -66,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TExprCase{"-7MOD3", "-1"}, TExprCase{"-5+3", "-2"}, TExprCase{"5--2", "7"},
                       TExprCase{"3*-2", "-6"}, TExprCase{"5-2*3", "-1"}, TExprCase{"1/0", "0"},
                       TExprCase{"-3", "-3"}, TExprCase{"1 + 2", "3"}, TExprCase{"[[2]]", "2"},
-                      TExprCase{"[1+2", "3"}, TExprCase{"", ""}));
+                      TExprCase{"[1+2", "3"}, TExprCase{"", ""}),
+    ExprCaseName());
 
 INSTANTIATE_TEST_SUITE_P(Comparisons, HandleExpressionTest,
                          ::testing::Values(TExprCase{"1+2EQ3", "1"}, TExprCase{"2NE2", "0"},
@@ -74,7 +83,8 @@ INSTANTIATE_TEST_SUITE_P(Comparisons, HandleExpressionTest,
                                            TExprCase{"3LT2", "0"}, TExprCase{"3LE2", "0"},
                                            TExprCase{"1LT2AND1", "1"}, TExprCase{"6AND3", "2"},
                                            TExprCase{"6OR3", "7"}, TExprCase{"6XOR3", "5"},
-                                           TExprCase{"6xor3", "5"}, TExprCase{"1eq1", "1"}));
+                                           TExprCase{"6xor3", "5"}, TExprCase{"1eq1", "1"}),
+                         ExprCaseName());
 
 INSTANTIATE_TEST_SUITE_P(
     Functions, HandleExpressionTest,
@@ -86,7 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
         TExprCase{"SQR[2.25]", "1.5"}, TExprCase{"ABS[-3]", "3"}, TExprCase{"EXP[0]", "1"},
         TExprCase{"LN[1]", "0"}, TExprCase{"LN[-1]", "0"}, TExprCase{"sin[30]", "0.5"},
         TExprCase{"2*SIN[30]+1", "2"}, TExprCase{"SIN[ASIN[1]]", "1"}, TExprCase{"ABS[]", "0"},
-        TExprCase{"ABS", "0"}));
+        TExprCase{"ABS", "0"}),
+    ExprCaseName());
 
 TEST(HandleExpression, ATextThatIsNoNumberStays) {
     TVariables vars;
@@ -109,7 +120,8 @@ TEST_P(ExpressionFailureTest, Fails) {
 INSTANTIATE_TEST_SUITE_P(Failures, ExpressionFailureTest,
                          ::testing::Values("SQRT[-1]", "5MOD0", "ACOS[2]", "ASIN[-1.5]", "2**2000",
                                            "EXP[1000]", "1+SQRT[-4]", "99999999999999999999999MOD2",
-                                           "10**300*10**300"));
+                                           "10**300*10**300"),
+                         [](const auto& info) { return CaseName(info.param); });
 
 TEST(HandleExpression, TooDeepNestingFails) {
     TVariables vars;
@@ -207,7 +219,10 @@ INSTANTIATE_TEST_SUITE_P(
                       TAssignCase{"#7000=1X1", "X1", 0, 0}, TAssignCase{"#=2", "", 0, 2},
                       TAssignCase{"#1=SQRT5", "", 1, 5} /* SQRT of no group is 0, then "05" */,
                       TAssignCase{"#1=5MOD0Y1", "Y1", 1, 0}, TAssignCase{"X#9Y2", "X#9Y2", 9, 3},
-                      TAssignCase{"#1=2(c)", "(c)", 1, 2}));
+                      TAssignCase{"#1=2(c)", "(c)", 1, 2}),
+    [](const auto& info) {
+        return CaseName(std::string(info.param.block) + " sets #" + std::to_string(info.param.n));
+    });
 
 TEST_F(ReferenceTest, MacroOutputAndReports) {
     vars.BeginBlock();
@@ -239,7 +254,8 @@ INSTANTIATE_TEST_SUITE_P(Blocks, BracketGroupTest,
                                            TGroupCase{"G1XCOS[0]YACOS[1]", "G1X1Y0"},
                                            TGroupCase{"G1XACOS[1]YCOS[0]", "G1X0Y1"},
                                            TGroupCase{"IF[1EQ1]GOTO5", "IF1GOTO5"},
-                                           TGroupCase{"X[2", "X2"}, TGroupCase{"X1]", "X1]"}));
+                                           TGroupCase{"X[2", "X2"}, TGroupCase{"X1]", "X1]"}),
+                         [](const auto& info) { return CaseName(info.param.block); });
 
 TEST(BracketGroups, AFailingGroupFails) {
     TVariables vars;

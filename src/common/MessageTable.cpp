@@ -1,6 +1,6 @@
-#include "app/MessageTable.h"
+#include "common/MessageTable.h"
 
-#include "app/Translate.h"
+#include "common/Translate.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-#include "app/MessageTable.h"
-#include "app/Translate.h"
+#include "common/MessageTable.h"
+#include "common/Translate.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/Translate.h"
+#include "common/Translate.h"
 
 namespace {
 std::function<std::string(const std::string&)>& Translator() {
