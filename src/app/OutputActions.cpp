@@ -1,11 +1,11 @@
 #include "app/OutputActions.h"
 
 #include "app/DncPort.h"
-#include "common/MessageTable.h"
 #include "app/PicturePrintForm.h"
 #include "app/PortConfigForm.h"
 #include "app/PrintPages.h"
 #include "app/SettingsFiles.h"
+#include "common/MessageTable.h"
 #include "dxf/ToolpathExport.h"
 
 #include <QCoreApplication>

@@ -1,9 +1,9 @@
 // orvantis-cli dxf-edit [FILE.dxf] SCRIPT -o OUT.dxf: editing commands applied to a drawing
 // through the editor's own operations, one undo step per command.
 
-#include "common/MessageTable.h"
 #include "cli/Commands.h"
 #include "common/AtomicFile.h"
+#include "common/MessageTable.h"
 #include "common/NumberText.h"
 #include "dxfeditor/DxfEditor.h"
 

@@ -1,7 +1,7 @@
 // orvantis-cli export-dxf [options] FILE -o OUT.dxf: the toolpath of FILE as a DXF drawing.
 
-#include "common/MessageTable.h"
 #include "cli/ProgramRun.h"
+#include "common/MessageTable.h"
 #include "dxf/ToolpathExport.h"
 
 #include <cstdio>

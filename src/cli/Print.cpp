@@ -1,11 +1,11 @@
 // orvantis-cli print FILE -o OUT.pdf [--plot] [options]: the program text, or its backplot
 // picture, printed to a PDF file as the window prints it.
 
-#include "common/MessageTable.h"
 #include "app/PrintPages.h"
 #include "backplot/PlotToPng.h"
 #include "cli/ProgramRun.h"
 #include "common/AtomicFile.h"
+#include "common/MessageTable.h"
 
 #include <QBuffer>
 #include <QFont>
