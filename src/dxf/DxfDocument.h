@@ -108,6 +108,8 @@ struct TPolyDetails {
     double columnspacing = 0, rowspacing = 0;
     // TEXT: alignment codes 72 and 73.
     std::int32_t halign = 0, valign = 0;
+    // MTEXT: attachment point (code 71): 1-3 top, 4-6 middle, 7-9 bottom; left, centre, right.
+    std::int32_t attachment = 1;
     std::string insertstr;
     std::string messuaretxt;
     std::string textstr; ///< decoded as UTF-8 (see TDxfDocument::DecodeText)

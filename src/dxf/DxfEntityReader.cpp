@@ -448,6 +448,7 @@ void TDxfReader::SplineGroup(tpoly& p, TDxfKind) {
 
 void TDxfReader::TextGroup(tpoly& p, TDxfKind k) {
     double v;
+    std::int32_t iv;
     TStoredPoint* last = Last();
     switch (code_) {
     case 1:
@@ -498,6 +499,9 @@ void TDxfReader::TextGroup(tpoly& p, TDxfKind k) {
         break;
     case 73:
         if (k == TDxfKind::Text) Int(det_.valign);
+        break;
+    case 71:
+        if (k == TDxfKind::MText && Int(iv) && iv >= 1 && iv <= 9) det_.attachment = iv;
         break;
     default:
         break;

@@ -140,8 +140,10 @@ public:
             p_.shear(-std::tan(t.oblique * 3.14159265358979 / 180), 0);
         const QStringList lines = all.split(QStringLiteral("\\P"));
         const double step = metrics_->lineSpacing();
-        // TEXT stands on its insertion point; MTEXT hangs from it.
+        // TEXT stands on its insertion point; MTEXT hangs from it by its attachment point.
         double y = t.mtext ? metrics_->ascent() : 0;
+        const int row = (t.attachment - 1) / 3, column = (t.attachment - 1) % 3;
+        if (t.mtext) y -= row * (step * (lines.size() - 1) + metrics_->height()) / 2;
         if (!t.mtext) {
             if (t.valign == 2 || t.halign == 4) y += metrics_->ascent() / 2;
             if (t.valign == 3) y += metrics_->ascent();
@@ -153,6 +155,7 @@ public:
                 const double w = metrics_->horizontalAdvance(line);
                 x = t.halign == 2 ? -w : -w / 2;
             }
+            if (t.mtext && column > 0) x = -metrics_->horizontalAdvance(line) * column / 2;
             p_.drawText(QPointF(x, y), line);
             y += step;
         }

@@ -420,6 +420,7 @@ private:
         item.oblique = std::isfinite(d.oblique) ? d.oblique : 0;
         item.mtext = p.ismtext;
         if (!p.ismtext) item.halign = d.halign, item.valign = d.valign;
+        if (p.ismtext) item.attachment = d.attachment;
         item.text = d.textstr;
         sink_.Text(item);
     }

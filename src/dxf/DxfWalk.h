@@ -74,7 +74,8 @@ struct TDxfTextItem {
     bool mtext = false;
     bool centred = false; ///< dimension text: centred on (x, y), horizontal
     std::int32_t halign = 0, valign = 0;
-    std::string_view text; ///< UTF-8; lines split at "\P"
+    std::int32_t attachment = 1; ///< MTEXT: 1-9, which corner or middle hangs on (x, y)
+    std::string_view text;       ///< UTF-8; lines split at "\P"
 };
 
 /// Receives the geometry of the visible objects in drawing coordinates (transforms applied).

@@ -102,6 +102,15 @@ TEST(DxfPainter, TextAppearsAtItsInsertionPointTurnedByItsRotation) {
     EXPECT_EQ(Inked(up, 110, 80, 199, 150), 0);
 }
 
+TEST(DxfPainter, MtextHangsFromItsAttachmentPoint) {
+    const QImage topLeft = Paint("0\nMTEXT\n10\n10\n20\n10\n40\n3\n71\n1\n1\nMMMM\n");
+    EXPECT_GT(Inked(topLeft, 100, 101, 190, 150), 50); // right of and below the point
+    EXPECT_EQ(Inked(topLeft, 10, 40, 199, 98), 0);
+    const QImage bottomRight = Paint("0\nMTEXT\n10\n10\n20\n10\n40\n3\n71\n9\n1\nMMMM\n");
+    EXPECT_GT(Inked(bottomRight, 10, 50, 99, 99), 50); // left of and above the point
+    EXPECT_EQ(Inked(bottomRight, 102, 40, 199, 150), 0);
+}
+
 TEST(DxfPainter, LineWeightsWidenLinesOnlyWhenShown) {
     const std::string heavy = "0\nLINE\n62\n1\n370\n200\n10\n2\n20\n10\n11\n18\n21\n10\n";
     EXPECT_TRUE(White(Px(Paint(heavy), 100, 94)));
