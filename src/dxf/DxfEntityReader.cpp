@@ -59,6 +59,10 @@ void TDxfReader::ReadEntity(const TDxfKindInfo& kind, std::int32_t target) {
             pending_ = true;
             break;
         }
+        // "101 Embedded Object" starts data of another object (MTEXT columns repeat the
+        // insertion point, direction and sizes there); it must not overwrite the entity's own.
+        if (code_ == 101) s_.embedded = true;
+        if (s_.embedded) continue;
         if (code_ == 210 || code_ == 220 || code_ == 230) {
             if (Real(v)) {
                 (code_ == 210 ? s_.ex : code_ == 220 ? s_.ey : s_.ez) = v;

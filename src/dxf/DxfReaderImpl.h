@@ -149,6 +149,7 @@ private:
         bool widthSet = false;
         bool rotationGiven = true;
         bool ownerRead = false; ///< later 330 groups (hatch boundary sources) are no owner
+        bool embedded = false;  ///< inside an embedded object (code 101): its groups are not ours
         double dirx = 0, diry = 0;
         double alx = 0, aly = 0, alz = 0;
         std::int32_t allx = 0, ally = 0, allz = 0;

@@ -371,6 +371,19 @@ TEST(DxfReader, FitPointSplinePassesThroughItsPointsTheSameEveryTime) {
     }
 }
 
+TEST(DxfReader, AnEmbeddedObjectDoesNotOverwriteTheMtextsOwnValues) {
+    // Column data of newer files: "101 Embedded Object" repeats points and sizes of its own.
+    const TDxfDocument d =
+        Parse(InEntities("0\nMTEXT\n10\n25\n20\n60\n40\n2\n1\nAB\n101\nEmbedded Object\n"
+                         "70\n1\n10\n1\n20\n0\n11\n25\n21\n60\n40\n48\n1\nX\n"));
+    ASSERT_EQ(d.anzpoly, 1);
+    EXPECT_EQ(d.polys[0].cx, 25);
+    EXPECT_EQ(d.polys[0].cy, 60);
+    EXPECT_EQ(d.polys[0].radius, 2);
+    EXPECT_EQ(d.polys[0].rotation, 0);
+    EXPECT_EQ(d.Details(0).textstr, "AB");
+}
+
 TEST(DxfReader, TextEncodingFollowsTheVersion) {
     const std::string r12 = Groups("0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1009\n0\nENDSEC\n") +
                             InEntities("0\nTEXT\n1\n\xE4\\U+039B\x80\n8\nL\xF6\n");
