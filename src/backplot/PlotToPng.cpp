@@ -1,30 +1,11 @@
 #include "backplot/PlotToPng.h"
 
+#include "backplot/HeadlessGui.h"
+
 #include <QGuiApplication>
 #include <QPainter>
 
 #include <memory>
-
-namespace {
-
-// Text needs a QGuiApplication; the command line has none.
-class TGuiForText {
-public:
-    TGuiForText() {
-        if (QCoreApplication::instance()) return;
-        app_ = std::make_unique<QGuiApplication>(argc_, argv_);
-    }
-
-private:
-    char name_[16] = "orvantis-cli";
-    char platformOption_[16] = "-platform";
-    char platform_[16] = "offscreen";
-    char* argv_[4] = {name_, platformOption_, platform_, nullptr};
-    int argc_ = 3;
-    std::unique_ptr<QGuiApplication> app_;
-};
-
-} // namespace
 
 QImage RenderPlot(const TDynaArray<TBackplotLine>& lines, const TPlotOptions& options) {
     if (options.width <= 0 || options.height <= 0) return {};

@@ -18,24 +18,6 @@ std::uint32_t FromCodePage(const std::uint16_t* page, unsigned char b) {
     return b;
 }
 
-void PutUtf8(std::string& out, std::uint32_t c) {
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
-}
-
 /// The length of the valid UTF-8 sequence at s[i] and its code point; 0 when invalid.
 std::size_t Utf8At(std::string_view s, std::size_t i, std::uint32_t& c) {
     const auto b0 = static_cast<unsigned char>(s[i]);
@@ -210,7 +192,7 @@ std::string TDxfDocument::DecodeText(std::string_view value) const {
                 c = c * 16 + std::uint32_t(h < 0 ? 0 : h);
             }
             if (ok && !(c >= 0xD800 && c < 0xE000)) {
-                PutUtf8(out, c);
+                AppendUtf8(out, c);
                 i += 7;
                 continue;
             }
@@ -227,7 +209,7 @@ std::string TDxfDocument::DecodeText(std::string_view value) const {
             out.append(value.substr(i, len));
             i += len;
         } else {
-            PutUtf8(out, FromCodePage(page, b));
+            AppendUtf8(out, FromCodePage(page, b));
             ++i;
         }
     }

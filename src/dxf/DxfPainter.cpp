@@ -1,5 +1,7 @@
 #include "dxf/DxfPainter.h"
 
+#include "backplot/HeadlessGui.h"
+
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -355,27 +357,6 @@ void ZoomAll(TDxfPaintView& view, const TDxfDocument& doc, int width, int height
     view.scrollx = z.scrollx;
     view.scrolly = z.scrolly;
 }
-
-namespace {
-
-// Text needs a QGuiApplication; the command line has none.
-class TGuiForText {
-public:
-    TGuiForText() {
-        if (QCoreApplication::instance()) return;
-        app_ = std::make_unique<QGuiApplication>(argc_, argv_);
-    }
-
-private:
-    char name_[16] = "orvantis-cli";
-    char platformOption_[16] = "-platform";
-    char platform_[16] = "offscreen";
-    char* argv_[4] = {name_, platformOption_, platform_, nullptr};
-    int argc_ = 3;
-    std::unique_ptr<QGuiApplication> app_;
-};
-
-} // namespace
 
 QImage RenderDxfPlot(const TDxfDocument& doc, int width, int height, int tab, bool weights) {
     if (width <= 0 || height <= 0) return {};

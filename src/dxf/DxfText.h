@@ -100,3 +100,6 @@ private:
 
 /// True when `bytes` start with the binary DXF sentinel.
 bool IsBinaryDxf(std::string_view bytes);
+
+/// Appends the code point C to OUT in UTF-8.
+void AppendUtf8(std::string& out, std::uint32_t c);
