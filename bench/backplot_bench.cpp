@@ -3,6 +3,7 @@
 // milling program of 1,000,000 blocks: 80 % short feed moves, 10 % rapid moves, 10 %
 // clockwise arcs of radius 1.5 as 99 chords each (about 11 million records).
 
+#include "AllocationCounter.h"
 #include "backplot/BackplotRenderer.h"
 
 #include <QGuiApplication>
@@ -14,25 +15,6 @@
 #include <cstdlib>
 #include <new>
 #include <random>
-
-namespace {
-
-std::atomic<std::size_t> allocations{0};
-
-} // namespace
-
-// Counts C++ allocations so the benchmark can show that a repaint makes none per record.
-void* operator new(std::size_t n) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -119,9 +101,9 @@ void BM_Picture(benchmark::State& state) {
     PaintBackplot(bit, s.lines, s.t, s.options); // the picture exists, as in the window
     std::size_t allocs = 0;
     for (auto _ : state) {
-        const std::size_t before = allocations.load();
+        const std::size_t before = AllocationsSoFar();
         benchmark::DoNotOptimize(PaintBackplot(bit, s.lines, s.t, s.options));
-        allocs = allocations.load() - before;
+        allocs = AllocationsSoFar() - before;
     }
     state.counters["records"] = static_cast<double>(s.lines.count());
     state.counters["allocs_per_repaint"] = static_cast<double>(allocs);
@@ -138,9 +120,9 @@ void BM_HitTest(benchmark::State& state) {
     PaintHitTest(click, s.lines, s.t);
     std::size_t allocs = 0;
     for (auto _ : state) {
-        const std::size_t before = allocations.load();
+        const std::size_t before = AllocationsSoFar();
         PaintHitTest(click, s.lines, s.t);
-        allocs = allocations.load() - before;
+        allocs = AllocationsSoFar() - before;
         benchmark::DoNotOptimize(click.constBits());
     }
     state.counters["allocs_per_repaint"] = static_cast<double>(allocs);

@@ -3,6 +3,7 @@
 // ORVANTIS_BENCH_DXF, else it is generated into a private temporary folder (removed at exit).
 // The counter "allocs" is the number of heap allocations of one repaint.
 
+#include "AllocationCounter.h"
 #include "dxf/DxfPainter.h"
 
 #include <QGuiApplication>
@@ -15,22 +16,6 @@
 #include <memory>
 #include <new>
 #include <string>
-
-namespace {
-std::atomic<long long> allocations{0};
-} // namespace
-
-void* operator new(std::size_t n) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -86,11 +71,11 @@ void BM_RepaintAfterZoomAll(benchmark::State& state) {
     view.showweight = state.range(0) != 0;
     QImage img;
     PaintDxf(img, W, H, d.doc, view, &index);
-    long long allocs = 0;
+    std::size_t allocs = 0;
     for (auto _ : state) {
-        const long long before = allocations.load();
+        const std::size_t before = AllocationsSoFar();
         PaintDxf(img, W, H, d.doc, view, &index);
-        allocs = allocations.load() - before;
+        allocs = AllocationsSoFar() - before;
         benchmark::DoNotOptimize(img.constBits());
     }
     state.counters["allocs"] = double(allocs);
