@@ -227,14 +227,16 @@ void TranslateComponentTree(QObject* root, const TTextTranslator& translate) {
     while (!level.empty()) {
         auto [o, isRoot, hidden] = level.front();
         level.pop_front();
-        // Qt's inner parts (a line edit's own context menu...) come translated by Qt.
-        if (o->objectName().startsWith(QLatin1String("qt_"))) continue;
+        // Qt's inner parts come translated by Qt: a menu of its own (a line edit's context
+        // menu) is left whole, an inner container (a tab widget's page stack) holds our pages.
+        const bool inner = o->objectName().startsWith(QLatin1String("qt_"));
+        if (inner && (isRoot || qobject_cast<QMenu*>(o))) continue;
         const bool window = o->isWidgetType() && static_cast<QWidget*>(o)->isWindow();
         // Qt's own dialogs below our windows (a message box being shown) speak Qt's language.
         if (!isRoot && window && IsToolkitDialog(o)) continue;
         if (window && !qobject_cast<QMenu*>(o)) hidden = false;
         if (InheritsAny(o, rules.skipTreeClasses)) hidden = true;
-        if (!hidden && !rules.skipObjectNames.contains(o->objectName())) {
+        if (!hidden && !inner && !rules.skipObjectNames.contains(o->objectName())) {
             if (auto* a = qobject_cast<QAction*>(o))
                 WalkAction(a, tr);
             else if (o->isWidgetType())

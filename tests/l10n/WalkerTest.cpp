@@ -82,7 +82,9 @@ private slots:
         auto* table = new QTableWidget(1, 1, central);
         table->setHorizontalHeaderLabels({"Spalte"});
         auto* tabs = new QTabWidget(central);
-        tabs->addTab(new QWidget, "Seite");
+        auto* page = new QWidget;
+        auto* onPage = new QLabel("Vorschub", page); // below Qt's inner page stack
+        tabs->addTab(page, "Seite");
         auto* edit = new QLineEdit("Datei", central);
         edit->setPlaceholderText("Leer");
         auto* spin = new QSpinBox(central);
@@ -111,6 +113,7 @@ private slots:
         QCOMPARE(indexChanges, 0);
         QCOMPARE(table->horizontalHeaderItem(0)->text(), "Column");
         QCOMPARE(tabs->tabText(0), "Page");
+        QCOMPARE(onPage->text(), "Feed rate");
         QCOMPARE(edit->text(), "Datei"); // the user's text
         QCOMPARE(edit->placeholderText(), "Empty hint");
         QCOMPARE(spin->toolTip(), "Hint");
