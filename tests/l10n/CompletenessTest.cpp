@@ -7,6 +7,7 @@
 #include "app/MainUnit.h"
 #include "app/PicturePrintForm.h"
 #include "app/PortConfigForm.h"
+#include "app/SettingsFiles.h"
 #include "common/MessageTable.h"
 #include "common/Translate.h"
 #include "common/TranslationDatabase.h"
@@ -21,6 +22,7 @@
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QMenuBar>
 #include <QPrinter>
 #include <QtTest>
 
@@ -162,6 +164,42 @@ private slots:
                                           "resources/l10n/translations.tsv):"));
             QFAIL(qPrintable(report.join('\n')));
         }
+    }
+
+    void theLanguageMenuSwitchesOpenWindowsAtOnceAndIsKept() {
+        TTempDir dir;
+        const QString folder = QString::fromStdString(dir.path().string()) + '/';
+        TTranslationDatabase shipped;
+        QVERIFY(LoadShipped(shipped));
+        auto start = [&] {
+            auto form = std::make_unique<TMainform>(folder);
+            form->askYesNoCancel = [](const QString&, const QString&) { return 0; };
+            form->translations().db().MergeFrom(shipped); // as installed beside the program
+            form->show();
+            return form;
+        };
+        auto menuTitle = [](TMainform& f) { return f.menuBar()->actions().at(0)->text(); };
+        auto form = start();
+        QCOMPARE(menuTitle(*form), "Datei");
+        auto* ports = new TPortConfigForm(form.get()); // a dialog already made
+        form->action("language6")->trigger();
+        QCOMPARE(menuTitle(*form), QString::fromUtf8("Файл"));
+        QCOMPARE(ports->windowTitle(), QString::fromUtf8("Настройки порта"));
+        QVERIFY(form->windowTitle().contains(QString::fromUtf8("без_имени.cnc")));
+        QVERIFY(form->action("language6")->isChecked());
+        form->action("language1")->trigger();
+        QCOMPARE(menuTitle(*form), "File");
+        form->close();
+        form.reset();
+        std::string options;
+        QVERIFY(ReadSettingsFile(dir.File("options.dat"), options));
+        QCOMPARE(int(options.at(20)), 1); // the language field
+        form = start();                   // the next start shows the chosen language
+        QCOMPARE(menuTitle(*form), "File");
+        QVERIFY(form->action("language1")->isChecked());
+        form->action("language0")->trigger();
+        QCOMPARE(menuTitle(*form), "Datei");
+        form->close();
     }
 
     void theShippedDatabaseHasAllNineLanguagesInEveryRecord() {
