@@ -18,10 +18,14 @@
 #include "backplot/CalcForms.h"
 #include "backplot/ViewOptionsForm.h"
 #include "common/MessageTable.h"
+#include "common/Translate.h"
 #include "dxf/DXFMainUnit.h"
 #include "editor/SourceFile.h"
 #include "editor/TTextEditorLightningFast.h"
 #include "gcode/InterpreterOptionTable.h"
+#include "l10n/ComponentWalker.h"
+#include "l10n/TranslateForm.h"
+#include "l10n/TranslationStore.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -73,6 +77,20 @@ TMainform::TMainform(const QString& settingsFolder, QWidget* parent)
     progpath = QCoreApplication::applicationDirPath() + '/';
     setWindowTitle(QStringLiteral("Orvantis"));
     maincap = windowTitle();
+    // The database first: every window made from here on is translated when it is shown.
+    TWalkerRules& rules = WalkerRules();
+    rules.skipTreeClasses << QStringLiteral("TTextEditorLF"); // the program and its own texts
+    rules.keepTitleClasses << QStringLiteral("TMainform") << QStringLiteral("TDXFMainForm");
+    for (int i = 0; i < 10; ++i) // each language under its own name
+        rules.skipObjectNames << QStringLiteral("language%1").arg(i);
+    for (std::size_t i = 1; i <= TRecentFiles::count; ++i) // file names
+        rules.skipObjectNames << QStringLiteral("recent%1").arg(i);
+    rules.skipObjectNames << QStringLiteral("StringGrid1"); // the language names as they stand
+    rules.skipTreeClasses.removeDuplicates();
+    rules.keepTitleClasses.removeDuplicates();
+    rules.skipObjectNames.removeDuplicates();
+    translations_ = std::make_unique<TTranslationStore>(
+        settingsFolder_.isEmpty() ? GetProgramDir(false) : settingsFolder_, progpath);
 
     run = new TRunController(*this, *this);
     gotoLineForm = new TGotoLineForm(this);
@@ -92,6 +110,9 @@ TMainform::TMainform(const QString& settingsFolder, QWidget* parent)
     memo1->SetOwnerWindow(this);
     memo1->setdonotsetcaption0(true); // the caption is this window's business
     connect(memo1, &TTextEditorLF::OnChange, this, &TMainform::Memo1Change);
+    memo1->OnNeedTranslation = [](const QString& s, QString& result) {
+        result = QString::fromStdString(TranslateText(s.toStdString()));
+    };
     Timer3 = new QTimer(this);
     Timer3->setInterval(30);
     connect(Timer3, &QTimer::timeout, this, [this] {
@@ -539,11 +560,17 @@ void TMainform::CreateMenus() {
         a->setObjectName(QStringLiteral("language%1").arg(i));
         a->setCheckable(true);
         a->setChecked(i == 0);
-        a->setEnabled(i == 0);
         languageGroup->addAction(a);
+        connect(a, &QAction::triggered, this, [this, i] { ChangeLanguage(i); });
     }
     sprache->addSeparator();
-    AddItem(sprache, "bersetzen1", QStringLiteral("Übersetzen..."))->setEnabled(false);
+    connect(AddItem(sprache, "bersetzen1", QStringLiteral("Übersetzen...")), &QAction::triggered,
+            this, [this] {
+                if (!TranslateForm) TranslateForm = new TTranslateForm(*translations_, this);
+                TranslateForm->exec();
+                // Edited translations show at once.
+                translations_->SetLanguage(languagesetto, true);
+            });
 
     QMenu* hilfe = menuBar()->addMenu(QStringLiteral("Hilfe"));
     connect(AddItem(hilfe, "Hilfe2", QStringLiteral("Hilfe...")), &QAction::triggered, this,
@@ -750,6 +777,17 @@ void TMainform::LoadOptions0() {
         findChild<QDoubleSpinBox*>(optionValueControls[i])->setValue(*values[i]);
 }
 
+void TMainform::ChangeLanguage(int language) {
+    if (dontchlang || language == languagesetto) return;
+    languagesetto = language;
+    InstallQtTranslations(language);
+    translations_->SetLanguage(language, true);
+    memo1->InitTranslation();
+    maincap = Text(58);
+    UpdateCaption();
+    SaveOptions();
+}
+
 void TMainform::SaveOptions() {
     if (nosavenow) return;
     double* const values[] = {&options.SicherEd, &options.FraesTiefe, &options.VorschubEd,
@@ -796,6 +834,10 @@ void TMainform::showEvent(QShowEvent* event) {
         LoadOptions0();
         // Standard buttons and dialogs speak the program's language too.
         InstallQtTranslations(languagesetto);
+        // The database learns the message table, then every open window is translated.
+        for (int n = 1; n <= messagecount; ++n)
+            GetMessageText(n);
+        translations_->SetLanguage(languagesetto, true);
         memo1->InitTranslation();
         std::string bytes;
         if (ReadSettingsFile(QFile::encodeName(SettingsFile("fav.dat")).toStdString(), bytes))
@@ -826,9 +868,11 @@ void TMainform::ShowHelp() {
 }
 
 void TMainform::ShowAbout() {
-    QMessageBox::about(this, QStringLiteral("Info"),
-                       QStringLiteral("<h3>Orvantis</h3><p>Werkbank für CNC-Programme: "
-                                      "Editor, Backplot, DXF-Umwandlung und DNC.</p>"));
+    QMessageBox::about(
+        this, TrText("Info"),
+        QStringLiteral("<h3>Orvantis</h3><p>") +
+            TrText("Werkbank für CNC-Programme: Editor, Backplot, DXF-Umwandlung und DNC.") +
+            QStringLiteral("</p>"));
 }
 
 // ---- the interpreter run -----------------------------------------------------------------

@@ -38,6 +38,8 @@ class TAusdruckberechnenForm;
 class TSubprogramFolderForm;
 class TQtUserDialogs;
 class TTextEditorLF;
+class TTranslateForm;
+class TTranslationStore;
 
 class TMainform : public QMainWindow, private TRunWindow {
     Q_OBJECT
@@ -95,6 +97,14 @@ public:
     int languagesetto = 0;
     TOptionsData options;
     TRecentFiles recent;
+
+    // ---- languages -----------------------------------------------------------------------
+    /// The translation database with its files (loaded when the window is made).
+    TTranslationStore& translations() { return *translations_; }
+    TTranslateForm* TranslateForm = nullptr; ///< "Übersetzen..."
+    /// A language of the "Sprache" menu: every open window changes to it at once, and
+    /// options.dat keeps it.
+    void ChangeLanguage(int language);
 
     QTabWidget* PageControl1 = nullptr;
     TFileBrowserTab* cncBrowser = nullptr;
@@ -156,6 +166,7 @@ private:
                      const QKeySequence& shortcut = {});
 
     QString settingsFolder_;
+    std::unique_ptr<TTranslationStore> translations_;
     /// Out-of-memory reports of core code appear as message boxes while the window lives.
     std::unique_ptr<TQtUserDialogs> dialogs_;
     std::unique_ptr<TFormStorage> storage_;

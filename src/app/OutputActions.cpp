@@ -7,6 +7,7 @@
 #include "app/SettingsFiles.h"
 #include "common/MessageTable.h"
 #include "dxf/ToolpathExport.h"
+#include "l10n/ComponentWalker.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -66,7 +67,7 @@ bool ReadyToPrint(QWidget* window, QPrinter& printer) {
 }
 
 void PrintJobFailed(QWidget* window) {
-    ShowError(window, QStringLiteral("Der Druckauftrag konnte nicht gestartet werden."));
+    ShowError(window, TrText("Der Druckauftrag konnte nicht gestartet werden."));
 }
 
 } // namespace
@@ -158,8 +159,8 @@ void PortEinstellungen1Click(QWidget* window, TOptionsData& options, const QStri
 void Senden1Click(QWidget* window, TEditBuffer& doc, const TOptionsData& options,
                   const QString& iniPath) {
     QProgressDialog dialog(window);
-    dialog.setWindowTitle(QStringLiteral("Senden"));
-    dialog.setCancelButtonText(QStringLiteral("Abbrechen"));
+    dialog.setWindowTitle(TrText("Senden"));
+    dialog.setCancelButtonText(TrText("Abbrechen"));
     dialog.setRange(0, 100);
     // Modal: the program must not change while it is being sent.
     dialog.setWindowModality(Qt::WindowModal);
@@ -168,7 +169,7 @@ void Senden1Click(QWidget* window, TEditBuffer& doc, const TOptionsData& options
         doc, WindowPortSettings(options, iniPath), 30000, [&dialog](const TDncProgress& p) {
             const int percent = p.totalBytes > 0 ? int(p.bytes * 100 / p.totalBytes) : 100;
             dialog.setValue(percent);
-            dialog.setLabelText(QStringLiteral("%1 Zeilen, %2 von %3 Bytes gesendet (%4 %)")
+            dialog.setLabelText(TrText("%1 Zeilen, %2 von %3 Bytes gesendet (%4 %)")
                                     .arg(p.lines)
                                     .arg(p.bytes)
                                     .arg(p.totalBytes)

@@ -3,6 +3,7 @@
 #include "backplot/BackplotView.h"
 #include "backplot/CalcForms.h"
 #include "editor/TTextEditorLightningFast.h"
+#include "l10n/ComponentWalker.h"
 
 #include <QCoreApplication>
 #include <QDoubleSpinBox>
@@ -285,13 +286,13 @@ void TRunController::RunFinished(const TRunResult& result) {
     PaintBox1->EndLive();
     // The picture stops where the run failed: say where and why.
     if (result.end == TRunEnd::Failed)
-        window_.statusBar()->showMessage(QStringLiteral("Berechnung abgebrochen in Zeile %1: %2")
+        window_.statusBar()->showMessage(TrText("Berechnung abgebrochen in Zeile %1: %2")
                                              .arg(result.failedLine + 1)
                                              .arg(QString::fromStdString(result.failure)),
                                          15000);
     else if (result.end == TRunEnd::RecordLimit)
         window_.statusBar()->showMessage(
-            QStringLiteral("Berechnung abgebrochen in Zeile %1: mehr als %2 Datensätze")
+            TrText("Berechnung abgebrochen in Zeile %1: mehr als %2 Datensätze")
                 .arg(result.failedLine + 1)
                 .arg(interp->limits.maxRecords),
             15000);

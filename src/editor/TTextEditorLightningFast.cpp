@@ -124,6 +124,9 @@ void TTextEditorLF::ApplyTexts() {
     copyitem2->setText(GetTranslation(4));
     pasteitem->setText(GetTranslation(5));
     deleteitem->setText(GetTranslation(6));
+    // The status line follows a change of language at once, too.
+    modetext = GetTranslation(doc.overwrite ? 13 : 7);
+    UpdateStatus();
 }
 
 void TTextEditorLF::ShowError(const QString& text, const QString& caption) {

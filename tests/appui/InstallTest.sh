@@ -14,6 +14,7 @@ mv "$work/first" "$work/moved" # the prefix it was installed to is gone as well
 prog="$work/moved/bin/orvantis"
 test -x "$prog" || { echo "no installed program"; exit 1; }
 test -f "$work/moved/share/orvantis/help/index.html" || { echo "no installed manual"; exit 1; }
+test -f "$work/moved/share/orvantis/translate.dat" || { echo "no installed translations"; exit 1; }
 
 # The program's constant texts name neither tree (debug information may, and is not read).
 # A sanitizer build is never installed: its instrumentation records every source file's path.

@@ -773,9 +773,9 @@ private slots:
     }
 
     void laterFeaturesAreShownDisabled() {
-        QVERIFY2(!form->action("language1")->isEnabled(), "language1");
-        for (const char* name : {"DXFImport1", "DXFExport1", "Druckereinrichten1", "Drucken1",
-                                 "Backplotdrucken1", "Senden1", "PortEinstellungen1"})
+        for (const char* name : {"language1", "language9", "bersetzen1", "DXFImport1", "DXFExport1",
+                                 "Druckereinrichten1", "Drucken1", "Backplotdrucken1", "Senden1",
+                                 "PortEinstellungen1"})
             QVERIFY2(form->action(name)->isEnabled(), name);
         QVERIFY(form->PageControl1->isTabVisible(1));
         QVERIFY(!form->PageControl1->isTabVisible(0)); // the CNC browser starts hidden
