@@ -176,6 +176,7 @@ public:
             const std::int32_t k =
                 members ? (*members)[std::size_t(i)] : doc_.order[std::size_t(i)];
             if (k < 0 || std::size_t(k) >= doc_.polys.size()) continue;
+            if (depth == 0 && k < view.firstobject) continue;
             const tpoly& p = doc_.polys[std::size_t(k)];
             if (!Visible(p, view)) continue;
             const int reps = std::clamp(p.repetitions, 1, 3);
@@ -511,12 +512,14 @@ void Drawpolys(const TDxfDocument& doc, const TDxfView& view, TDxfSink& sink,
     TWalker(doc, *index, sink).Walk(view, {}, 0, -1);
 }
 
-void DrawTab(const TDxfDocument& doc, int tab, TDxfSink& sink, const TDxfWalkIndex* index) {
+void DrawTab(const TDxfDocument& doc, int tab, TDxfSink& sink, const TDxfWalkIndex* index,
+             std::int32_t firstobject) {
     std::string block;
     TDxfView view = TabView(doc, tab, &block);
+    view.firstobject = firstobject;
     if (!index) {
         const TDxfWalkIndex own(doc);
-        DrawTab(doc, tab, sink, &own);
+        DrawTab(doc, tab, sink, &own, firstobject);
         return;
     }
     Drawpolys(doc, view, sink, index);

@@ -36,6 +36,9 @@ struct TDxfView {
     bool showmodel = true;
     /// Empty: ordinary objects; else only the objects of the block of that name.
     std::string blocktodraw;
+    /// Objects with a smaller index are left out (their blocks' contents are still drawn
+    /// through later inserts): a picture that shows the others gets just the appended ones.
+    std::int32_t firstobject = 0;
 };
 
 /// The tab filter the window uses for tab `tab` (0 is model space). `block` receives the
@@ -145,8 +148,8 @@ inline constexpr int maxInsertDepth = 32;
 void Drawpolys(const TDxfDocument& doc, const TDxfView& view, TDxfSink& sink,
                const TDxfWalkIndex* index = nullptr);
 /// The window's paint: the tab's objects, then the layout's own block when it has one.
-void DrawTab(const TDxfDocument& doc, int tab, TDxfSink& sink,
-             const TDxfWalkIndex* index = nullptr);
+void DrawTab(const TDxfDocument& doc, int tab, TDxfSink& sink, const TDxfWalkIndex* index = nullptr,
+             std::int32_t firstobject = 0);
 
 struct TDxfExtents {
     double minx = 0, miny = 0, maxx = 0, maxy = 0;
