@@ -142,6 +142,48 @@ void BM_SnapIndexBuild(benchmark::State& state) {
 }
 BENCHMARK(BM_SnapIndexBuild)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
+/// The parts of an added line on their own: 0 the writer with its parse, 1 the window's
+/// walk look-ups made from scratch, 2 the same kept for an appended object, 3 the new
+/// line painted into the picture.
+void BM_AddLineParts(benchmark::State& state) {
+    auto form = Window();
+    if (!form) {
+        state.SkipWithError("no drawing");
+        return;
+    }
+    TDxfEditor& ed = form->tools()->editor();
+    const TDxfDocument& doc = form->document();
+    QImage picture = form->Picture().copy();
+    auto index = std::make_unique<TDxfWalkIndex>(doc);
+    double x = 0;
+    for (auto _ : state) {
+        x += 1;
+        switch (state.range(0)) {
+        case 0:
+            ed.AddLine({x, 0, 0}, {x, 10, 0});
+            break;
+        case 1:
+            benchmark::DoNotOptimize(std::make_unique<TDxfWalkIndex>(doc));
+            break;
+        case 2:
+            index = std::make_unique<TDxfWalkIndex>(doc, std::move(*index), doc.anzpoly - 1);
+            break;
+        default:
+            PaintDxfFrom(picture, doc, form->view(), index.get(), doc.anzpoly - 1);
+            break;
+        }
+    }
+}
+BENCHMARK(BM_AddLineParts)
+    ->ArgName("part")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(10);
+
 } // namespace
 
 int main(int argc, char** argv) {

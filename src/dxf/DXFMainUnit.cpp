@@ -182,7 +182,10 @@ void TDXFMainForm::PictureChanged() {
 
 void TDXFMainForm::DocumentEdited(std::int32_t firstNew) {
     // The walk's look-ups point into the parsed tables, which the edit rebuilt.
-    index_ = std::make_unique<TDxfWalkIndex>(doc_);
+    if (firstNew >= 0 && index_)
+        index_ = std::make_unique<TDxfWalkIndex>(doc_, std::move(*index_), firstNew);
+    else
+        index_ = std::make_unique<TDxfWalkIndex>(doc_);
     if (firstNew >= 0 && !stale_ && !picture_.isNull()) {
         PaintDxfFrom(picture_, doc_, view_, index_.get(), firstNew);
         PaintBox1->update();

@@ -1,6 +1,7 @@
 #include "dxf/DxfToolsUi.h"
 
 #include "dxf/DXFMainUnit.h"
+#include "dxf/DxfKeyboardForms.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -82,6 +83,42 @@ TDxfToolsUi::TDxfToolsUi(TDXFMainForm* form) : QObject(form), form_(form), edito
     AddTool(nullptr, left, "HandBtn", QStringLiteral("Verschieben"), TDxfToolKind::Hand, 0);
     AddTool(nullptr, left, "ZoomBtn", QStringLiteral("Vergrößern/Verkleinern"), TDxfToolKind::Zoom,
             0);
+    // The window's own zoom entries as buttons beside them.
+    for (const char* name : {"ZoomIn1", "ZoomOut1", "ZoomAll1"})
+        if (QAction* a = form->findChild<QAction*>(QString::fromLatin1(name))) left->addAction(a);
+
+    // Keyboard entry: "Tastatur" in the menus and the buttons of a second tool bar.
+    QToolBar* keys = new QToolBar(QStringLiteral("Tastatur"), form);
+    keys->setObjectName(QStringLiteral("ToolBar2"));
+    form->addToolBar(Qt::TopToolBarArea, keys);
+    const struct {
+        QMenu* menu;
+        const char* name;
+        const char* hint;
+        TDxfKeyboardForm::TKind kind;
+    } entries[] = {
+        {linie, "astatur1", "Linie über Tastatureingabe", TDxfKeyboardForm::Line},
+        {rechteck, "astatur2", "Rechteck über Tastatureingabe", TDxfKeyboardForm::Rectangle},
+        {kreis, "astatur3", "Kreis über Tastatureingabe", TDxfKeyboardForm::Circle},
+        {ellipse, "astatur4", "Ellipse  über Tastatureingabe", TDxfKeyboardForm::Ellipse},
+    };
+    for (const auto& e : entries) {
+        QAction* a = e.menu->addAction(QStringLiteral("Tastatur"));
+        a->setObjectName(QString::fromLatin1(e.name) + QStringLiteral("1"));
+        QAction* b = keys->addAction(QString::fromUtf8(e.hint));
+        b->setObjectName(QString::fromLatin1(e.name) + QStringLiteral("Btn"));
+        b->setToolTip(QString::fromUtf8(e.hint));
+        const auto kind = e.kind;
+        for (QAction* x : {a, b})
+            connect(x, &QAction::triggered, this, [this, kind] {
+                TDxfKeyboardForm d(kind, form_);
+                if (d.exec() != QDialog::Accepted) return; // cancelled: nothing happens
+                SyncScreen();
+                d.Apply(*machine_);
+                ToolButtonChanged();
+                form_->paintBox()->update();
+            });
+    }
 
     // "Rückgängig" in the window's edit menu.
     QMenu* bearbeiten = form->menuBar()->addMenu(QStringLiteral("Bearbeiten"));
@@ -200,10 +237,11 @@ void TDxfToolsUi::MouseDown(QMouseEvent* e) {
 
 void TDxfToolsUi::MouseMove(QMouseEvent* e) {
     SyncScreen();
+    const bool had = !machine_->remove_.empty();
     machine_->MouseMove(Mouse(e));
     StatusCoords->setText(QString::fromStdString(machine_->StatusText()));
     // Only the band changes: the paint event copies the cached picture and draws it.
-    form_->paintBox()->update();
+    if (had || !machine_->remove_.empty()) form_->paintBox()->update();
 }
 
 void TDxfToolsUi::MouseUp(QMouseEvent* e) {

@@ -123,6 +123,9 @@ public:
 class TDxfWalkIndex {
 public:
     explicit TDxfWalkIndex(const TDxfDocument& doc);
+    /// The same after objects `firstNew` ... were appended to the document `previous` was
+    /// made for (everything before unchanged): only the new objects' points are looked at.
+    TDxfWalkIndex(const TDxfDocument& doc, TDxfWalkIndex&& previous, std::int32_t firstNew);
     const TLayer* Layer(std::string_view name) const;
     const TLineType* LineType(std::string_view name) const;
     /// The objects of a block in `order`; null when the block has none.
@@ -134,6 +137,7 @@ public:
     const TLayer* LayerOf(std::int32_t k) const;
 
 private:
+    void Make(const TDxfDocument& doc, std::int32_t keep);
     std::vector<std::int32_t> layerOf_;
     std::vector<float> boxes_; ///< minx, miny, maxx, maxy per object (NaN: no points)
     std::unordered_map<std::string_view, std::int32_t> layers_, linetypes_;

@@ -2,10 +2,12 @@
 // every result is checked by reading the window's `dxf` text again.
 
 #include "dxf/DXFMainUnit.h"
+#include "dxf/DxfKeyboardForms.h"
 #include "dxf/DxfToolsUi.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -202,4 +204,79 @@ TEST(DxfToolsWindow, TypedCoordinatesClickWithCommaAndRefuseText) {
     w.form.tools()->BenutzenBtn->click();
     EXPECT_TRUE(shown);
     EXPECT_EQ(w.Reread().anzpoly, 1);
+}
+
+TEST(DxfToolsWindow, AnAppendedObjectPaintedAloneGivesTheFullRepaintsPicture) {
+    // A drawing with objects of several kinds, then a circle appended by the tool: the
+    // picture painted incrementally equals one painted from scratch.
+    TWindow w;
+    w.Tool("LineBtn");
+    w.Click(100, 100);
+    w.Click(300, 200);
+    w.Click(150, 350);
+    w.Click(150, 350, Qt::RightButton);
+    w.Tool("CircleBtn");
+    w.Click(400, 250);
+    w.Click(460, 250);
+    const QImage incremental = w.form.Picture().copy();
+    QImage full;
+    const TDxfWalkIndex index(w.form.document());
+    PaintDxf(full, incremental.width(), incremental.height(), w.form.document(), w.form.view(),
+             &index);
+    ASSERT_EQ(full.size(), incremental.size());
+    EXPECT_TRUE(full == incremental);
+    int dark = 0; // and the circle is there
+    for (int x = 455; x <= 465; ++x)
+        dark += qGray(incremental.pixel(x, 250)) < 128;
+    EXPECT_GT(dark, 0);
+}
+
+TEST(DxfToolsWindow, KeyboardDialogsKeepTheirFieldsInStepAndClickTheirPoints) {
+    TWindow w;
+    TDxfToolMachine& m = w.form.tools()->machine();
+    {
+        TDxfKeyboardForm d(TDxfKeyboardForm::Line);
+        d.x2->setValue(3);
+        d.y2->setValue(4);
+        EXPECT_DOUBLE_EQ(d.length->value(), 5);
+        d.length->setValue(10);
+        emit d.length->editingFinished();
+        EXPECT_DOUBLE_EQ(d.x2->value(), 6);
+        EXPECT_DOUBLE_EQ(d.y2->value(), 8);
+        d.Apply(m);
+        EXPECT_EQ(m.tool(), nullptr); // one line only
+    }
+    {
+        TDxfKeyboardForm d(TDxfKeyboardForm::Circle);
+        d.centerx->setValue(10);
+        d.centery->setValue(20);
+        d.radius->setValue(2.5);
+        EXPECT_DOUBLE_EQ(d.diameter->value(), 5);
+        EXPECT_DOUBLE_EQ(d.x1->value(), 7.5);
+        EXPECT_DOUBLE_EQ(d.y2->value(), 22.5);
+        d.Apply(m);
+    }
+    {
+        TDxfKeyboardForm d(TDxfKeyboardForm::Rectangle);
+        d.x1->setValue(1);
+        d.widthed->setValue(4);
+        d.heighted->setValue(2);
+        EXPECT_DOUBLE_EQ(d.x2->value(), 5);
+        EXPECT_DOUBLE_EQ(d.centery->value(), 1);
+        d.centerx->setValue(0); // moves both points
+        EXPECT_DOUBLE_EQ(d.x1->value(), -2);
+        EXPECT_DOUBLE_EQ(d.x2->value(), 2);
+        d.Apply(m);
+    }
+    const TDxfDocument d = w.Reread();
+    ASSERT_EQ(d.anzpoly, 3);
+    const auto line = TWindow::Codes(d, 0), circle = TWindow::Codes(d, 1),
+               rect = TWindow::Codes(d, 2);
+    EXPECT_EQ(TWindow::First(line, "11"), 6);
+    EXPECT_EQ(TWindow::First(line, "21"), 8);
+    EXPECT_TRUE(d.polys[1].iscircle);
+    EXPECT_EQ(TWindow::First(circle, "10"), 10);
+    EXPECT_EQ(TWindow::First(circle, "40"), 2.5);
+    EXPECT_EQ(TWindow::First(rect, "10"), -2);
+    EXPECT_EQ(TWindow::First(rect, "20"), 0);
 }

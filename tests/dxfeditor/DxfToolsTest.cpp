@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -701,4 +702,25 @@ TEST(DxfEditUndo, AppendingToAFileWithoutEofAndLastLineEndGivesItsBytesBack) {
     EXPECT_NE(edited.find("ENDSEC\r\n  0\r\nSECTION"), std::string::npos);
     ASSERT_TRUE(ed.Rckgngig1Click());
     EXPECT_EQ(doc.dxf.Bytes(), bytes);
+}
+
+TEST(DxfSnapIndex, WalkLookUpsKeptForAnAppendedObjectEqualFreshOnes) {
+    TBench b;
+    b.ed.AddCircle({10, 10, 0}, 5);
+    b.ed.AddPolyLine({{0, 0, 0, 0}, {20, 0, 0, -1}, {20, 20, 0, 0}}, false);
+    auto index = std::make_unique<TDxfWalkIndex>(b.doc);
+    ASSERT_TRUE(b.m.SelectTool(TDxfToolKind::Circle));
+    b.Click(100, 100);
+    b.Click(130, 100);
+    ASSERT_EQ(b.host.changes.size(), 1u);
+    const std::int32_t first = b.host.changes.back();
+    ASSERT_EQ(first, 2);
+    const TDxfWalkIndex kept(b.doc, std::move(*index), first), fresh(b.doc);
+    for (std::int32_t k = 0; k < b.doc.anzpoly; ++k) {
+        double x[4] = {}, y[4] = {};
+        ASSERT_EQ(kept.Box(k, x), fresh.Box(k, y)) << k;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(x[i], y[i]) << k;
+        EXPECT_EQ(kept.LayerOf(k), fresh.LayerOf(k));
+    }
 }
