@@ -248,11 +248,11 @@ void TDXFMainForm::ZoomAt(double factor, double px, double py) {
 }
 
 void TDXFMainForm::ZoomIn() {
-    ZoomAt(1.25, PaintBox1->width() / 2.0, PaintBox1->height() / 2.0);
+    ZoomAt(1.2, PaintBox1->width() / 2.0, PaintBox1->height() / 2.0);
 }
 
 void TDXFMainForm::ZoomOut() {
-    ZoomAt(1 / 1.25, PaintBox1->width() / 2.0, PaintBox1->height() / 2.0);
+    ZoomAt(1 / 1.2, PaintBox1->width() / 2.0, PaintBox1->height() / 2.0);
 }
 
 TDXFMainForm* ShowDxfWindow(QWidget* owner, const QString& file) {

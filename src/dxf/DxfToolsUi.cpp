@@ -83,6 +83,9 @@ TDxfToolsUi::TDxfToolsUi(TDXFMainForm* form) : QObject(form), form_(form), edito
     AddTool(nullptr, left, "HandBtn", QStringLiteral("Verschieben"), TDxfToolKind::Hand, 0);
     AddTool(nullptr, left, "ZoomBtn", QStringLiteral("Vergrößern/Verkleinern"), TDxfToolKind::Zoom,
             0);
+    // Buttons of tools chosen by a sub-menu show the tool, not the sub-menu entry.
+    for (const TToolAction& t : actions_)
+        if (t.action->toolTip() != t.action->text()) t.action->setIconText(t.action->toolTip());
     // The window's own zoom entries as buttons beside them.
     for (const char* name : {"ZoomIn1", "ZoomOut1", "ZoomAll1"})
         if (QAction* a = form->findChild<QAction*>(QString::fromLatin1(name))) left->addAction(a);
