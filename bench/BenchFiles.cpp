@@ -77,6 +77,9 @@ std::string CoordinateProgramText(TCoordinateProgram which) {
     case TCoordinateProgram::Units:
         loop("G20", "G21");
         break;
+    case TCoordinateProgram::Loop:
+        loop("(G54)", "(G55)");
+        break;
     default:
         for (int group = 0; group < 8000; ++group) {
             if (which == TCoordinateProgram::Presets) text += "G92 X0 Y0\r\n";

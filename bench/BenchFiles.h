@@ -20,6 +20,7 @@ enum class TCoordinateProgram {
     Presets,     ///< the same, each group after a "G92 X0 Y0"
     WorkOffsets, ///< a WHILE loop switching G54 / G55 every 50 moves
     Units,       ///< a WHILE loop switching G20 / G21 every 50 moves
+    Loop,        ///< the same WHILE loop with comments in place of the codes
 };
 /// The text of such a program (lines end in CR LF), and a file holding it.
 std::string CoordinateProgramText(TCoordinateProgram which);

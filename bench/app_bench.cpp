@@ -129,7 +129,7 @@ BENCHMARK(BM_RepaintProgramToolpath)->Arg(0)->Arg(1)->Unit(benchmark::kMilliseco
 
 // Coordinate changes during a window run with live drawing, against the same moves without
 // them: 0 the moves alone, 1 each group of 50 after a G92, 2 a loop switching G54 / G55, 3
-// a loop switching G20 / G21 (about 400,000 records each).
+// a loop switching G20 / G21, 4 that loop without the codes (about 400,000 records each).
 void BM_CoordinateChangesInWindow(benchmark::State& state) {
     const auto which = benchfiles::TCoordinateProgram(state.range(0));
     TWindowFixture w;
@@ -144,7 +144,7 @@ void BM_CoordinateChangesInWindow(benchmark::State& state) {
 }
 BENCHMARK(BM_CoordinateChangesInWindow)
     ->ArgName("program")
-    ->DenseRange(0, 3)
+    ->DenseRange(0, 4)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 

@@ -99,7 +99,8 @@ BENCHMARK(BM_ArcToTheRecordLimit)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Coordinate changes that re-express the toolpath drawn so far, against the same moves
 // without them (as `orvantis-cli toolpath --count` runs them): 0 the moves alone, 1 each
-// group of 50 after a G92, 2 a loop switching G54 / G55, 3 a loop switching G20 / G21.
+// group of 50 after a G92, 2 a loop switching G54 / G55, 3 a loop switching G20 / G21, 4
+// that loop without the codes.
 void BM_CoordinateChanges(benchmark::State& state) {
     TEditBuffer doc;
     doc.insertText(
@@ -108,7 +109,7 @@ void BM_CoordinateChanges(benchmark::State& state) {
 }
 BENCHMARK(BM_CoordinateChanges)
     ->ArgName("program")
-    ->DenseRange(0, 3)
+    ->DenseRange(0, 4)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
