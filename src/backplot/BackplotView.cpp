@@ -197,7 +197,7 @@ void TBackplotView::LiveRecordsMoved() {
 bool TBackplotView::LiveRedrawDue(bool now) const {
     if (!live_ || !liveStale_) return false;
     return now || !redrawClock_.isValid() ||
-           redrawClock_.elapsed() >= std::max<qint64>(40, 3 * redrawMs_);
+           redrawClock_.elapsed() >= std::max<qint64>(40, 5 * redrawMs_);
 }
 
 void TBackplotView::RedrawLive() {

@@ -61,7 +61,7 @@ public:
     void LiveRecordsMoved();
     /// True when the live picture waits for RedrawLive and may be drawn anew now: with `now`
     /// at once, else at most every 40 ms and rarely enough that redrawing takes at most a
-    /// quarter of the run's time.
+    /// sixth of the run's time.
     bool LiveRedrawDue(bool now) const;
     /// The records already drawn were moved: draws them all again from the list.
     void RedrawLive();
