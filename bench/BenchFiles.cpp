@@ -61,6 +61,47 @@ std::string MillionBlockProgram() {
     return path = out;
 }
 
+std::string CoordinateProgramText(TCoordinateProgram which) {
+    std::string text;
+    auto loop = [&](const char* first, const char* second) {
+        text += "G10 L2 P1 X10 Y5\r\nG10 L2 P2 X-20 Y3\r\n#1=0\r\nWHILE[#1LT4000]DO1\r\n";
+        for (const char* code : {first, second})
+            text += std::string(code) + "\r\n#2=0\r\nWHILE[#2LT50]DO2\r\n"
+                                        "G1 X[#2*0.5] Y[#1*0.01+#2]\r\n#2=#2+1\r\nEND2\r\n";
+        text += "#1=#1+1\r\nEND1\r\nM30\r\n";
+    };
+    switch (which) {
+    case TCoordinateProgram::WorkOffsets:
+        loop("G54", "G55");
+        break;
+    case TCoordinateProgram::Units:
+        loop("G20", "G21");
+        break;
+    case TCoordinateProgram::Loop:
+        loop("(G54)", "(G55)");
+        break;
+    default:
+        for (int group = 0; group < 8000; ++group) {
+            if (which == TCoordinateProgram::Presets) text += "G92 X0 Y0\r\n";
+            for (int i = 0; i < 50; ++i)
+                text += "G1 X" + std::to_string(i % 7) + ".5 Y" + std::to_string(i) + "\r\n";
+        }
+        break;
+    }
+    return text;
+}
+
+std::string CoordinateProgram(TCoordinateProgram which) {
+    static std::map<int, std::string> made;
+    auto it = made.find(int(which));
+    if (it != made.end()) return it->second;
+    const std::string path = Dir().path + "/coordinates" + std::to_string(int(which)) + ".nc";
+    std::ofstream out(path, std::ios::binary);
+    out << CoordinateProgramText(which);
+    out.close();
+    return made[int(which)] = path;
+}
+
 std::int64_t ResidentBytes() {
     long pages = 0, resident = 0;
     if (FILE* f = std::fopen("/proc/self/statm", "r")) {

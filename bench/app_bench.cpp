@@ -127,6 +127,27 @@ void BM_RepaintProgramToolpath(benchmark::State& state) {
 }
 BENCHMARK(BM_RepaintProgramToolpath)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// Coordinate changes during a window run with live drawing, against the same moves without
+// them: 0 the moves alone, 1 each group of 50 after a G92, 2 a loop switching G54 / G55, 3
+// a loop switching G20 / G21, 4 that loop without the codes (about 400,000 records each).
+void BM_CoordinateChangesInWindow(benchmark::State& state) {
+    const auto which = benchfiles::TCoordinateProgram(state.range(0));
+    TWindowFixture w;
+    w.form.OpenFileWithName(QString::fromStdString(benchfiles::CoordinateProgram(which)));
+    w.form.run->Timer2->stop();
+    w.form.CalcBtnClick();
+    for (auto _ : state) {
+        w.form.CalcBtnClick();
+        benchmark::DoNotOptimize(w.form.PaintBox1->grab());
+    }
+    state.counters["records"] = double(w.form.lines().count());
+}
+BENCHMARK(BM_CoordinateChangesInWindow)
+    ->ArgName("program")
+    ->DenseRange(0, 4)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
 // A click on a segment of the whole toolpath to the selected block, shown.
 void BM_ClickToSelectedBlock(benchmark::State& state) {
     const std::string path = benchfiles::MillionBlockProgram();

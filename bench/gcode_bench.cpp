@@ -97,6 +97,22 @@ void BM_ArcToTheRecordLimit(benchmark::State& state) {
 }
 BENCHMARK(BM_ArcToTheRecordLimit)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Coordinate changes that re-express the toolpath drawn so far, against the same moves
+// without them (as `orvantis-cli toolpath --count` runs them): 0 the moves alone, 1 each
+// group of 50 after a G92, 2 a loop switching G54 / G55, 3 a loop switching G20 / G21, 4
+// that loop without the codes.
+void BM_CoordinateChanges(benchmark::State& state) {
+    TEditBuffer doc;
+    doc.insertText(
+        benchfiles::CoordinateProgramText(benchfiles::TCoordinateProgram(state.range(0))));
+    RunRepeatedly(state, doc);
+}
+BENCHMARK(BM_CoordinateChanges)
+    ->ArgName("program")
+    ->DenseRange(0, 4)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 void BM_Rs274(benchmark::State& state) {
     if (ProgramPath().empty()) {
         state.SkipWithError("no benchmark program (set ORVANTIS_BENCH_PROGRAM)");

@@ -189,6 +189,7 @@ void TRunController::ProcessMessages(TRunControl& c) {
     if (c.animatesleep <= 0 && !c.pause && now - lastEvents_ < 15) return;
     lastEvents_ = now;
     c.verzoeg = verzoeg->value();
+    ShowMovedRecords(everyBlock);
     PaintBox1->FlushLive(everyBlock); // animating or stepping: show every block
     QCoreApplication::processEvents();
     // The records since this update are drawn on the second core while the run goes on.
@@ -196,6 +197,7 @@ void TRunController::ProcessMessages(TRunControl& c) {
 }
 
 void TRunController::WaitMessages(TRunControl&) {
+    ShowMovedRecords(true);
     PaintBox1->FlushLive(true);
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
 }
@@ -270,7 +272,14 @@ void TRunController::ListWillChange() {
 }
 
 void TRunController::RecordsMoved() {
-    // A work offset, shift, preset or unit change re-expressed the path drawn so far.
+    // A work offset, shift, preset or unit change re-expressed the path drawn so far. Any
+    // number of them cost one pass over the list and one redraw, at a live update.
+    PaintBox1->LiveRecordsMoved();
+}
+
+void TRunController::ShowMovedRecords(bool now) {
+    if (!PaintBox1->LiveRedrawDue(now)) return;
+    interp->ApplyCoordinateChanges();
     PaintBox1->RedrawLive();
 }
 

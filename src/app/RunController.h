@@ -93,6 +93,8 @@ private:
     void SubprogramClosed(TEditBuffer& file, TEditBuffer& back, const std::string& filename,
                           bool changed) override;
     void RecordsMoved() override;
+    /// Brings the moved records up to date and draws them anew when the view is due for it.
+    void ShowMovedRecords(bool now);
     void ListWillChange() override;
     void Sleep(int milliseconds) override;
     void RunFinished(const TRunResult& result) override;

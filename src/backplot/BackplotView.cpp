@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QTimer>
 #include <QWheelEvent>
+#include <algorithm>
 #include <charconv>
 
 namespace {
@@ -140,6 +141,8 @@ void TBackplotView::BeginLive() {
     liveCaret_ = caret ? caret() : -1;
     live.Begin(bit, transform_, options, liveCaret_);
     liveClock_.invalidate();
+    redrawClock_.invalidate();
+    liveStale_ = false;
     live_ = true;
     dirty_ = false; // the live picture is this view's picture until something changes it
     update();
@@ -154,7 +157,7 @@ void TBackplotView::JoinLive() {
 }
 
 void TBackplotView::StartLiveBatch() {
-    if (!live_ || !lines_ || liveBatch_.valid() || !lines_->GrowsInPlace()) return;
+    if (!live_ || liveStale_ || !lines_ || liveBatch_.valid() || !lines_->GrowsInPlace()) return;
     const std::size_t count = lines_->count();
     const std::uint64_t drawn = live.drawn();
     if (count <= drawn) return;
@@ -180,22 +183,43 @@ void TBackplotView::FlushLive(bool now) {
     if (!now && liveClock_.isValid() && liveClock_.elapsed() < 40) return;
     liveClock_.start();
     JoinLive();
-    // Records the second thread can take are left to StartLiveBatch.
-    if (now || !lines_ || !lines_->GrowsInPlace()) DrawNewRecords();
+    // Records the second thread can take are left to StartLiveBatch. Records added after a
+    // move are not drawn into the picture of the records before it.
+    if (!liveStale_ && (now || !lines_ || !lines_->GrowsInPlace())) DrawNewRecords();
     const QRect changed = live.TakeDirty();
     if (!changed.isEmpty()) update(changed);
+}
+
+void TBackplotView::LiveRecordsMoved() {
+    if (live_) liveStale_ = true;
+}
+
+bool TBackplotView::LiveRedrawDue(bool now) const {
+    if (!live_ || !liveStale_) return false;
+    return now || !redrawClock_.isValid() ||
+           redrawClock_.elapsed() >= std::max<qint64>(40, 5 * redrawMs_);
 }
 
 void TBackplotView::RedrawLive() {
     if (!live_ || !lines_) return;
     JoinLive();
+    QElapsedTimer took;
+    took.start();
     live.Begin(bit, transform_, options, liveCaret_);
     DrawNewRecords();
+    liveStale_ = false;
+    redrawMs_ = took.elapsed();
+    redrawClock_.start();
     update();
 }
 
 void TBackplotView::EndLive() {
     if (!live_) return;
+    if (liveStale_) { // the records were moved since the picture was drawn: all anew
+        JoinLive();
+        live.Begin(bit, transform_, options, liveCaret_);
+        liveStale_ = false;
+    }
     DrawNewRecords();
     live.End();
     live_ = false;

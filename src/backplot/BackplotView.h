@@ -56,6 +56,13 @@ public:
     void StartLiveBatch();
     /// Waits for the batch being drawn on the second thread.
     void JoinLive();
+    /// The records already drawn are to be re-expressed (a work offset, a shift, a preset, a
+    /// change of units): the live picture stands still until RedrawLive.
+    void LiveRecordsMoved();
+    /// True when the live picture waits for RedrawLive and may be drawn anew now: with `now`
+    /// at once, else at most every 40 ms and rarely enough that redrawing takes at most a
+    /// sixth of the run's time.
+    bool LiveRedrawDue(bool now) const;
     /// The records already drawn were moved: draws them all again from the list.
     void RedrawLive();
     void EndLive();
@@ -105,6 +112,9 @@ private:
     bool live_ = false;
     std::int64_t liveCaret_ = -1; ///< the caret offset the live drawing finds the record of
     QElapsedTimer liveClock_;     ///< since the last live update
+    bool liveStale_ = false;      ///< the records drawn live were moved since
+    QElapsedTimer redrawClock_;   ///< since the last RedrawLive
+    qint64 redrawMs_ = 0;         ///< what the last RedrawLive took
     std::future<void> liveBatch_; ///< the batch being drawn on the second thread
     TLiveDrawer live;
 

@@ -24,7 +24,7 @@ namespace {
 // costs little at the move, but on some virtual machines every page of a moved block is
 // then several times slower to read the first time, which a repaint of a big toolpath pays
 // in full. Growing in place also spares the copies.
-constexpr std::size_t bigBlock = std::size_t(32) << 20;
+TBigBlockSizes bigSizes = {std::size_t(32) << 20, 0};
 
 struct TBigBlock {
     std::size_t reserved;  ///< bytes of address space
@@ -47,7 +47,8 @@ std::size_t PageRound(std::size_t bytes) {
 /// memory; only pages written are.
 void* Reserve(std::size_t bytes, std::size_t& reserved) {
     const long pages = ::sysconf(_SC_PHYS_PAGES);
-    std::size_t room = pages > 0 ? std::size_t(pages) * 4096 : 0;
+    std::size_t room = bigSizes.reservation;
+    if (room == 0) room = pages > 0 ? std::size_t(pages) * 4096 : 0;
     if (room / 2 < bytes) room = bytes > SIZE_MAX / 4 ? PageRound(bytes) : PageRound(bytes) * 2;
     void* p = ::mmap(nullptr, room, PROT_READ | PROT_WRITE,
                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
@@ -74,7 +75,7 @@ void* SystemRealloc(void* block, std::size_t bytes) {
     const std::size_t oldBytes =
         isBig ? it->second.committed : (block ? malloc_usable_size(block) : 0);
     void* moved = nullptr;
-    if (bytes >= bigBlock) {
+    if (bytes >= bigSizes.threshold) {
         std::size_t reserved = 0;
         moved = Reserve(bytes, reserved);
         if (moved) bigs[moved] = {reserved, PageRound(bytes)};
@@ -108,8 +109,18 @@ bool IsBig(const void* block) {
     std::lock_guard<std::mutex> lock(bigMutex);
     return BigBlocks().count(const_cast<void*>(block)) != 0;
 }
+bool StaysInPlace(const void* block, std::size_t bytes) {
+    std::lock_guard<std::mutex> lock(bigMutex);
+    const auto& bigs = BigBlocks();
+    const auto it = bigs.find(const_cast<void*>(block));
+    return it != bigs.end() && bytes > 0 && bytes <= it->second.reserved;
+}
 #else
+TBigBlockSizes bigSizes = {0, 0};
 bool IsBig(const void*) {
+    return false;
+}
+bool StaysInPlace(const void*, std::size_t) {
     return false;
 }
 void* SystemRealloc(void* block, std::size_t bytes) {
@@ -140,6 +151,17 @@ void Release(void* block) {
 
 bool GrowsInPlace(const void* block) {
     return block && IsBig(block);
+}
+
+bool ResizesInPlace(const void* block, std::size_t bytes) {
+    // Only the system's own allocation keeps its promise; a replaced one may move anything.
+    return block && reallocFunction == &SystemRealloc && StaysInPlace(block, bytes);
+}
+
+TBigBlockSizes SetBigBlockSizes(TBigBlockSizes sizes) {
+    const TBigBlockSizes previous = bigSizes;
+    bigSizes = sizes;
+    return previous;
 }
 
 void ReportAllocationFailure(int errorNumber, std::size_t bytes) {

@@ -10,11 +10,13 @@
 // Capacity grows geometrically (amortised O(1) Add) and shrinks with hysteresis; an empty
 // array holds no block (except after ClearKeepingBlock). Blocks of 32 MiB and more grow
 // and shrink in place. A record's address is valid until the next Add, Insert, Delete or
-// Clear.
+// Clear. An owner whose records are read on another thread sets a move guard: it runs
+// before the block can move or be given back, so that the reader can finish first.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <type_traits>
 
@@ -28,6 +30,19 @@ void* Reallocate(void* block, std::size_t bytes);
 void Release(void* block);
 /// True when `block` grows and shrinks in place (it never moves while it holds records).
 bool GrowsInPlace(const void* block);
+/// True when resizing `block` to `bytes` keeps it where it is (a large block inside its
+/// reservation of address space).
+bool ResizesInPlace(const void* block, std::size_t bytes);
+
+/// From which size a block gets a reservation of address space of its own, and how much
+/// address space that reservation has at least (0: as much as the machine has memory).
+struct TBigBlockSizes {
+    std::size_t threshold;
+    std::size_t reservation;
+};
+/// Replaceable so tests can make large blocks outgrow their reservation early; returns the
+/// sizes used so far.
+TBigBlockSizes SetBigBlockSizes(TBigBlockSizes sizes);
 
 // Reports "Error <n> while trying to allocate <bytes> bytes of RAM. Not enough memory."
 void ReportAllocationFailure(int errorNumber, std::size_t bytes);
@@ -56,6 +71,10 @@ public:
     /// True when the records stay where they are as the array grows (a large block): another
     /// thread may then read the records below count() while this one adds more.
     bool GrowsInPlace() const { return poi && dynaarray_detail::GrowsInPlace(poi); }
+
+    /// `guard` runs before every step that can move or release the block while it holds
+    /// records (growing past a large block's reservation, shrinking, clearing); null: none.
+    void SetMoveGuard(std::function<void()> guard) { moveGuard_ = std::move(guard); }
 
     /// Direct access without changing the current record. 0 <= i < count().
     T& operator[](std::size_t i) { return poi[i]; }
@@ -138,6 +157,7 @@ public:
     }
 
     void Clear() {
+        GuardMove();
         dynaarray_detail::Release(poi);
         poi = nullptr;
         count_ = 0;
@@ -194,6 +214,7 @@ private:
 
     void AllocLessMem() {
         if (count_ == 0) {
+            GuardMove();
             dynaarray_detail::Release(poi);
             poi = nullptr;
             capacity_ = 0;
@@ -210,6 +231,7 @@ private:
 
     bool Resize(std::size_t newcap, int errorNumber) {
         const std::size_t bytes = newcap * sizeof(T);
+        if (!dynaarray_detail::ResizesInPlace(poi, bytes)) GuardMove();
         void* block = dynaarray_detail::Reallocate(poi, bytes);
         if (!block) {
             dynaarray_detail::ReportAllocationFailure(errorNumber, bytes);
@@ -226,10 +248,15 @@ private:
         return true;
     }
 
-    T** outeraobj = nullptr;   ///< the user's current-record pointer variable, may be null
-    T* aobj_ = nullptr;        ///< current record, or null
-    T* poi = nullptr;          ///< the block; null while capacity_ == 0
-    std::size_t count_ = 0;    ///< invariant: count_ <= capacity_
+    void GuardMove() {
+        if (poi && moveGuard_) moveGuard_();
+    }
+
+    std::function<void()> moveGuard_; ///< runs before the block may move (see SetMoveGuard)
+    T** outeraobj = nullptr;          ///< the user's current-record pointer variable, may be null
+    T* aobj_ = nullptr;               ///< current record, or null
+    T* poi = nullptr;                 ///< the block; null while capacity_ == 0
+    std::size_t count_ = 0;           ///< invariant: count_ <= capacity_
     std::int64_t aobjnr_ = -1; ///< current index; in a WhileNext loop the next one to deliver
     std::size_t capacity_ = 0; ///< records the block has room for
 };

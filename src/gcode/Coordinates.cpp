@@ -110,20 +110,21 @@ void TInterpreter::MoveRecords(const TAxes& d) {
         lowest_[a] += d[a];
         highest_[a] += d[a];
     }
-    host_.ListWillChange();
-    for (std::size_t i = 0; i < lines_.count(); ++i) {
-        TBackplotLine& r = lines_[i];
-        r.x += d[axX];
-        r.y += d[axY];
-        r.z += d[axZ];
-        r.a += d[axA];
-        r.b += d[axB];
-        r.c += d[axC];
-        r.u += d[axU];
-        r.v += d[axV];
-        r.w += d[axW];
-    }
+    HoldShift(d, {true, true, true, true, true, true, true, true, true});
+}
+
+void TInterpreter::HoldShift(const TAxes& d, const TPendingMoves::TMask& moved) {
+    // The records move when the list is next brought up to date; the host hears of it now.
+    if (!pending_.CanHold(d)) ApplyCoordinateChanges();
+    pending_.Shift(d, moved);
+    if (!pending_.CanHold(TAxes{}) || pending_.Crowded(lines_.count())) ApplyCoordinateChanges();
     host_.RecordsMoved();
+}
+
+void TInterpreter::ApplyCoordinateChanges() {
+    if (!pending_.Pending()) return;
+    host_.ListWillChange();
+    pending_.Apply(lines_);
 }
 
 void TInterpreter::SelectWorkOffset(int k) {
@@ -155,16 +156,7 @@ void TInterpreter::SetUnits(bool metric) {
         lowest_[a] *= f;
         highest_[a] *= f;
     }
-    host_.ListWillChange();
-    for (std::size_t i = 0; i < lines_.count(); ++i) {
-        TBackplotLine& r = lines_[i];
-        r.x *= f;
-        r.y *= f;
-        r.z *= f;
-        r.u *= f;
-        r.v *= f;
-        r.w *= f;
-    }
+    pending_.Units(metric);
     host_.RecordsMoved();
 }
 
@@ -290,15 +282,9 @@ void TInterpreter::PositionPreset() {
             lowest_[a] += d[a];
             highest_[a] += d[a];
         }
-        host_.ListWillChange();
-        for (std::size_t i = 0; i < lines_.count(); ++i) {
-            TBackplotLine& r = lines_[i];
-            r.u += cur_[axU];
-            r.w += cur_[axW];
-        }
+        HoldShift(d, {false, false, false, false, false, false, true, false, true});
         cur_[axU] = prev_[axU] = 0;
         cur_[axW] = prev_[axW] = 0;
-        host_.RecordsMoved();
     } else {
         // The point where the tool stands gets the declared coordinates: the path moves by
         // (declared - previous), and the position is the declared one.

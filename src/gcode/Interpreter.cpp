@@ -19,7 +19,11 @@ std::uint64_t DefaultRecordLimit() {
     return RecordsInHalfOf(PhysicalMemoryBytes(), sizeof(TBackplotLine));
 }
 
-TInterpreter::TInterpreter(TInterpreterHost& host) : host_(host) {}
+TInterpreter::TInterpreter(TInterpreterHost& host) : host_(host) {
+    // The live view draws records on a second thread straight from the list's block: the
+    // block must not move or go away under it.
+    lines_.SetMoveGuard([this] { host_.ListWillChange(); });
+}
 
 TRunResult TInterpreter::CalcBtnClick(TEditBuffer& program) {
     if (inrender_) {
@@ -62,6 +66,7 @@ void TInterpreter::StartRun(TEditBuffer& program) {
     // The list is rebuilt in the same block: a toolpath of a gigabyte is not faulted in anew
     // on every run (a program is usually run again after a small edit).
     lines_.ClearKeepingBlock();
+    pending_.Reset(false);
     lowest_.fill(std::numeric_limits<double>::infinity());
     highest_.fill(-std::numeric_limits<double>::infinity());
     donotdraw = false;
@@ -312,6 +317,7 @@ void TInterpreter::EndRun() {
     control.plotbis = 0;
     control.plotvon = 0;
     inrender_ = false;
+    ApplyCoordinateChanges(); // the list shows the run's final coordinate system
     host_.ListWillChange();
     lines_.Trim(); // the block was kept from the last run: give back what this one left over
     host_.RunFinished(result_);
@@ -375,6 +381,7 @@ void TInterpreter::AddRecord(const TAxes& p, bool visible) {
         Stop(TRunEnd::OutOfMemory);
         return;
     }
+    pending_.RecordAdded(lines_.count() - 1);
     for (int a = 0; a < axisCount; ++a) {
         lowest_[a] = std::min(lowest_[a], p[a]);
         highest_[a] = std::max(highest_[a], p[a]);

@@ -16,6 +16,7 @@
 #include "gcode/Expression.h"
 #include "gcode/InterpreterHost.h"
 #include "gcode/InterpreterOptions.h"
+#include "gcode/PendingMoves.h"
 #include "gcode/Variables.h"
 
 #include <array>
@@ -110,6 +111,12 @@ public:
     TRunLimits limits;
     /// Calls nested deeper than this end the run as failed (a program calling itself).
     static constexpr std::size_t maxCallDepth = 10000;
+
+    /// Work offsets, local shifts, presets and unit changes re-express the records drawn so
+    /// far; during a run that is held back (the host hears of it through RecordsMoved) until
+    /// this is called or the run ends. Hosts that read the list during a run call it first;
+    /// it tells the host ListWillChange before it changes records.
+    void ApplyCoordinateChanges();
 
     /// The toolpath of the last run (kept until the next run starts).
     const TDynaArray<TBackplotLine>& lines() const { return lines_; }
@@ -250,6 +257,8 @@ private:
     /// Moves every record by `delta` (nine values) and tells the host. The run fails instead
     /// when a moved value would not be finite.
     void MoveRecords(const TAxes& delta);
+    /// Holds a move of every record by `delta` on the `moved` axes and tells the host.
+    void HoldShift(const TAxes& delta, const TPendingMoves::TMask& moved);
     /// True when every record's value on each axis stays finite moved by `delta` / scaled
     /// by `factor` (on x, y, z, u, v, w); else the run fails.
     bool CanMove(const TAxes& delta);
@@ -283,6 +292,8 @@ private:
 
     TBackplotLine* aline = nullptr;
     TDynaArray<TBackplotLine> lines_{&aline};
+    /// The re-expression of the records held back (see ApplyCoordinateChanges).
+    TPendingMoves pending_;
     /// The smallest and largest value of each axis over the list: a move or scaling of every
     /// record stays finite when it does for these two (both are monotone).
     TAxes lowest_{}, highest_{};

@@ -85,8 +85,10 @@ public:
     /// Records already in the list are about to be changed in place or the list's block to
     /// be resized: whoever reads them on another thread stops now.
     virtual void ListWillChange() {}
-    /// Records already in the list were moved (a work offset, a local shift, a position
-    /// preset or a change of units re-expressed the toolpath): redraw from the list.
+    /// Records already in the list are to be moved (a work offset, a local shift, a position
+    /// preset or a change of units re-expressed the toolpath). The list shows it once the
+    /// host calls TInterpreter::ApplyCoordinateChanges, and at the latest when the run ends;
+    /// a host that draws during the run does both at its next update, then redraws.
     virtual void RecordsMoved() {}
 
     /// The run has ended (also after a failure): repaint from the list.

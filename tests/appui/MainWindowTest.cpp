@@ -464,6 +464,31 @@ private slots:
         QVERIFY(v->picture() == repainted);
     }
 
+    void aRunOutgrowingItsReservationIsDrawnWhileTheBlockMoves() {
+        // Reservations made small: the toolpath's block moves many times while the second
+        // core draws from it. Every move waits for the drawing, so nothing reads a block that
+        // is gone, and the picture is the repainted one.
+        const auto previous = dynaarray_detail::SetBigBlockSizes({64 << 10, 256 << 10});
+        std::string program = "G10 L2 P1 X5 Y3\r\n";
+        for (int i = 0; i < 60000; ++i) {
+            program += "G1 X" + std::to_string(i % 97) + " Y" + std::to_string(i % 89) + "\r\n";
+            if (i % 5000 == 2500) program += i % 10000 ? "G54\r\n" : "G92 X1\r\n";
+        }
+        form->memo1->buffer().insertText(program);
+        form->run->Timer2->stop();
+        form->CalcBtnClick();
+        dynaarray_detail::SetBigBlockSizes(previous);
+        QCOMPARE(int(form->run->lastrun.end), int(TRunEnd::EndOfText));
+        QVERIFY(form->lines().GrowsInPlace());
+        TBackplotView* v = form->PaintBox1;
+        TRenderOptions o = v->options;
+        o.diametermode = v->view.diametermode;
+        QImage repainted;
+        PaintBackplot(repainted, form->lines(), BuildViewMatrix(v->view, v->width(), v->height()),
+                      o);
+        QVERIFY(v->picture() == repainted);
+    }
+
     void aSubprogramFileIsShownWhileItRuns() {
         WriteFile(dir->File("O1000.nc"), "G1 Y1\r\nG1 Y2\r\nM99\r\n");
         form->subprogramFolderForm->setFolder(Folder());

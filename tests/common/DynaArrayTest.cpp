@@ -308,4 +308,62 @@ TEST(DynaArrayLarge, ALargeBlockGrowsAndShrinksInPlaceAndCanBeKeptForTheNextFill
     EXPECT_EQ(arr.capacity(), 0u);
 }
 
+/// Large blocks made small for a test: a block of 64 KiB gets a reservation of its own, of
+/// at least 256 KiB (the sizes used before come back at the end of the scope).
+class TSmallReservation {
+public:
+    TSmallReservation() : previous_(dynaarray_detail::SetBigBlockSizes({64 << 10, 256 << 10})) {}
+    ~TSmallReservation() { dynaarray_detail::SetBigBlockSizes(previous_); }
+
+private:
+    dynaarray_detail::TBigBlockSizes previous_;
+};
+
+TEST(DynaArrayLarge, TheMoveGuardRunsBeforeEveryStepThatCanMoveTheBlock) {
+    TSmallReservation small;
+    struct TRec {
+        std::int64_t n;
+        double pad[11];
+    };
+    TDynaArray<TRec> arr;
+    // What the guard saw: the block it was called for, and whether a step moved a block
+    // without asking first.
+    const TRec* guarded = nullptr;
+    int guards = 0;
+    arr.SetMoveGuard([&] {
+        guarded = &arr[0];
+        ++guards;
+    });
+    int unguardedMoves = 0, inPlaceGrowths = 0, guardedInPlace = 0;
+    for (std::int64_t i = 0; i < 20000; ++i) { // 1.9 MB: outgrows its reservation often
+        const TRec* before = arr.count() ? &arr[0] : nullptr;
+        const std::size_t capacity = arr.capacity();
+        const bool big = arr.GrowsInPlace();
+        arr.Add()->n = i;
+        if (before && &arr[0] != before && guarded != before) ++unguardedMoves;
+        if (big && &arr[0] == before && arr.capacity() != capacity) {
+            ++inPlaceGrowths;
+            if (guarded) ++guardedInPlace;
+        }
+        guarded = nullptr;
+    }
+    EXPECT_EQ(unguardedMoves, 0);
+    EXPECT_GT(inPlaceGrowths, 0);
+    EXPECT_EQ(guardedInPlace, 0); // growing inside the reservation asks nobody
+    const int whileGrowing = guards;
+    EXPECT_GT(whileGrowing, 0);
+    EXPECT_LT(whileGrowing, 20); // a handful of steps, not one per record
+    EXPECT_EQ(arr[19999].n, 19999);
+
+    while (arr.count() > 1000) // shrinking
+        arr.Delete(std::int64_t(arr.count()) - 1);
+    arr.Trim();
+    arr.Clear(); // giving the block back
+    EXPECT_GT(guards, whileGrowing);
+    const int atClear = guards;
+    arr.Clear(); // no block: nothing to guard
+    arr.Add();
+    EXPECT_EQ(guards, atClear);
+}
+
 } // namespace
