@@ -244,6 +244,8 @@ private:
     /// The lines of object k mapped by `m` (trimmed, new handles), for copies; empty when
     /// the object cannot be mapped.
     std::vector<std::string> MappedCopy(std::int32_t k, const TAffine2& m);
+    /// After InsertCode: selects the objects that stood at `lines` before it again.
+    void Reselect(const std::vector<std::int32_t>& lines);
     /// Copies of the selection moved by each offset, as one insertion.
     bool CopyOffsets(const std::vector<std::pair<double, double>>& offsets);
 

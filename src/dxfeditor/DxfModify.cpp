@@ -689,16 +689,21 @@ bool TDxfEditor::CopyOffsets(const std::vector<std::pair<double, double>>& offse
     }
     if (lines.empty()) return false;
     InsertCode(lines); // one step for all copies; parses again
-    // The originals stay selected: they moved down by what was inserted before them.
+    Reselect(keep);
+    return true;
+}
+
+void TDxfEditor::Reselect(const std::vector<std::int32_t>& lines) {
+    // Called after InsertCode: the objects moved down by what was inserted before them.
+    if (undos.empty()) return;
     const tundo& step = undos.back();
-    for (std::int32_t l : keep) {
+    for (std::int32_t l : lines) {
         for (const taction& a : step.actions)
             if (a.typ == 0 && l >= a.start) l += a.len;
         auto it = std::lower_bound(doc_.polys.begin(), doc_.polys.begin() + doc_.anzpoly, l,
                                    [](const tpoly& p, std::int32_t v) { return p.linefrom < v; });
         if (it != doc_.polys.begin() + doc_.anzpoly && it->linefrom == l) it->selected = true;
     }
-    return true;
 }
 
 bool TDxfEditor::MovePoint(std::int32_t k, std::int32_t pointnr, double x, double y, double dx,

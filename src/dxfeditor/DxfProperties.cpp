@@ -374,7 +374,7 @@ TDxfEditor::TTableResult TDxfEditor::AddNewLayer(std::string_view name, std::str
     const std::vector<std::int32_t> keep = SelectedLines();
     doc_.insertlinepos = doc_.layerinsertlinenr;
     InsertCode(l);
-    (void)keep;
+    Reselect(keep);
     return TTableResult::Ok;
 }
 
@@ -401,8 +401,10 @@ TDxfEditor::TTableResult TDxfEditor::AddLineStil(std::string_view name, std::str
         l.insert(l.end(), {" 49", FormatDxfNumber(v)});
         if (Newer()) l.insert(l.end(), {" 74", "0"});
     }
+    const std::vector<std::int32_t> keep = SelectedLines();
     doc_.insertlinepos = doc_.ltypeinsetlinenr;
     InsertCode(l);
+    Reselect(keep);
     return TTableResult::Ok;
 }
 
@@ -500,5 +502,5 @@ void TDxfEditor::AddViewport(bool first) {
     }
     const std::vector<std::int32_t> keep = SelectedLines();
     InsertCode(l);
-    (void)keep;
+    Reselect(keep);
 }
