@@ -281,9 +281,15 @@ bool RunModifyLine(TDxfDocument& doc, TDxfEditor& ed, const std::vector<std::str
         throw TScriptError{"the drawing has no layout '" + name + "'"};
     }
     if (c == "viewport") {
-        if (w.size() != 1) throw TScriptError{"viewport takes no arguments"};
+        if (w.size() != 1 && w.size() != 5) throw TScriptError{"viewport [X Y WIDTH HEIGHT]"};
         if (ed.currenttab == 0) throw TScriptError{"viewports go on a layout, not the model"};
-        ed.AddViewport(false);
+        if (w.size() == 5) {
+            auto v = Numbers(w, 1, 4);
+            if (!(v[2] > 0 && v[3] > 0)) throw TScriptError{"a viewport needs a size"};
+            ed.AddViewport(false, v.data());
+        } else {
+            ed.AddViewport(false);
+        }
         return true;
     }
     return false;

@@ -220,7 +220,8 @@ public:
     bool SwitchTab(std::int32_t t);
     /// A viewport on the tab shown (the model extents in a frame filling the page); with
     /// `first`, the layout's viewport 1 (the paper itself).
-    void AddViewport(bool first = false);
+    /// `frame` (centre x, y, width, height on paper), when given, places it instead.
+    void AddViewport(bool first = false, const double* frame = nullptr);
 
 private:
     bool Newer() const { return doc_.cadver > 1009; }
@@ -236,11 +237,12 @@ private:
 
     /// Records the changes of one step against the text; see DxfModify.cpp.
     friend class TStepWriter;
-    /// Pushes a step (when it has actions), parses again and selects the objects that stood
-    /// at `selected` (line positions before the step) again.
+    /// Pushes a step (when it has actions), parses again and selects the objects `selected`
+    /// (indexes; the step changed objects in place) again.
     bool FinishStep(tundo&& step, const std::vector<std::int32_t>& selected,
                     bool markChanged = true);
     std::vector<std::int32_t> SelectedLines() const;
+    std::vector<std::int32_t> SelectedIndexes() const;
     /// The lines of object k mapped by `m` (trimmed, new handles), for copies; empty when
     /// the object cannot be mapped.
     std::vector<std::string> MappedCopy(std::int32_t k, const TAffine2& m);

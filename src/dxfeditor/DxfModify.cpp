@@ -513,34 +513,25 @@ std::vector<std::int32_t> TDxfEditor::SelectedLines() const {
     return out;
 }
 
+std::vector<std::int32_t> TDxfEditor::SelectedIndexes() const {
+    std::vector<std::int32_t> out;
+    for (std::int32_t k = 0; k < doc_.anzpoly; ++k)
+        if (doc_.polys[std::size_t(k)].selected) out.push_back(k);
+    return out;
+}
+
 bool TDxfEditor::FinishStep(tundo&& step, const std::vector<std::int32_t>& selected,
                             bool markChanged) {
     if (step.actions.empty()) return false;
-    // Where each selected object starts after the step: later lines shift with every
-    // insertion and deletion before them; deleted objects drop out.
-    std::vector<std::int32_t> lines;
-    lines.reserve(selected.size());
-    for (std::int32_t l : selected) {
-        bool gone = false;
-        for (const taction& a : step.actions) {
-            if (a.typ == 0 && l >= a.start) l += a.len;
-            if (a.typ == 1) {
-                if (l >= a.start + a.len)
-                    l -= a.len;
-                else if (l >= a.start)
-                    gone = true;
-            }
-        }
-        if (!gone) lines.push_back(l);
-    }
+    // The operations that come here change objects in place (lines inside an object may
+    // come and go, objects do not): the same objects are selected again by their index.
+    const std::int32_t count = doc_.anzpoly;
     undos.push_back(std::move(step));
     if (markChanged) SetChanged();
     doc_.processdxf();
-    for (const std::int32_t l : lines) {
-        auto it = std::lower_bound(doc_.polys.begin(), doc_.polys.begin() + doc_.anzpoly, l,
-                                   [](const tpoly& p, std::int32_t v) { return p.linefrom < v; });
-        if (it != doc_.polys.begin() + doc_.anzpoly && it->linefrom == l) it->selected = true;
-    }
+    if (doc_.anzpoly == count)
+        for (const std::int32_t k : selected)
+            if (k >= 0 && k < doc_.anzpoly) doc_.polys[std::size_t(k)].selected = true;
     return true;
 }
 
@@ -561,7 +552,7 @@ bool TDxfEditor::TransformObjects(const TAffine2& m, std::int32_t* skipped) {
     if (skipped) *skipped = 0;
     const std::vector<std::int32_t> sel = Selection();
     if (sel.empty()) return false;
-    const std::vector<std::int32_t> keep = SelectedLines();
+    const std::vector<std::int32_t> keep = SelectedIndexes();
     tundo step;
     step.actions.reserve(sel.size() * 2);
     TStepRecorder rec(doc_.dxf, step);
@@ -737,7 +728,7 @@ bool TDxfEditor::MovePoint(std::int32_t k, std::int32_t pointnr, double x, doubl
     const bool flip = ocs.flipped && !p.isellipse && !p.isspline && !p.ismtext;
     double old = 0;
     if (!ReadDxfReal(dxfedit::Trim(doc_.dxf[std::size_t(pt.linex)]), old)) return false;
-    const std::vector<std::int32_t> keep = SelectedLines();
+    const std::vector<std::int32_t> keep = SelectedIndexes();
     tundo step;
     TStepRecorder rec(doc_.dxf, step);
     const double rx = x - p.cx, ry = y - p.cy, dist = std::hypot(rx, ry);

@@ -2,6 +2,7 @@
 // viewports. All written as line edits with one undo step each.
 
 #include "common/NumberText.h"
+#include "dxf/DxfWalk.h"
 #include "dxfeditor/DxfEditStep.h"
 
 #include <algorithm>
@@ -115,7 +116,7 @@ bool TDxfEditor::SetLayerForObjects(std::string_view layer) {
     if (!ValidTableName(layer)) return false;
     const std::vector<std::int32_t> sel = Selection();
     if (sel.empty()) return false;
-    const std::vector<std::int32_t> keep = SelectedLines();
+    const std::vector<std::int32_t> keep = SelectedIndexes();
     tundo step;
     TStepRecorder rec(doc_.dxf, step);
     const std::string v = doc_.EncodeText(layer);
@@ -131,7 +132,7 @@ bool TDxfEditor::SetColorForObjects(std::int32_t color) {
     if (color < 0 || color > 256) return false;
     const std::vector<std::int32_t> sel = Selection();
     if (sel.empty()) return false;
-    const std::vector<std::int32_t> keep = SelectedLines();
+    const std::vector<std::int32_t> keep = SelectedIndexes();
     tundo step;
     TStepRecorder rec(doc_.dxf, step);
     for (auto it = sel.rbegin(); it != sel.rend(); ++it) {
@@ -147,7 +148,7 @@ bool TDxfEditor::SetLineTypeForObjects(std::string_view ltname) {
     if (!ValidTableName(ltname)) return false;
     const std::vector<std::int32_t> sel = Selection();
     if (sel.empty()) return false;
-    const std::vector<std::int32_t> keep = SelectedLines();
+    const std::vector<std::int32_t> keep = SelectedIndexes();
     tundo step;
     TStepRecorder rec(doc_.dxf, step);
     const std::string v = doc_.EncodeText(ltname);
@@ -164,7 +165,7 @@ bool TDxfEditor::SetLeineWeightForObjects(std::int32_t weight) {
     if (weight < -3 || weight > 211) return false;
     const std::vector<std::int32_t> sel = Selection();
     if (sel.empty()) return false;
-    const std::vector<std::int32_t> keep = SelectedLines();
+    const std::vector<std::int32_t> keep = SelectedIndexes();
     tundo step;
     TStepRecorder rec(doc_.dxf, step);
     for (auto it = sel.rbegin(); it != sel.rend(); ++it) {
@@ -214,7 +215,7 @@ bool TDxfEditor::ChangeText(std::int32_t k, std::string_view text) {
             i = j;
         } while (i < joined.size());
     }
-    const std::vector<std::int32_t> keep = SelectedLines();
+    const std::vector<std::int32_t> keep = SelectedIndexes();
     tundo step;
     TStepRecorder rec(doc_.dxf, step);
     std::vector<TOp> ops;
@@ -350,7 +351,7 @@ bool TDxfEditor::SetLayer(std::int32_t li, const TLayerChange& ch) {
     tundo step;
     TStepRecorder rec(doc_.dxf, step);
     Apply(rec, ops);
-    return FinishStep(std::move(step), SelectedLines());
+    return FinishStep(std::move(step), SelectedIndexes());
 }
 
 TDxfEditor::TTableResult TDxfEditor::AddNewLayer(std::string_view name, std::string_view ltname,
@@ -412,12 +413,12 @@ TDxfEditor::TTableResult TDxfEditor::AddLineStil(std::string_view name, std::str
 // Tabs and viewports
 
 std::int32_t TDxfEditor::TabCount() const {
-    return doc_.layouts.empty() ? 2 : std::int32_t(doc_.layouts.size());
+    return std::int32_t(TabNames(doc_).size());
 }
 
 std::string TDxfEditor::TabName(std::int32_t t) const {
-    if (t >= 0 && std::size_t(t) < doc_.layouts.size()) return doc_.layouts[std::size_t(t)].name;
-    return t == 0 ? "Model" : "Layout1";
+    const std::vector<std::string> names = TabNames(doc_);
+    return t >= 0 && std::size_t(t) < names.size() ? names[std::size_t(t)] : std::string();
 }
 
 bool TDxfEditor::SwitchTab(std::int32_t t) {
@@ -444,11 +445,12 @@ bool TDxfEditor::SwitchTab(std::int32_t t) {
     return true;
 }
 
-void TDxfEditor::AddViewport(bool first) {
+void TDxfEditor::AddViewport(bool first, const double* frame) {
     const double s = page.mmPerUnit > 0 ? page.mmPerUnit : 1;
-    const double w = std::max(1.0, page.width - 2 * page.margin - 24) / s;
-    const double h = std::max(1.0, page.height - 2 * page.margin - 24) / s;
-    const double cx = w / 2 + 12, cy = h / 2 + 12;
+    double w = std::max(1.0, page.width - 2 * page.margin - 24) / s;
+    double h = std::max(1.0, page.height - 2 * page.margin - 24) / s;
+    double cx = w / 2 + 12, cy = h / 2 + 12;
+    if (frame) cx = frame[0], cy = frame[1], w = frame[2], h = frame[3];
     // The model extents.
     double minx = std::numeric_limits<double>::infinity(), miny = minx, maxx = -minx, maxy = -minx;
     const std::int32_t tab = currenttab;

@@ -109,11 +109,11 @@ TEST(DxfEditCli, ModifyCommandsChangeTheSelection) {
                              "line 0 0 1 0\n"
                              "circle 5 5 1\n"
                              "select last\n"
-                             "move 1 2\n"      // the circle only
+                             "move 1 2\n" // the circle only
                              "select none\n"
                              "select all\n"
-                             "copy 0 10\n"     // both, one step
-                             "undo\n"           // a new parse: nothing selected
+                             "copy 0 10\n" // both, one step
+                             "undo\n"      // a new parse: nothing selected
                              "select all\n"
                              "layer Teile 3\n"
                              "set-layer teile\n"
@@ -136,7 +136,7 @@ TEST(DxfEditCli, ModifyCommandsChangeTheSelection) {
 
 TEST(DxfEditCli, LayoutGetsItsViewport) {
     TTempDir dir;
-    const TRun r = Edit(dir, "new 1\nline 0 0 10 10\nlayout Layout1\nviewport\n");
+    const TRun r = Edit(dir, "new 1\nline 0 0 10 10\nlayout layout\nviewport\n");
     ASSERT_EQ(r.status, 0) << r.err;
     TDxfDocument doc;
     ASSERT_EQ(doc.openfilewithname(dir.File("out.dxf")), TDxfLoadResult::Ok);
