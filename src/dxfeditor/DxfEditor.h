@@ -205,6 +205,15 @@ public:
     TTableResult AddLineStil(std::string_view name, std::string_view desc,
                              const std::vector<double>& pattern);
 
+    // Files.
+    /// Writes the text to `name` (a temporary file beside it, then a rename): every line
+    /// not changed keeps its bytes. On success the drawing takes the name and is unchanged;
+    /// on failure name and changed flag stay as they were.
+    bool SaveFileUnder(const std::string& name);
+    /// Opens `name`; when it cannot be read the drawing shown keeps its text, name and undo
+    /// steps.
+    bool OpenFile(const std::string& name);
+
     // Layouts and viewports.
     /// The page viewports are sized for (millimetres), and the scale in mm per unit.
     struct TPage {

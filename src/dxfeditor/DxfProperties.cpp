@@ -1,6 +1,7 @@
 // Layers, line types and the properties of selected objects; texts; layout tabs and
 // viewports. All written as line edits with one undo step each.
 
+#include "common/AtomicFile.h"
 #include "common/NumberText.h"
 #include "dxf/DxfWalk.h"
 #include "dxfeditor/DxfEditStep.h"
@@ -407,6 +408,26 @@ TDxfEditor::TTableResult TDxfEditor::AddLineStil(std::string_view name, std::str
     InsertCode(l);
     Reselect(keep);
     return TTableResult::Ok;
+}
+
+// ---------------------------------------------------------------------------------------
+// Files
+
+bool TDxfEditor::SaveFileUnder(const std::string& name) {
+    if (name.empty()) return false;
+    if (WriteFileAtomically(name, doc_.dxf.Bytes()) != TWriteResult::Ok) return false;
+    afilename = name;
+    SetUnChanged();
+    return true;
+}
+
+bool TDxfEditor::OpenFile(const std::string& name) {
+    if (doc_.openfilewithname(name) != TDxfLoadResult::Ok) return false;
+    FreeUndos();
+    afilename = name;
+    currenttab = 0;
+    SetUnChanged();
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -2,7 +2,12 @@
 
 #include "dxfeditor/DxfEditor.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
 
 #include <functional>
 #include <string>
@@ -217,6 +222,33 @@ TEST(DxfProperties, LookingAtALayoutAddsItsViewportWithoutMarkingChanged) {
         d.ed.SwitchTab(1);
         EXPECT_EQ(d.ed.undos.size(), after); // switching again adds nothing
     }
+}
+
+TEST(DxfFiles, SaveKeepsTheBytesAndAFailedSaveKeepsNameAndFlag) {
+    TTempDir dir;
+    const std::string path = dir.File("a.dxf");
+    // LF line ends and odd padding: an untouched save gives them back.
+    const std::string text = "0\nSECTION\n2\nENTITIES\n 0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n"
+                             "21\n1\n0\nENDSEC\n0\nEOF\n";
+    std::ofstream(path, std::ios::binary) << text;
+    TDxfDocument doc;
+    TDxfEditor ed(doc);
+    ASSERT_TRUE(ed.OpenFile(path));
+    ASSERT_TRUE(ed.SaveFileUnder(dir.File("b.dxf")));
+    std::ifstream in(dir.File("b.dxf"), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text);
+    EXPECT_EQ(ed.afilename, dir.File("b.dxf"));
+    ed.SelectAll();
+    ASSERT_TRUE(ed.MoveObjects(1, 0));
+    EXPECT_TRUE(ed.changed);
+    EXPECT_FALSE(ed.SaveFileUnder(dir.File("no/such/folder/c.dxf")));
+    EXPECT_TRUE(ed.changed);
+    EXPECT_EQ(ed.afilename, dir.File("b.dxf"));
+    // A file that cannot be read leaves the drawing and its undo steps.
+    EXPECT_FALSE(ed.OpenFile(dir.File("missing.dxf")));
+    EXPECT_EQ(ed.undos.size(), 1u);
+    EXPECT_EQ(ed.afilename, dir.File("b.dxf"));
+    EXPECT_EQ(doc.anzpoly, 1);
 }
 
 } // namespace
