@@ -1,9 +1,11 @@
 #include "dxf/DXFMainUnit.h"
 
 #include "common/MessageTable.h"
+#include "dxf/DxfToolsUi.h"
 
 #include <QAction>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
@@ -18,11 +20,35 @@
 TDxfPaintBox::TDxfPaintBox(TDXFMainForm* form, QWidget* parent) : QWidget(parent), form_(form) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMinimumSize(100, 100);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::ClickFocus);
 }
 
 void TDxfPaintBox::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.drawImage(0, 0, form_->Picture());
+    if (form_->tools_) form_->tools_->PaintOverlay(p);
+}
+
+void TDxfPaintBox::mousePressEvent(QMouseEvent* e) {
+    if (form_->tools_) form_->tools_->MouseDown(e);
+}
+
+void TDxfPaintBox::mouseMoveEvent(QMouseEvent* e) {
+    if (form_->tools_) form_->tools_->MouseMove(e);
+}
+
+void TDxfPaintBox::mouseReleaseEvent(QMouseEvent* e) {
+    if (form_->tools_) form_->tools_->MouseUp(e);
+}
+
+void TDxfPaintBox::mouseDoubleClickEvent(QMouseEvent* e) {
+    if (form_->tools_) form_->tools_->DblClick(e);
+}
+
+void TDxfPaintBox::keyPressEvent(QKeyEvent* e) {
+    if (form_->tools_ && form_->tools_->KeyDown(e->key())) return;
+    QWidget::keyPressEvent(e);
 }
 
 void TDxfPaintBox::resizeEvent(QResizeEvent*) {
@@ -31,10 +57,7 @@ void TDxfPaintBox::resizeEvent(QResizeEvent*) {
 }
 
 void TDxfPaintBox::wheelEvent(QWheelEvent* e) {
-    const double steps = e->angleDelta().y() / 120.0;
-    if (steps == 0) return;
-    const QPointF at = e->position();
-    form_->ZoomAt(std::pow(1.25, steps), at.x(), at.y());
+    if (form_->tools_) form_->tools_->Wheel(e);
     e->accept();
 }
 
@@ -42,7 +65,7 @@ TDXFMainForm::TDXFMainForm(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("DXFMainForm"));
     resize(1000, 700);
     auto* central = new QWidget(this);
-    auto* column = new QVBoxLayout(central);
+    auto* column = column_ = new QVBoxLayout(central);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     TabControl1 = new QTabBar(central);
@@ -102,6 +125,7 @@ TDXFMainForm::TDXFMainForm(QWidget* parent) : QMainWindow(parent) {
         view_.printpreview = on;
         PictureChanged();
     });
+    tools_ = new TDxfToolsUi(this);
     SetDocument(TDxfDocument{});
 }
 
@@ -114,8 +138,8 @@ bool TDXFMainForm::OpenFile(const QString& path) {
                               QString::fromStdString(GetMessageText(50)) + path);
         return false;
     }
+    doc.afilename = path.toStdString();
     SetDocument(std::move(doc));
-    setWindowTitle(path);
     return true;
 }
 
@@ -132,6 +156,7 @@ void TDXFMainForm::SetDocument(TDxfDocument doc) {
     view_.tab = 0;
     view_.zoomedvalue = 100;
     ZoomFullIn();
+    if (tools_) tools_->DocumentReplaced();
 }
 
 void TDXFMainForm::TabChanged(int tab) {
@@ -153,6 +178,32 @@ void TDXFMainForm::PictureChanged() {
     if (donotdrawnow) return;
     stale_ = true;
     PaintBox1->update();
+}
+
+void TDXFMainForm::DocumentEdited(std::int32_t firstNew) {
+    // The walk's look-ups point into the parsed tables, which the edit rebuilt.
+    if (firstNew >= 0 && index_)
+        index_ = std::make_unique<TDxfWalkIndex>(doc_, std::move(*index_), firstNew);
+    else
+        index_ = std::make_unique<TDxfWalkIndex>(doc_);
+    if (firstNew >= 0 && !stale_ && !picture_.isNull()) {
+        PaintDxfFrom(picture_, doc_, view_, index_.get(), firstNew);
+        PaintBox1->update();
+        return;
+    }
+    PictureChanged();
+}
+
+void TDXFMainForm::SetViewPosition(double zoomedvalue, double scrollx, double scrolly) {
+    view_.zoomedvalue = zoomedvalue;
+    view_.scrollx = scrollx;
+    view_.scrolly = scrolly;
+    SyncScrollBars();
+    PictureChanged();
+}
+
+void TDXFMainForm::AddBottomPanel(QWidget* panel) {
+    column_->addWidget(panel);
 }
 
 void TDXFMainForm::SyncScrollBars() {

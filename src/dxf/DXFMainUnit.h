@@ -15,6 +15,7 @@ class QAction;
 class QScrollBar;
 class QTabBar;
 class TDXFMainForm;
+class TDxfToolsUi;
 
 /// The drawing surface.
 class TDxfPaintBox : public QWidget {
@@ -26,6 +27,11 @@ protected:
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
     void wheelEvent(QWheelEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     TDXFMainForm* form_;
@@ -58,8 +64,19 @@ public:
     QAction* Linienbreitezeigen1 = nullptr;
     QAction* Druckvorschau1 = nullptr;
 
+    /// The drawing tools (mouse state machine, tool buttons, coordinate fields).
+    TDxfToolsUi* tools() const { return tools_; }
+    /// After an edit of the document: objects from `firstNew` on were appended and the
+    /// others kept (-1: anything changed). Only the new objects are painted then.
+    void DocumentEdited(std::int32_t firstNew);
+    /// Zoom and scroll offsets (pixels) set by a tool.
+    void SetViewPosition(double zoomedvalue, double scrollx, double scrolly);
+    /// Adds a row under the drawing.
+    void AddBottomPanel(QWidget* panel);
+
 private:
     friend class TDxfPaintBox;
+    friend class TDxfToolsUi;
     void PictureChanged();
     void SyncScrollBars();
     void TabChanged(int tab);
@@ -70,6 +87,8 @@ private:
     QImage picture_;
     bool stale_ = true;
     bool donotdrawnow = false;
+    TDxfToolsUi* tools_ = nullptr;
+    class QVBoxLayout* column_ = nullptr;
     TDxfPaintBox* PaintBox1 = nullptr;
     QScrollBar* HorzScrollbar = nullptr;
     QScrollBar* VertScrollbar = nullptr;

@@ -300,3 +300,111 @@ void InterpolateFitPoints(const std::vector<TXyz>& fitIn, int& degree, std::vect
     degree = p;
     knots = std::move(U);
 }
+
+void InterpolateWithEndTangents(const std::vector<TXyz>& fitIn, TXyz d0, TXyz d1,
+                                std::vector<TXyz>& ctrl, std::vector<double>& knots) {
+    ctrl.clear();
+    knots.clear();
+    std::vector<TXyz> fit;
+    for (const TXyz& f : fitIn)
+        if (fit.empty() || f.x != fit.back().x || f.y != fit.back().y || f.z != fit.back().z)
+            fit.push_back(f);
+    const int n = int(fit.size()) - 1; // points Q0 ... Qn
+    if (n < 1 || n > 400) return;
+    const auto len = [](TXyz v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); };
+    const double l0 = len(d0), l1 = len(d1);
+    if (!(l0 > 0) || !(l1 > 0) || !std::isfinite(l0) || !std::isfinite(l1)) return;
+    std::vector<double> u(std::size_t(n + 1), 0.0);
+    double total = 0;
+    for (int k = 1; k <= n; ++k) {
+        total += len({fit[k].x - fit[k - 1].x, fit[k].y - fit[k - 1].y, fit[k].z - fit[k - 1].z});
+        u[k] = total;
+    }
+    if (!(total > 0) || !std::isfinite(total)) return;
+    for (double& v : u)
+        v /= total;
+    u[n] = 1;
+    // Cubic, n + 3 control points: the two ends, one on each end tangent, and n - 1 solved
+    // so that the curve passes through the inner points. Interior knots average the
+    // parameters three at a time.
+    const int p = 3, nc = n + 3;
+    std::vector<double> U(std::size_t(nc + p + 1), 0.0);
+    for (int j = nc; j < nc + p + 1; ++j)
+        U[j] = 1;
+    for (int j = 1; j <= n - 1; ++j)
+        U[j + p] = (u[j - 1] + u[j] + u[j + 1]) / 3;
+    // The derivative at the ends has the length of the whole curve in this parameter.
+    const TXyz D0{d0.x / l0 * total, d0.y / l0 * total, d0.z / l0 * total};
+    const TXyz D1{d1.x / l1 * total, d1.y / l1 * total, d1.z / l1 * total};
+    ctrl.assign(std::size_t(nc), TXyz{});
+    ctrl[0] = fit[0];
+    ctrl[nc - 1] = fit[n];
+    const double a = U[p + 1] / p, b = (1 - U[nc - 1]) / p;
+    ctrl[1] = {fit[0].x + a * D0.x, fit[0].y + a * D0.y, fit[0].z + a * D0.z};
+    ctrl[nc - 2] = {fit[n].x - b * D1.x, fit[n].y - b * D1.y, fit[n].z - b * D1.z};
+    const int unknown = n - 1; // control points 2 ... n
+    if (unknown > 0) {
+        std::vector<double> A(std::size_t(unknown) * unknown, 0.0);
+        std::vector<TXyz> rhs(static_cast<std::size_t>(unknown));
+        std::vector<double> N, left, right;
+        for (int k = 1; k <= n - 1; ++k) {
+            const int s = FindSpan(U, nc - 1, p, u[k]);
+            Basis(U, s, p, u[k], N, left, right);
+            TXyz r = fit[k];
+            for (int j = 0; j <= p; ++j) {
+                const int c = s - p + j;
+                if (c >= 2 && c <= n) {
+                    A[std::size_t(k - 1) * unknown + (c - 2)] += N[j];
+                } else if (c >= 0 && c < nc) {
+                    r.x -= N[j] * ctrl[c].x;
+                    r.y -= N[j] * ctrl[c].y;
+                    r.z -= N[j] * ctrl[c].z;
+                }
+            }
+            rhs[k - 1] = r;
+        }
+        // Small and dense: elimination with partial pivoting.
+        for (int c = 0; c < unknown; ++c) {
+            int best = c;
+            for (int r = c + 1; r < unknown; ++r)
+                if (std::fabs(A[std::size_t(r) * unknown + c]) >
+                    std::fabs(A[std::size_t(best) * unknown + c]))
+                    best = r;
+            if (!(std::fabs(A[std::size_t(best) * unknown + c]) > 1e-300)) {
+                ctrl.clear();
+                return;
+            }
+            if (best != c) {
+                for (int j = 0; j < unknown; ++j)
+                    std::swap(A[std::size_t(best) * unknown + j], A[std::size_t(c) * unknown + j]);
+                std::swap(rhs[best], rhs[c]);
+            }
+            for (int r = c + 1; r < unknown; ++r) {
+                const double f = A[std::size_t(r) * unknown + c] / A[std::size_t(c) * unknown + c];
+                if (f == 0) continue;
+                for (int j = c; j < unknown; ++j)
+                    A[std::size_t(r) * unknown + j] -= f * A[std::size_t(c) * unknown + j];
+                rhs[r].x -= f * rhs[c].x;
+                rhs[r].y -= f * rhs[c].y;
+                rhs[r].z -= f * rhs[c].z;
+            }
+        }
+        for (int r = unknown - 1; r >= 0; --r) {
+            TXyz v = rhs[r];
+            for (int j = r + 1; j < unknown; ++j) {
+                const double f = A[std::size_t(r) * unknown + j];
+                v.x -= f * ctrl[j + 2].x;
+                v.y -= f * ctrl[j + 2].y;
+                v.z -= f * ctrl[j + 2].z;
+            }
+            const double piv = A[std::size_t(r) * unknown + r];
+            ctrl[r + 2] = {v.x / piv, v.y / piv, v.z / piv};
+        }
+    }
+    for (const TXyz& c : ctrl)
+        if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(c.z)) {
+            ctrl.clear();
+            return;
+        }
+    knots = std::move(U);
+}

@@ -48,3 +48,9 @@ std::vector<TXyz> SplinePoints(const std::vector<TXyz>& ctrl, int degree,
 /// span a curve.
 void InterpolateFitPoints(const std::vector<TXyz>& fit, int& degree, std::vector<TXyz>& ctrl,
                           std::vector<double>& knots);
+
+/// The cubic B-spline through `fit` that leaves the first point in direction `d0` and
+/// arrives at the last in direction `d1`: two more control points than fit points. Empty
+/// when the points or directions do not give one (or there are more than 401 points).
+void InterpolateWithEndTangents(const std::vector<TXyz>& fit, TXyz d0, TXyz d1,
+                                std::vector<TXyz>& ctrl, std::vector<double>& knots);

@@ -335,6 +335,30 @@ void PaintDxf(QImage& img, int width, int height, const TDxfDocument& doc,
     DrawTab(doc, view.tab, sink, index);
 }
 
+void PaintDxfFrom(QImage& img, const TDxfDocument& doc, const TDxfPaintView& view,
+                  const TDxfWalkIndex* index, std::int32_t first) {
+    if (img.isNull()) return;
+    const bool model = TabView(doc, view.tab).showmodel;
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    TDxfPaintView v = view;
+    if (!(v.zoomedvalue > 0) || !std::isfinite(v.zoomedvalue)) v.zoomedvalue = 100;
+    if (!model || view.printpreview) {
+        const double s = v.mmperunit > 0 && std::isfinite(v.mmperunit) ? v.mmperunit : 1;
+        const double zoom = v.zoomedvalue / 100, h = img.height();
+        const auto sx = [&](double x) { return std::clamp(zoom * x - v.scrollx, -1e9, 1e9); };
+        const auto sy = [&](double y) {
+            return std::clamp(h - (v.scrolly + zoom * y) - 1, -1e9, 1e9);
+        };
+        if (view.printpreview)
+            p.setClipRect(QRectF(
+                QPointF(sx(-v.xoffset / s), sy((v.pageheight - v.yoffset - 2 * v.margin) / s)),
+                QPointF(sx((v.pagewidth - v.xoffset - 2 * v.margin) / s), sy(-v.yoffset / s))));
+    }
+    TPainterSink sink(p, v, img.width(), img.height(), model && !view.printpreview ? true : model);
+    DrawTab(doc, view.tab, sink, index, first);
+}
+
 void ZoomAll(TDxfPaintView& view, const TDxfDocument& doc, int width, int height,
              const TDxfWalkIndex* index) {
     TDxfExtents e = GetDimension(doc, view.tab, index);

@@ -28,6 +28,11 @@ struct TDxfPaintView {
 void PaintDxf(QImage& img, int width, int height, const TDxfDocument& doc,
               const TDxfPaintView& view, const TDxfWalkIndex* index = nullptr);
 
+/// Paints only objects `first` ... of tab `view.tab` over `img`, which shows the others
+/// as PaintDxf painted them: an appended object costs its own drawing, not the drawing's.
+void PaintDxfFrom(QImage& img, const TDxfDocument& doc, const TDxfPaintView& view,
+                  const TDxfWalkIndex* index, std::int32_t first);
+
 /// Zoom all for a picture of width x height: sets zoom and scroll offsets of `view`.
 void ZoomAll(TDxfPaintView& view, const TDxfDocument& doc, int width, int height,
              const TDxfWalkIndex* index = nullptr);

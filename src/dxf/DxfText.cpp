@@ -315,8 +315,6 @@ void TDxfText::Replace(std::size_t i, std::string_view text) {
 void TDxfText::Insert(std::size_t i, const std::vector<std::string_view>& text) {
     restructured_ = true;
     i = std::min(i, lines_.size());
-    // The line that was last without an end gets one when lines follow it.
-    if (i == lines_.size() && i > 0 && End(i - 1) == TLineEnd::None) SetEnd(i - 1, TLineEnd::CRLF);
     std::vector<TEntry> added;
     added.reserve(text.size());
     for (std::string_view t : text)
@@ -341,6 +339,9 @@ std::string TDxfText::Bytes() const {
         out += (*this)[i];
         switch (End(i)) {
         case TLineEnd::None:
+            // Only the last line goes without an end; one that lines were appended to gets
+            // CR LF, and loses it again when they are removed (an undo gives the old bytes).
+            if (i + 1 < lines_.size()) out += "\r\n";
             break;
         case TLineEnd::LF:
             out += '\n';

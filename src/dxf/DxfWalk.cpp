@@ -81,6 +81,23 @@ std::vector<std::string> TabNames(const TDxfDocument& doc) {
 }
 
 TDxfWalkIndex::TDxfWalkIndex(const TDxfDocument& doc) : doc_(doc) {
+    Make(doc, 0);
+}
+
+TDxfWalkIndex::TDxfWalkIndex(const TDxfDocument& doc, TDxfWalkIndex&& previous,
+                             std::int32_t firstNew)
+    : doc_(doc) {
+    // The boxes cost a walk over every point; those of the old objects still hold.
+    std::int32_t keep = 0;
+    if (&previous.doc_ == &doc && firstNew >= 0 && std::size_t(firstNew) <= doc.polys.size() &&
+        previous.boxes_.size() >= std::size_t(firstNew) * 4) {
+        boxes_ = std::move(previous.boxes_);
+        keep = firstNew;
+    }
+    Make(doc, keep);
+}
+
+void TDxfWalkIndex::Make(const TDxfDocument& doc, std::int32_t keep) {
     // The first entry of a name wins, as a scan from the front would find it.
     for (std::size_t i = 0; i < doc.layers.size(); ++i)
         layers_.try_emplace(Trim(doc.layers[i].name), std::int32_t(i));
@@ -100,8 +117,9 @@ TDxfWalkIndex::TDxfWalkIndex(const TDxfDocument& doc) : doc_(doc) {
     }
     // Boxes rounded outwards to float, so a box always holds its points.
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    boxes_.assign(doc.polys.size() * 4, float(nan));
-    for (std::size_t k = 0; k < doc.polys.size(); ++k) {
+    boxes_.resize(std::size_t(keep) * 4);
+    boxes_.resize(doc.polys.size() * 4, float(nan));
+    for (std::size_t k = std::size_t(keep); k < doc.polys.size(); ++k) {
         const TDxfKind kind = TDxfKind(doc.polys[k].kind);
         if (kind == TDxfKind::Text || kind == TDxfKind::MText || kind == TDxfKind::Insert ||
             kind == TDxfKind::Dimension || kind == TDxfKind::Viewport)
@@ -176,6 +194,7 @@ public:
             const std::int32_t k =
                 members ? (*members)[std::size_t(i)] : doc_.order[std::size_t(i)];
             if (k < 0 || std::size_t(k) >= doc_.polys.size()) continue;
+            if (depth == 0 && k < view.firstobject) continue;
             const tpoly& p = doc_.polys[std::size_t(k)];
             if (!Visible(p, view)) continue;
             const int reps = std::clamp(p.repetitions, 1, 3);
@@ -511,12 +530,14 @@ void Drawpolys(const TDxfDocument& doc, const TDxfView& view, TDxfSink& sink,
     TWalker(doc, *index, sink).Walk(view, {}, 0, -1);
 }
 
-void DrawTab(const TDxfDocument& doc, int tab, TDxfSink& sink, const TDxfWalkIndex* index) {
+void DrawTab(const TDxfDocument& doc, int tab, TDxfSink& sink, const TDxfWalkIndex* index,
+             std::int32_t firstobject) {
     std::string block;
     TDxfView view = TabView(doc, tab, &block);
+    view.firstobject = firstobject;
     if (!index) {
         const TDxfWalkIndex own(doc);
-        DrawTab(doc, tab, sink, &own);
+        DrawTab(doc, tab, sink, &own, firstobject);
         return;
     }
     Drawpolys(doc, view, sink, index);

@@ -36,6 +36,9 @@ struct TDxfView {
     bool showmodel = true;
     /// Empty: ordinary objects; else only the objects of the block of that name.
     std::string blocktodraw;
+    /// Objects with a smaller index are left out (their blocks' contents are still drawn
+    /// through later inserts): a picture that shows the others gets just the appended ones.
+    std::int32_t firstobject = 0;
 };
 
 /// The tab filter the window uses for tab `tab` (0 is model space). `block` receives the
@@ -120,6 +123,9 @@ public:
 class TDxfWalkIndex {
 public:
     explicit TDxfWalkIndex(const TDxfDocument& doc);
+    /// The same after objects `firstNew` ... were appended to the document `previous` was
+    /// made for (everything before unchanged): only the new objects' points are looked at.
+    TDxfWalkIndex(const TDxfDocument& doc, TDxfWalkIndex&& previous, std::int32_t firstNew);
     const TLayer* Layer(std::string_view name) const;
     const TLineType* LineType(std::string_view name) const;
     /// The objects of a block in `order`; null when the block has none.
@@ -131,6 +137,7 @@ public:
     const TLayer* LayerOf(std::int32_t k) const;
 
 private:
+    void Make(const TDxfDocument& doc, std::int32_t keep);
     std::vector<std::int32_t> layerOf_;
     std::vector<float> boxes_; ///< minx, miny, maxx, maxy per object (NaN: no points)
     std::unordered_map<std::string_view, std::int32_t> layers_, linetypes_;
@@ -145,8 +152,8 @@ inline constexpr int maxInsertDepth = 32;
 void Drawpolys(const TDxfDocument& doc, const TDxfView& view, TDxfSink& sink,
                const TDxfWalkIndex* index = nullptr);
 /// The window's paint: the tab's objects, then the layout's own block when it has one.
-void DrawTab(const TDxfDocument& doc, int tab, TDxfSink& sink,
-             const TDxfWalkIndex* index = nullptr);
+void DrawTab(const TDxfDocument& doc, int tab, TDxfSink& sink, const TDxfWalkIndex* index = nullptr,
+             std::int32_t firstobject = 0);
 
 struct TDxfExtents {
     double minx = 0, miny = 0, maxx = 0, maxy = 0;

@@ -472,6 +472,29 @@ TEditResult TDxfEditor::AddSPLINE(const std::vector<TPt>& fit, bool closed) {
     std::vector<TXyz> ctrl;
     std::vector<double> knots;
     InterpolateFitPoints(f, degree, ctrl, knots);
+    return SplineLines(ctrl, knots, degree, closed);
+}
+
+TEditResult TDxfEditor::AddSPLINE(const std::vector<TPt>& fit, bool closed, TPt t1, TPt t2) {
+    if (!Newer()) return TEditResult::NotInThisVersion;
+    std::vector<TXyz> f;
+    for (const TPt& p : fit) {
+        if (!Finite(p)) return TEditResult::Degenerate;
+        f.push_back({p.x, p.y, p.z});
+    }
+    if (!Finite(t1) || !Finite(t2) || f.empty()) return TEditResult::Degenerate;
+    if (closed && f.size() > 2) f.push_back(f.front());
+    // Away from the first tangent point, towards the second.
+    const TXyz d0{f.front().x - t1.x, f.front().y - t1.y, f.front().z - t1.z};
+    const TXyz d1{t2.x - f.back().x, t2.y - f.back().y, t2.z - f.back().z};
+    std::vector<TXyz> ctrl;
+    std::vector<double> knots;
+    InterpolateWithEndTangents(f, d0, d1, ctrl, knots);
+    return SplineLines(ctrl, knots, 3, closed);
+}
+
+TEditResult TDxfEditor::SplineLines(const std::vector<TXyz>& ctrl, const std::vector<double>& knots,
+                                    int degree, bool closed) {
     if (ctrl.size() < 2 || knots.size() != ctrl.size() + std::size_t(degree) + 1)
         return TEditResult::Degenerate;
     std::vector<std::string> l;

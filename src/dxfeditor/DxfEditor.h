@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+struct TXyz;
+
 /// One elementary change of the text.
 struct taction {
     std::int32_t typ = 0;   ///< 0 = lines inserted, 1 = lines deleted, 2 = one line overwritten
@@ -130,6 +132,9 @@ public:
                                    double end = 0);
     /// A spline passing through `fit` (newer drawings only).
     TEditResult AddSPLINE(const std::vector<TPt>& fit, bool closed);
+    /// The same leaving the first point in the direction from `t1` through it and arriving
+    /// at the last heading towards `t2` (the spline tool's tangent points).
+    TEditResult AddSPLINE(const std::vector<TPt>& fit, bool closed, TPt t1, TPt t2);
     /// A regular polygon of `n` corners, one on `corner`.
     TEditResult AddPolyGon(TPt c, TPt corner, int n);
     /// A solid arrow head with its point on `tip`, along the line to `tail`.
@@ -241,6 +246,8 @@ private:
     void ArrowLines(std::vector<std::string>& l, TPt tip, TPt tail);
     void SolidLines(std::vector<std::string>& l, TPt p1, TPt p2, TPt p3, TPt p4);
     void LineLines(std::vector<std::string>& l, TPt p1, TPt p2);
+    TEditResult SplineLines(const std::vector<TXyz>& ctrl, const std::vector<double>& knots,
+                            int degree, bool closed);
     void TextLines(std::vector<std::string>& l, TPt p, double height, double angle,
                    std::string_view text);
 
