@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -275,6 +276,7 @@ TDxfEditUi::TDxfEditUi(TDXFMainForm* form) : QObject(form), form_(form) {
     });
     connect(form->tabs(), &QTabBar::currentChanged, this, &TDxfEditUi::TabShown);
     form->installEventFilter(this);
+    form->paintBox()->installEventFilter(this);
     FillBoxes();
 }
 
@@ -427,10 +429,47 @@ bool TDxfEditUi::Print(const QString& pdf) {
     return p.end();
 }
 
+TDxfScreen TDxfEditUi::Screen() const {
+    TDxfScreen s;
+    s.zoomedvalue = form_->view().zoomedvalue;
+    s.scrollx = form_->view().scrollx;
+    s.scrolly = form_->view().scrolly;
+    s.width = std::max(1, form_->paintBox()->width());
+    s.height = std::max(1, form_->paintBox()->height());
+    return s;
+}
+
 bool TDxfEditUi::eventFilter(QObject* o, QEvent* e) {
     if (o == form_ && e->type() == QEvent::Close && !AskSave()) {
         e->ignore();
         return true;
+    }
+    if (o == form_->paintBox() &&
+        (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonRelease)) {
+        TDxfToolMachine& m = form_->tools()->machine();
+        auto* me = static_cast<QMouseEvent*>(e);
+        if (me->button() != Qt::LeftButton) return QObject::eventFilter(o, e);
+        // A release ends only a drag the picker started.
+        if (e->type() == QEvent::MouseButtonRelease && !picker.inmove && !picker.inmovepoint)
+            return QObject::eventFilter(o, e);
+        if (e->type() == QEvent::MouseButtonPress && m.tool()) return QObject::eventFilter(o, e);
+        const TDxfScreen s = Screen();
+        m.screen = s;
+        const double px = me->position().x(), py = me->position().y();
+        // The drawing point of the click, on an object point when one is near.
+        double sx = px, sy = py, x = s.X(px), y = s.Y(py);
+        double dx = 0, dy = 0;
+        if (m.SnapPoints(sx, sy, dx, dy, x, y, false)) x = dx, y = dy;
+        const bool shift = me->modifiers() & Qt::ShiftModifier;
+        if (e->type() == QEvent::MouseButtonPress) {
+            const TDxfPicker::TResult r =
+                picker.Press(editor(), form_->tools()->machine().doc(), s, px, py, x, y, shift);
+            if (r != TDxfPicker::TResult::WindowStarted) form_->DocumentEdited(-1);
+        } else if (picker.Release(editor(), px, py, x, y)) {
+            Edited();
+        }
+        // The tools see the event too (they keep their screen and band current).
+        return QObject::eventFilter(o, e);
     }
     return QObject::eventFilter(o, e);
 }

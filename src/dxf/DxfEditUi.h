@@ -4,6 +4,7 @@
 // printing. The work is the core editor's; this class asks the user and shows the result.
 
 #include "dxfeditor/DxfEditor.h"
+#include "dxfeditor/DxfPick.h"
 
 #include <QDialog>
 #include <QObject>
@@ -58,6 +59,11 @@ public:
     QComboBox* LineCombo = nullptr;
     QComboBox* LineWeightBox = nullptr;
     TDxfEditor::TPage& page() { return editor().page; }
+
+    /// Picking and window selection while no drawing tool is active.
+    TDxfPicker picker;
+    /// The view as the tool machine's screen.
+    TDxfScreen Screen() const;
 
     /// For tests: answers the save question instead of asking (Yes, No or Cancel).
     int fixedAnswer = 0;

@@ -12,6 +12,9 @@
 #include <QMessageBox>
 #include <QTabBar>
 #include <QTableWidget>
+#include <QTest>
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -133,4 +136,67 @@ TEST(DxfEditWindow, PrintsTheTabToPdf) {
     QFile f(pdf);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().startsWith("%PDF"));
+}
+
+namespace {
+
+/// Two lines: A from (0, 0) to (10, 0), B from (20, 5) to (30, 5), shown after zoom all.
+struct TTwoLines {
+    TDXFMainForm form;
+    TTwoLines() {
+        form.resize(640, 480);
+        form.show();
+        form.editUi()->NewDrawing(true);
+        form.tools()->editor().AddLine({0, 0, 0}, {10, 0, 0});
+        form.tools()->editor().AddLine({20, 5, 0}, {30, 5, 0});
+        form.editUi()->Edited();
+        form.ZoomFullIn();
+    }
+    QPoint At(double x, double y) const {
+        const TDxfScreen s = form.editUi()->Screen();
+        return QPoint(int(std::lround(s.SX(x))), int(std::lround(s.SY(y))));
+    }
+    void Click(QPoint p, Qt::KeyboardModifiers mods = {}) {
+        QTest::mouseClick(form.paintBox(), Qt::LeftButton, mods, p);
+    }
+    std::size_t Selected() { return form.tools()->editor().Selection().size(); }
+};
+
+} // namespace
+
+TEST(DxfEditWindow, WindowSelectionInBothDirections) {
+    TTwoLines w;
+    // Left to right around line A only.
+    w.Click(w.At(-1, -1));
+    w.Click(w.At(12, 1));
+    EXPECT_EQ(w.Selected(), 1u);
+    EXPECT_TRUE(w.form.document().polys[0].selected);
+    w.form.tools()->editor().SelectNone();
+    // Right to left (and bottom up) around both.
+    w.Click(w.At(31, 6));
+    w.Click(w.At(-1, -1));
+    EXPECT_EQ(w.Selected(), 2u);
+    // Shift with a window deselects.
+    w.Click(w.At(19, 4));
+    w.Click(w.At(31, 6), Qt::ShiftModifier);
+    EXPECT_EQ(w.Selected(), 1u);
+}
+
+TEST(DxfEditWindow, DragMoveSnapsOntoAnObjectPoint) {
+    TTwoLines w;
+    const QPoint a = w.At(5, 0);
+    w.Click(a); // selects line A by its segment
+    ASSERT_EQ(w.Selected(), 1u);
+    // Drag it by its middle onto B's start (released a pixel beside it).
+    QPoint target = w.At(20, 5) + QPoint(1, 1);
+    QTest::mousePress(w.form.paintBox(), Qt::LeftButton, {}, a);
+    QTest::mouseRelease(w.form.paintBox(), Qt::LeftButton, {}, target);
+    const TDxfDocument& d = w.form.document();
+    ASSERT_EQ(d.anzpoly, 2);
+    // The release snapped onto B's start: the point of A under the press lands exactly there.
+    const TDxfScreen s = w.form.editUi()->Screen();
+    const TPointList pts = d.ps(0);
+    EXPECT_NEAR(pts[0].x, 20 - s.X(a.x()), 1e-9);
+    EXPECT_NEAR(pts[0].y, 5 - s.Y(a.y()), 1e-9);
+    EXPECT_EQ(w.form.tools()->editor().undos.size(), 3u);
 }
