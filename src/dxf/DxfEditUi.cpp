@@ -181,6 +181,8 @@ bool TLayerForm::Apply() {
 TDxfEditUi::TDxfEditUi(TDXFMainForm* form) : QObject(form), form_(form) {
     setObjectName(QStringLiteral("DxfEditUi"));
     QMenuBar* bar = form->menuBar();
+    // Object names with "Dxf" where the main window has the same entry: the main window
+    // finds its own actions by name among all its children, this window included.
     QMenu* datei = new QMenu(QStringLiteral("Datei"), form);
     datei->setObjectName(QStringLiteral("Datei1"));
     bar->insertMenu(bar->actions().isEmpty() ? nullptr : bar->actions().front(), datei);
@@ -194,16 +196,17 @@ TDxfEditUi::TDxfEditUi(TDXFMainForm* form) : QObject(form), form_(form) {
     add(datei, "NeueDXFDateiR12ohneSplineohneEllipseusw1",
         QStringLiteral("Neue DXF Datei (R12 ohne Spline/ohne Ellipse usw.)"),
         [this] { NewDrawing(false); });
-    add(datei, "ffnen1", QStringLiteral("Öffnen..."), [this] {
+    add(datei, "DxfOeffnen1", QStringLiteral("Öffnen..."), [this] {
         if (!AskSave()) return;
         const QString name = QFileDialog::getOpenFileName(
             form_, QStringLiteral("Öffnen"), QString(), QStringLiteral("DXF-Dateien (*.dxf)"));
         if (!name.isEmpty() && form_->OpenFile(name)) FillBoxes();
     });
-    add(datei, "Speichern1", QStringLiteral("Speichern"), [this] {
+    add(datei, "DxfSpeichern1", QStringLiteral("Speichern"), [this] {
         SaveFile();
     })->setShortcut(QKeySequence::Save);
-    add(datei, "Speichernunter1", QStringLiteral("Speichern unter..."), [this] { SaveFileAs(); });
+    add(datei, "DxfSpeichernunter1", QStringLiteral("Speichern unter..."),
+        [this] { SaveFileAs(); });
     datei->addSeparator();
     add(datei, "Seiteeinrichten1", QStringLiteral("Seite einrichten..."), [this] {
         bool ok = false;
@@ -212,13 +215,13 @@ TDxfEditUi::TDxfEditUi(TDXFMainForm* form) : QObject(form), form_(form) {
                                                  page().mmPerUnit, 0.0001, 1e10, 4, &ok);
         if (ok) page().mmPerUnit = s;
     });
-    add(datei, "Drucken1", QStringLiteral("Drucken..."), [this] { Print(); });
+    add(datei, "DxfDrucken1", QStringLiteral("Drucken..."), [this] { Print(); });
 
     QMenu* bearbeiten = nullptr;
     for (QAction* a : bar->actions())
         if (a->menu() && a->text() == QStringLiteral("Bearbeiten")) bearbeiten = a->menu();
     if (!bearbeiten) bearbeiten = bar->addMenu(QStringLiteral("Bearbeiten"));
-    add(bearbeiten, "Lschen1", QStringLiteral("Löschen"), [this] {
+    add(bearbeiten, "DxfLschen1", QStringLiteral("Löschen"), [this] {
         if (editor().Loeschen()) Edited();
     })->setShortcut(QKeySequence::Delete);
     add(bearbeiten, "AllesAuswhlen1", QStringLiteral("Alles Auswählen"), [this] {
@@ -276,7 +279,8 @@ TDxfEditUi::TDxfEditUi(TDXFMainForm* form) : QObject(form), form_(form) {
     });
     connect(form->tabs(), &QTabBar::currentChanged, this, &TDxfEditUi::TabShown);
     form->installEventFilter(this);
-    form->paintBox()->installEventFilter(this);
+    box_ = form->paintBox();
+    box_->installEventFilter(this);
     FillBoxes();
 }
 
@@ -444,7 +448,8 @@ bool TDxfEditUi::eventFilter(QObject* o, QEvent* e) {
         e->ignore();
         return true;
     }
-    if (o == form_->paintBox() &&
+    // Only pointers are compared: events also come while the window is being destroyed.
+    if (o == box_ &&
         (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonRelease)) {
         TDxfToolMachine& m = form_->tools()->machine();
         auto* me = static_cast<QMouseEvent*>(e);

@@ -81,6 +81,7 @@ private:
     void TabShown(int tab);
 
     TDXFMainForm* form_;
+    QObject* box_ = nullptr; ///< the paint box whose mouse events are watched
     bool filling_ = false;
 };
 

@@ -72,7 +72,7 @@ TEST(DxfEditWindow, SelectAllDeleteAndUndo) {
     TWindow w;
     w.Trigger("AllesAuswhlen1");
     EXPECT_EQ(w.ed().Selection().size(), 1u);
-    w.Trigger("Lschen1");
+    w.Trigger("DxfLschen1");
     EXPECT_EQ(w.form.document().anzpoly, 0);
     EXPECT_EQ(RedPixels(w.form.Picture()), 0);
     w.Trigger("Rckgngig1");
