@@ -7,6 +7,8 @@
 #include "common/NumberText.h"
 #include "dxfeditor/DxfEditor.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -85,6 +87,212 @@ std::vector<TVertex> Vertices(std::vector<std::string> w, bool bulges, bool& clo
         pts.push_back(v);
     }
     return pts;
+}
+
+std::string LowerCase(std::string_view s) {
+    std::string o(s);
+    for (char& ch : o)
+        if (ch >= 'A' && ch <= 'Z') ch = char(ch - 'A' + 'a');
+    return o;
+}
+
+/// The rest of the line after `words` words.
+std::string_view Rest(std::string_view rawline, int words) {
+    std::size_t pos = 0;
+    for (int k = 0; k < words; ++k) {
+        pos = rawline.find_first_not_of(" \t", pos);
+        pos = rawline.find_first_of(" \t", pos);
+    }
+    pos = rawline.find_first_not_of(" \t", pos);
+    if (pos == std::string_view::npos) return {};
+    std::string_view text = rawline.substr(pos);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
+        text.remove_suffix(1);
+    return text;
+}
+
+/// The selection, or an error when it is empty.
+void NeedSelection(TDxfEditor& ed) {
+    if (ed.Selection().empty()) throw TScriptError{"nothing is selected"};
+}
+
+/// The line type of the drawing named so (any case), in the table's spelling.
+std::string LineTypeName(const TDxfDocument& doc, std::string_view name) {
+    const std::string want = LowerCase(name);
+    if (want == "bylayer" || want == "byblock") return std::string(name);
+    for (const TLineType& t : doc.linetype)
+        if (LowerCase(t.name) == want) return t.name;
+    throw TScriptError{"the drawing has no line type '" + std::string(name) + "'"};
+}
+
+/// The selection, transformation, property and layout commands.
+bool RunModifyLine(TDxfDocument& doc, TDxfEditor& ed, const std::vector<std::string>& w,
+                   std::string_view rawline) {
+    const std::string& c = w[0];
+    if (c == "select") {
+        if (w.size() < 2) throw TScriptError{"select all|last|none|HANDLE ..."};
+        if (w.size() == 2 && w[1] == "all") {
+            ed.SelectAll();
+        } else if (w.size() == 2 && w[1] == "none") {
+            ed.SelectNone();
+        } else if (w.size() == 2 && w[1] == "last") {
+            if (!ed.SelectLast()) throw TScriptError{"the tab shown has no object"};
+        } else {
+            for (std::size_t i = 1; i < w.size(); ++i) {
+                std::uint64_t h = 0;
+                auto r = std::from_chars(w[i].data(), w[i].data() + w[i].size(), h, 16);
+                if (r.ec != std::errc() || r.ptr != w[i].data() + w[i].size())
+                    throw TScriptError{"bad handle '" + w[i] + "'"};
+                if (!ed.SelectHandle(h))
+                    throw TScriptError{"no object with handle " + w[i] + " on the tab shown"};
+            }
+        }
+        return true;
+    }
+    if (c == "delete") {
+        if (w.size() != 1) throw TScriptError{"delete takes no arguments"};
+        NeedSelection(ed);
+        ed.Loeschen();
+        return true;
+    }
+    if (c == "move" || c == "copy") {
+        auto v = Numbers(w, 1, 2);
+        NeedSelection(ed);
+        if (c == "move")
+            ed.MoveObjects(v[0], v[1]);
+        else
+            ed.CopyObjects(v[0], v[1]);
+        return true;
+    }
+    if (c == "rotate" || c == "scale") {
+        auto v = Numbers(w, 1, 3);
+        NeedSelection(ed);
+        if (c == "scale" && !(v[2] > 0)) throw TScriptError{"the factor must be above 0"};
+        if (c == "rotate")
+            ed.RotateObjects(v[0], v[1], v[2]);
+        else
+            ed.ScaleObjects(v[0], v[1], v[2]);
+        return true;
+    }
+    if (c == "mirror") {
+        auto v = Numbers(w, 1, 4);
+        NeedSelection(ed);
+        if (v[0] == v[2] && v[1] == v[3]) throw TScriptError{"the two points must differ"};
+        ed.MirrorObjects(v[0], v[1], v[2], v[3]);
+        return true;
+    }
+    if (c == "array") {
+        auto v = Numbers(w, 1, 4);
+        if (v[0] != std::floor(v[0]) || v[1] != std::floor(v[1]) || v[0] < 1 || v[1] < 1)
+            throw TScriptError{"columns and rows are whole numbers from 1"};
+        // The window asks before it makes more; a script cannot be asked.
+        if (v[0] * v[1] - 1 > 10000) throw TScriptError{"more than 10000 copies"};
+        NeedSelection(ed);
+        ed.MakeArray(std::int32_t(v[0]), std::int32_t(v[1]), v[2], v[3]);
+        return true;
+    }
+    if (c == "layer") {
+        if (w.size() < 2 || w.size() > 4) throw TScriptError{"layer NAME [COLOR] [LINETYPE]"};
+        if (!TDxfEditor::ValidTableName(w[1]))
+            throw TScriptError{"a layer name cannot hold <>/\\\":;?*|= or control characters"};
+        std::int32_t color = -1;
+        if (w.size() >= 3) {
+            const double v = Number(w[2]);
+            if (v != std::floor(v) || v < 1 || v > 255) throw TScriptError{"colours are 1 to 255"};
+            color = std::int32_t(v);
+        }
+        const std::string lt = w.size() == 4 ? LineTypeName(doc, w[3]) : "";
+        for (std::size_t i = 0; i < doc.layers.size(); ++i)
+            if (LowerCase(doc.layers[i].name) == LowerCase(w[1])) {
+                TDxfEditor::TLayerChange ch = ed.LayerState(std::int32_t(i));
+                if (color > 0) ch.color = color;
+                if (!lt.empty()) ch.ltname = lt;
+                ed.SetLayer(std::int32_t(i), ch);
+                return true;
+            }
+        std::string ltname = lt;
+        if (ltname.empty()) {
+            ltname = "Continuous";
+            for (const TLineType& t : doc.linetype)
+                if (LowerCase(t.name) == "continuous") ltname = t.name;
+        }
+        if (ed.AddNewLayer(w[1], ltname, -3, color > 0 ? color : 7) != TDxfEditor::TTableResult::Ok)
+            throw TScriptError{"the drawing has no LAYER table"};
+        return true;
+    }
+    if (c == "set-layer") {
+        if (w.size() != 2) throw TScriptError{"set-layer NAME"};
+        bool known = false;
+        std::string name = w[1];
+        for (const TLayer& l : doc.layers)
+            if (LowerCase(l.name) == LowerCase(w[1])) known = true, name = l.name;
+        if (!known) throw TScriptError{"the drawing has no layer '" + w[1] + "'"};
+        NeedSelection(ed);
+        ed.SetLayerForObjects(name);
+        return true;
+    }
+    if (c == "set-color") {
+        auto v = Numbers(w, 1, 1);
+        if (v[0] != std::floor(v[0]) || v[0] < 0 || v[0] > 256)
+            throw TScriptError{"colours are 0 (by block) to 256 (by layer)"};
+        NeedSelection(ed);
+        ed.SetColorForObjects(std::int32_t(v[0]));
+        return true;
+    }
+    if (c == "set-linetype") {
+        if (w.size() != 2) throw TScriptError{"set-linetype NAME"};
+        const std::string name = LineTypeName(doc, w[1]);
+        NeedSelection(ed);
+        ed.SetLineTypeForObjects(name);
+        return true;
+    }
+    if (c == "set-lineweight") {
+        auto v = Numbers(w, 1, 1);
+        static const int codes[] = {-3, -2, -1, 0,  5,  9,   13,  15,  20,  25,  30,  35, 40,
+                                    50, 60, 70, 80, 90, 100, 106, 120, 140, 158, 200, 211};
+        if (std::find(std::begin(codes), std::end(codes), v[0]) == std::end(codes))
+            throw TScriptError{"line weights are -3, -2, -1 or 0 to 211 hundredths of a mm"};
+        if (doc.cadver <= 1009)
+            throw TScriptError{"this drawing's DXF version has no line weights"};
+        NeedSelection(ed);
+        ed.SetLeineWeightForObjects(std::int32_t(v[0]));
+        return true;
+    }
+    if (c == "set-text") {
+        const std::string_view text = Rest(rawline, 1);
+        std::vector<std::int32_t> texts;
+        for (const std::int32_t k : ed.Selection())
+            if (doc.polys[std::size_t(k)].istext) texts.push_back(k);
+        if (texts.size() != 1) throw TScriptError{"select exactly one text first"};
+        std::string t(text);
+        // "\n" in the script stands for a line break.
+        for (std::size_t i; (i = t.find("\\n")) != std::string::npos;)
+            t.replace(i, 2, "\n");
+        ed.ChangeText(texts.front(), t);
+        return true;
+    }
+    if (c == "layout") {
+        const std::string name(Rest(rawline, 1));
+        for (std::int32_t t = 0; t < ed.TabCount(); ++t)
+            if (LowerCase(ed.TabName(t)) == LowerCase(name)) {
+                ed.SwitchTab(t);
+                return true;
+            }
+        throw TScriptError{"the drawing has no layout '" + name + "'"};
+    }
+    if (c == "viewport") {
+        if (w.size() != 1 && w.size() != 5) throw TScriptError{"viewport [X Y WIDTH HEIGHT]"};
+        if (ed.currenttab == 0) throw TScriptError{"viewports go on a layout, not the model"};
+        if (w.size() == 5) {
+            auto v = Numbers(w, 1, 4);
+            if (!(v[2] > 0 && v[3] > 0)) throw TScriptError{"a viewport needs a size"};
+            ed.AddViewport(false, v.data());
+        } else {
+            ed.AddViewport(false);
+        }
+        return true;
+    }
+    return false;
 }
 
 /// Runs one script line; false when the operation refused its arguments.
@@ -171,7 +379,7 @@ bool RunLine(TDxfDocument& doc, TDxfEditor& ed, const std::vector<std::string>& 
             text.remove_suffix(1);
         return ok(ed.AddText({x, y, 0}, h, 0, text));
     }
-    (void)doc;
+    if (RunModifyLine(doc, ed, w, rawline)) return true;
     throw TScriptError{"unknown command '" + c + "'"};
 }
 

@@ -1,4 +1,5 @@
 #include "dxf/DXFMainUnit.h"
+#include "dxf/DxfEditUi.h"
 
 #include "common/MessageTable.h"
 #include "dxf/DxfToolsUi.h"
@@ -126,6 +127,7 @@ TDXFMainForm::TDXFMainForm(QWidget* parent) : QMainWindow(parent) {
         PictureChanged();
     });
     tools_ = new TDxfToolsUi(this);
+    editUi_ = new TDxfEditUi(this);
     SetDocument(TDxfDocument{});
 }
 

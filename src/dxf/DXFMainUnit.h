@@ -66,6 +66,10 @@ public:
 
     /// The drawing tools (mouse state machine, tool buttons, coordinate fields).
     TDxfToolsUi* tools() const { return tools_; }
+    /// The editing menus, dialogs, property boxes and files.
+    class TDxfEditUi* editUi() const {
+        return editUi_;
+    }
     /// After an edit of the document: objects from `firstNew` on were appended and the
     /// others kept (-1: anything changed). Only the new objects are painted then.
     void DocumentEdited(std::int32_t firstNew);
@@ -88,6 +92,7 @@ private:
     bool stale_ = true;
     bool donotdrawnow = false;
     TDxfToolsUi* tools_ = nullptr;
+    class TDxfEditUi* editUi_ = nullptr;
     class QVBoxLayout* column_ = nullptr;
     TDxfPaintBox* PaintBox1 = nullptr;
     QScrollBar* HorzScrollbar = nullptr;

@@ -395,6 +395,34 @@ QImage RenderDxfPlot(const TDxfDocument& doc, int width, int height, int tab, bo
     return img;
 }
 
+void PrintDxfTab(QPainter& p, int width, int height, int dpi, const TDxfDocument& doc, int tab,
+                 const TDxfPrintSettings& settings) {
+    if (width <= 0 || height <= 0 || dpi <= 0) return;
+    // Millimetres per inch as the page set-up has always counted them.
+    constexpr double mmPerInch = 25.39995;
+    const double px = dpi / mmPerInch;
+    const double s =
+        settings.mmperunit > 0 && std::isfinite(settings.mmperunit) ? settings.mmperunit : 1;
+    const double margin = std::isfinite(settings.margin) ? std::max(0.0, settings.margin) : 0;
+    const double xoff = std::isfinite(settings.xoffset) ? settings.xoffset : 0;
+    const double yoff = std::isfinite(settings.yoffset) ? settings.yoffset : 0;
+    TDxfPaintView v;
+    v.tab = tab;
+    v.dpi = dpi;
+    v.showweight = settings.showweight;
+    v.zoomedvalue = s * px * 100; // printer pixels per 100 drawing units
+    v.scrollx = -(xoff + margin) * px;
+    v.scrolly = (yoff + margin) * px;
+    const TDxfWalkIndex index(doc);
+    p.save();
+    const double m = margin * px;
+    p.setClipRect(QRectF(m, m, width - 2 * m, height - 2 * m));
+    // Paper is white: every tab prints with the model's colours (black foreground).
+    TPainterSink sink(p, v, width, height, true);
+    DrawTab(doc, tab, sink, &index);
+    p.restore();
+}
+
 int FindTab(const TDxfDocument& doc, const std::string& name) {
     const std::vector<std::string> names = TabNames(doc);
     const QString want = QString::fromStdString(name);

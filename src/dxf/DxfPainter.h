@@ -5,6 +5,8 @@
 
 #include <QImage>
 
+class QPainter;
+
 #include <string>
 
 /// How the drawing is placed on the picture: screen x = zoom * x / 100 - scrollx, screen y =
@@ -38,6 +40,19 @@ void ZoomAll(TDxfPaintView& view, const TDxfDocument& doc, int width, int height
 /// `orvantis-cli dxf-plot`: the picture after zoom all. Makes a QGuiApplication on the
 /// offscreen platform for the text when the process has none.
 QImage RenderDxfPlot(const TDxfDocument& doc, int width, int height, int tab, bool weights);
+
+/// How a tab is put on paper: the scale as millimetres for a drawing unit, the offset of the
+/// drawing's origin from the printable area's lower left corner, the page margin (mm).
+struct TDxfPrintSettings {
+    double mmperunit = 1;
+    double xoffset = 0, yoffset = 0, margin = 10;
+    bool showweight = false;
+};
+
+/// Prints tab `tab` on `painter`, whose device is a page of width x height pixels at `dpi`:
+/// clipped to the page less the margin, black on white, to scale.
+void PrintDxfTab(QPainter& painter, int width, int height, int dpi, const TDxfDocument& doc,
+                 int tab, const TDxfPrintSettings& settings);
 
 /// The index of the tab named `name` (case-insensitive), -1 when there is none.
 int FindTab(const TDxfDocument& doc, const std::string& name);

@@ -25,6 +25,28 @@ struct tundo {
     std::vector<taction> actions;
 };
 
+/// A similarity map of the plane (rotation or reflection, uniform scale, translation):
+/// (x, y) -> (a x + b y + tx, c x + d y + ty). Z values are left alone.
+struct TAffine2 {
+    double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+    static TAffine2 Translation(double dx, double dy);
+    /// About (cx, cy) by `degrees` counter-clockwise.
+    static TAffine2 Rotation(double cx, double cy, double degrees);
+    static TAffine2 Scaling(double cx, double cy, double factor);
+    /// Across the line through (x1, y1) and (x2, y2); identity when the points coincide.
+    static TAffine2 Mirror(double x1, double y1, double x2, double y2);
+    void Apply(double& x, double& y) const;
+    /// Directions and vectors: without translation.
+    void ApplyVector(double& x, double& y) const;
+    double Det() const { return a * d - b * c; }
+    bool Reflects() const { return Det() < 0; }
+    /// The length factor.
+    double Factor() const;
+    /// Rotation: the angle turned; reflection: twice the mirror line's angle (degrees).
+    double AngleDeg() const;
+    bool IsTranslation() const { return a == 1 && b == 0 && c == 0 && d == 1; }
+};
+
 /// Why a writer added nothing.
 enum class TEditResult { Ok, Degenerate, NotInThisVersion };
 
@@ -121,6 +143,100 @@ public:
     /// `offset` moves the dimension line away from the measured points.
     TEditResult AddDimension(TPt p, TPt q, TPt offset);
 
+    // Selection: flags of the parsed objects, carried over the parse that follows each
+    // change of the editor by the objects' new line positions.
+    /// The object belongs to the tab shown (model space, or the layout and its block).
+    bool InTab(std::int32_t k) const;
+    /// Selected objects of the tab shown, in file order.
+    std::vector<std::int32_t> Selection() const;
+    /// Every unlocked object of the tab shown.
+    void SelectAll();
+    /// Clears the selection of every object.
+    void SelectNone();
+    /// Selects the last object of the tab shown (the newest one added); false when none.
+    bool SelectLast();
+    /// Adds the object with this handle (of the tab shown) to the selection; false when none.
+    bool SelectHandle(std::uint64_t handle);
+
+    // Transformations of the selection. Each is one undo step (none when nothing changed);
+    // false when nothing is selected or nothing changed.
+    bool Loeschen();
+    bool MoveObjects(double dx, double dy);
+    /// The selection mapped by `m`, written in place. Objects whose plane is tilted from the
+    /// z axis are only ever translated; `skipped` counts the others left as they were.
+    bool TransformObjects(const TAffine2& m, std::int32_t* skipped = nullptr);
+    bool RotateObjects(double cx, double cy, double degrees);
+    bool ScaleObjects(double cx, double cy, double factor);
+    bool MirrorObjects(double x1, double y1, double x2, double y2);
+    /// Copies of the selection moved by (dx, dy), appended where new entities go.
+    bool CopyObjects(double dx, double dy);
+    /// COLUMNS x ROWS copies (the selection itself at column 0, row 0) at the spacings, the
+    /// grid turned by `degrees`; all copies are one insertion and one undo step.
+    bool MakeArray(std::int32_t columns, std::int32_t rows, double dx, double dy,
+                   double degrees = 0);
+    /// Drags point `pointnr` of object `k` to (x, y) by (dx, dy): the reshaping of an object
+    /// through its handles. False when the point has no value line or the drag is degenerate.
+    bool MovePoint(std::int32_t k, std::int32_t pointnr, double x, double y, double dx, double dy);
+
+    // Properties. Each is one undo step; false when nothing changed.
+    bool SetLayerForObjects(std::string_view layer);
+    /// 256 = by layer, 0 = by block.
+    bool SetColorForObjects(std::int32_t color);
+    bool SetLineTypeForObjects(std::string_view ltname);
+    /// Hundredths of a millimetre; -3 default, -2 by block, -1 by layer.
+    bool SetLeineWeightForObjects(std::int32_t weight);
+    /// The text of object k (UTF-8, '\n' between lines).
+    bool ChangeText(std::int32_t k, std::string_view text);
+
+    /// A name the LAYER or LTYPE table can hold: not empty, none of <>/\":;?*|= and no
+    /// control characters.
+    static bool ValidTableName(std::string_view name);
+    /// What the layer dialog changes of one layer.
+    struct TLayerChange {
+        std::int32_t color = 7; ///< 1 ... 255
+        bool visible = true;
+        bool frozen = false;
+        bool locked = false;
+        std::string ltname;
+        std::int32_t lineweight = -3;
+        bool plot = true;
+    };
+    TLayerChange LayerState(std::int32_t layer) const;
+    /// Writes the differences to the layer's record (missing lines are added); one step.
+    bool SetLayer(std::int32_t layer, const TLayerChange& change);
+    enum class TTableResult { Ok, BadName, Exists, NoTable, NoPattern };
+    TTableResult AddNewLayer(std::string_view name, std::string_view ltname, std::int32_t weight,
+                             std::int32_t color);
+    TTableResult AddLineStil(std::string_view name, std::string_view desc,
+                             const std::vector<double>& pattern);
+
+    // Files.
+    /// Writes the text to `name` (a temporary file beside it, then a rename): every line
+    /// not changed keeps its bytes. On success the drawing takes the name and is unchanged;
+    /// on failure name and changed flag stay as they were.
+    bool SaveFileUnder(const std::string& name);
+    /// Opens `name`; when it cannot be read the drawing shown keeps its text, name and undo
+    /// steps.
+    bool OpenFile(const std::string& name);
+
+    // Layouts and viewports.
+    /// The page viewports are sized for (millimetres), and the scale in mm per unit.
+    struct TPage {
+        double width = 210, height = 297, margin = 10;
+        double mmPerUnit = 1;
+    };
+    TPage page;
+    /// Number of tabs: the layouts, or model and "Layout1" without layout records.
+    std::int32_t TabCount() const;
+    std::string TabName(std::int32_t t) const;
+    /// Shows tab t; a paper-space tab without viewports gets its default ones. Those are undo
+    /// steps but do not mark the drawing changed: looking is not changing.
+    bool SwitchTab(std::int32_t t);
+    /// A viewport on the tab shown (the model extents in a frame filling the page); with
+    /// `first`, the layout's viewport 1 (the paper itself).
+    /// `frame` (centre x, y, width, height on paper), when given, places it instead.
+    void AddViewport(bool first = false, const double* frame = nullptr);
+
 private:
     bool Newer() const { return doc_.cadver > 1009; }
     /// The common head up to the subclass marker; the handle follows.
@@ -134,6 +250,22 @@ private:
                             int degree, bool closed);
     void TextLines(std::vector<std::string>& l, TPt p, double height, double angle,
                    std::string_view text);
+
+    /// Records the changes of one step against the text; see DxfModify.cpp.
+    friend class TStepWriter;
+    /// Pushes a step (when it has actions), parses again and selects the objects `selected`
+    /// (indexes; the step changed objects in place) again.
+    bool FinishStep(tundo&& step, const std::vector<std::int32_t>& selected,
+                    bool markChanged = true);
+    std::vector<std::int32_t> SelectedLines() const;
+    std::vector<std::int32_t> SelectedIndexes() const;
+    /// The lines of object k mapped by `m` (trimmed, new handles), for copies; empty when
+    /// the object cannot be mapped.
+    std::vector<std::string> MappedCopy(std::int32_t k, const TAffine2& m);
+    /// After InsertCode: selects the objects that stood at `lines` before it again.
+    void Reselect(const std::vector<std::int32_t>& lines);
+    /// Copies of the selection moved by each offset, as one insertion.
+    bool CopyOffsets(const std::vector<std::pair<double, double>>& offsets);
 
     TDxfDocument& doc_;
 };

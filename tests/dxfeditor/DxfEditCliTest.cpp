@@ -1,6 +1,7 @@
 // orvantis-cli dxf-edit: script errors stop with the line number and write nothing.
 
 #include "TestSupport.h"
+#include "dxf/DxfDocument.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,20 @@ const TScriptError scriptErrors[] = {
     {"MissingNumber", "\nline 0 0 1\n", "script.txt:2:"},
     {"CollinearArc", "arc 0 0 1 1 2 2\n", "script.txt:1:"},
     {"SplineInR12", "new 0\nspline 0 0 , 1 1 , 2 0\n", "script.txt:2:"},
+    {"MoveWithoutSelection", "line 0 0 1 1\nmove 1 1\n", "script.txt:2: nothing is selected"},
+    {"UnknownHandle", "line 0 0 1 1\nselect FFFF\n", "script.txt:2: no object with handle"},
+    {"BadHandle", "select 12G\n", "bad handle '12G'"},
+    {"ZeroScale", "line 0 0 1 1\nselect all\nscale 0 0 0\n", "script.txt:3:"},
+    {"MirrorOnAPoint", "line 0 0 1 1\nselect all\nmirror 1 1 1 1\n", "script.txt:3:"},
+    {"HugeArray", "line 0 0 1 1\nselect all\narray 200 200 1 1\n", "more than 10000"},
+    {"BadLayerName", "layer a:b\n", "script.txt:1: a layer name cannot hold"},
+    {"UnknownLayer", "line 0 0 1 1\nselect all\nset-layer Nope\n", "no layer 'Nope'"},
+    {"UnknownLineType", "line 0 0 1 1\nselect all\nset-linetype Nope\n", "no line type"},
+    {"WeightInR12", "new 0\nline 0 0 1 1\nselect all\nset-lineweight 35\n", "no line weights"},
+    {"BadWeight", "line 0 0 1 1\nselect all\nset-lineweight 33\n", "line weights are"},
+    {"TextWithoutText", "line 0 0 1 1\nselect all\nset-text x\n", "exactly one text"},
+    {"UnknownLayout", "layout Nope\n", "no layout 'Nope'"},
+    {"ViewportOnModel", "viewport\n", "viewports go on a layout"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, DxfEditCliErrors, testing::ValuesIn(scriptErrors),
@@ -86,6 +101,49 @@ TEST(DxfEditCli, TextKeepsItsSpacesAndNewStartsFromTheTemplate) {
     const std::string out = Slurp(dir.File("out.dxf"));
     EXPECT_NE(out.find("AC1009"), std::string::npos);
     EXPECT_NE(out.find("\n  1\r\ntwo  words\r\n"), std::string::npos);
+}
+
+TEST(DxfEditCli, ModifyCommandsChangeTheSelection) {
+    TTempDir dir;
+    const TRun r = Edit(dir, "new 0\n"
+                             "line 0 0 1 0\n"
+                             "circle 5 5 1\n"
+                             "select last\n"
+                             "move 1 2\n" // the circle only
+                             "select none\n"
+                             "select all\n"
+                             "copy 0 10\n" // both, one step
+                             "undo\n"      // a new parse: nothing selected
+                             "select all\n"
+                             "layer Teile 3\n"
+                             "set-layer teile\n"
+                             "set-color 1\n"
+                             "delete\n"
+                             "undo\n"
+                             "text 0 0 1 old\n"
+                             "select last\n"
+                             "set-text new words\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    TDxfDocument doc;
+    ASSERT_EQ(doc.openfilewithname(dir.File("out.dxf")), TDxfLoadResult::Ok);
+    ASSERT_EQ(doc.anzpoly, 3);
+    EXPECT_EQ(doc.polys[1].cx, 6);
+    EXPECT_EQ(doc.polys[1].cy, 7);
+    EXPECT_EQ(doc.polys[0].layer, "Teile");
+    EXPECT_EQ(doc.polys[1].colornr, 1);
+    EXPECT_EQ(doc.Details(2).textstr, "new words");
+}
+
+TEST(DxfEditCli, LayoutGetsItsViewport) {
+    TTempDir dir;
+    const TRun r = Edit(dir, "new 1\nline 0 0 10 10\nlayout layout\nviewport\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    TDxfDocument doc;
+    ASSERT_EQ(doc.openfilewithname(dir.File("out.dxf")), TDxfLoadResult::Ok);
+    int viewports = 0;
+    for (std::int32_t k = 0; k < doc.anzpoly; ++k)
+        viewports += doc.polys[std::size_t(k)].isviewport;
+    EXPECT_GE(viewports, 2); // the tab's own and the one asked for
 }
 
 } // namespace
