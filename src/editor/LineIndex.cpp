@@ -44,13 +44,19 @@ std::uint8_t Flags(const unsigned char* b, std::size_t n) {
 
 } // namespace
 
+void TLineIndex::JoinWorkers() {
+    for (std::thread& t : workers_)
+        if (t.joinable()) t.join();
+    workers_.clear();
+}
+
 void TLineIndex::Reset() {
-    if (worker_.joinable()) {
-        stop_ = true;
-        worker_.join();
-    }
+    stop_ = true;
+    JoinWorkers();
     stop_ = false;
-    done_ = 0;
+    finished_ = 0;
+    built_ = false;
+    unreadable_ = false;
     state_ = TState::Empty;
     base_ = {};
     flags_ = {};
@@ -59,26 +65,38 @@ void TLineIndex::Reset() {
     fenwick_ = {};
 }
 
-void TLineIndex::CountFile(const TSourceFile* file, std::int64_t size, std::uint32_t* base,
-                           std::uint8_t* flags, std::atomic<bool>* stop, std::atomic<int>* done) {
+void TLineIndex::CountFile(const TSourceFile* file, std::int64_t from, std::int64_t to) {
     constexpr std::int64_t page = TMemory::pagesize;
     constexpr std::int64_t chunk = 256 * page;
     std::vector<unsigned char> bytes(static_cast<std::size_t>(chunk));
-    for (std::int64_t at = 0; at < size; at += chunk) {
-        if (stop->load(std::memory_order_relaxed)) return;
-        const std::int64_t len = std::min(chunk, size - at);
+    for (std::int64_t at = from; at < to; at += chunk) {
+        if (stop_.load(std::memory_order_relaxed)) break;
+        const std::int64_t len = std::min(chunk, to - at);
         if (!file->Read(at, bytes.data(), len)) {
-            done->store(2, std::memory_order_release);
-            return;
+            unreadable_ = true;
+            break;
         }
         for (std::int64_t p = 0; p < len; p += page) {
             const std::size_t n = std::size_t(std::min(page, len - p));
             const std::int64_t i = (at + p) / page;
-            base[i] = std::uint32_t(CountEnds(bytes.data() + p, n));
-            flags[i] = Flags(bytes.data() + p, n);
+            base_[i] = std::uint32_t(CountEnds(bytes.data() + p, n));
+            flags_[i] = Flags(bytes.data() + p, n);
         }
     }
-    done->store(1, std::memory_order_release);
+    // The last part to finish sees every part's counts and builds the tree as the file has
+    // it, so that the window's thread only mends the pages changed meanwhile.
+    if (finished_.fetch_add(1, std::memory_order_acq_rel) + 1 == parts_) {
+        if (!unreadable_ && !stop_) {
+            const std::size_t pages = base_.size();
+            for (std::size_t i = 0; i < pages; ++i)
+                ends_[i] =
+                    base_[i] +
+                    ((flags_[i] & endsCR) && !(i + 1 < pages && (flags_[i + 1] & startsLF)) ? 1
+                                                                                            : 0);
+            Build();
+        }
+        built_.store(true, std::memory_order_release);
+    }
 }
 
 void TLineIndex::Start(const TMemory& mem, const TSourceFile* file) {
@@ -103,21 +121,42 @@ void TLineIndex::Start(const TMemory& mem, const TSourceFile* file) {
         if (mem.PageLoaded(i) || mem.PageUsed(i) != fileBytes) dirty_[i] = 1;
     }
     state_ = TState::Counting;
+    built_ = false;
+    finished_ = 0;
     const std::int64_t size = std::min(file->Size(), pages * TMemory::pagesize);
-    worker_ = std::thread(CountFile, file, size, base_.data(), flags_.data(), &stop_, &done_);
+    // The parts split at page boundaries: each page is written by one thread only.
+    const std::int64_t parts = std::clamp<std::int64_t>(std::thread::hardware_concurrency(), 1, 4);
+    const std::int64_t part = (pages + parts - 1) / parts * TMemory::pagesize;
+    parts_ = std::size_t((size + part - 1) / part);
+    for (std::int64_t from = 0; from < size; from += part)
+        workers_.emplace_back(&TLineIndex::CountFile, this, file, from,
+                              std::min(size, from + part));
 }
 
 void TLineIndex::TakeOver(const TMemory& mem) {
-    if (worker_.joinable()) worker_.join();
+    JoinWorkers();
     const std::int64_t pages = std::int64_t(base_.size());
-    const bool readAll = done_.load(std::memory_order_acquire) == 2;
-    for (std::int64_t i = 0; i < pages; ++i)
-        if (readAll || dirty_[i]) Recount(mem, i);
-    dirty_ = {};
-    for (std::int64_t i = 0; i < pages; ++i)
-        ends_[i] = PageEnds(mem, i);
-    Build();
     state_ = TState::Ready;
+    std::int64_t changed = 0;
+    for (std::int64_t i = 0; i < pages; ++i) {
+        // the file changed on disk: whatever the document can still read
+        if (unreadable_) dirty_[i] = 1;
+        if (dirty_[i]) {
+            Recount(mem, i);
+            ++changed;
+        }
+    }
+    if (changed * 8 > pages) {
+        // Many pages changed (a large deletion): mending each would walk the empty pages
+        // again and again.
+        for (std::int64_t i = 0; i < pages; ++i)
+            ends_[i] = PageEnds(mem, i);
+        Build();
+    } else {
+        for (std::int64_t i = 0; i < pages; ++i)
+            if (dirty_[i]) Mend(mem, i, i);
+    }
+    dirty_ = {};
 }
 
 void TLineIndex::Recount(const TMemory& mem, std::int64_t i) {
@@ -181,6 +220,10 @@ void TLineIndex::PagesChanged(const TMemory& mem, std::int64_t first, std::int64
     }
     for (std::int64_t i = first; i <= last; ++i)
         Recount(mem, i);
+    Mend(mem, first, last);
+}
+
+void TLineIndex::Mend(const TMemory& mem, std::int64_t first, std::int64_t last) {
     // The non-empty page before may end with a CR whose partner just changed.
     std::int64_t from = first;
     for (std::int64_t j = first - 1; j >= 0; --j) {
@@ -197,7 +240,7 @@ std::int64_t TLineIndex::LinesBefore(const TMemory& mem, const TSourceFile* file
                                      std::int64_t pos) {
     if (state_ == TState::Empty) Start(mem, file);
     if (state_ == TState::Counting) {
-        if (done_.load(std::memory_order_acquire) == 0) return notReady;
+        if (!built_.load(std::memory_order_acquire)) return notReady;
         TakeOver(mem);
     }
     pos = std::clamp<std::int64_t>(pos, 0, mem.size());
@@ -214,5 +257,5 @@ std::int64_t TLineIndex::LinesBefore(const TMemory& mem, const TSourceFile* file
 }
 
 void TLineIndex::Wait() {
-    if (worker_.joinable()) worker_.join();
+    JoinWorkers();
 }

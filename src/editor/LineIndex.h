@@ -12,6 +12,7 @@
 // Line ends are as the line cursor has them: CR LF, LF and a lone CR; a CR LF pair is one.
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <thread>
 #include <vector>
@@ -59,10 +60,13 @@ private:
     /// starts with LF.
     std::uint32_t PageEnds(const TMemory& mem, std::int64_t i) const;
     void SetPageEnds(std::int64_t i, std::uint32_t ends);
+    /// The tree after pages `first` … `last` were recounted.
+    void Mend(const TMemory& mem, std::int64_t first, std::int64_t last);
     std::int64_t Prefix(std::int64_t pages) const;
     void Build(); // the Fenwick tree from ends_
-    static void CountFile(const TSourceFile* file, std::int64_t size, std::uint32_t* base,
-                          std::uint8_t* flags, std::atomic<bool>* stop, std::atomic<int>* done);
+    /// Counts the file's bytes from..to (whole pages) on a thread of its own.
+    void CountFile(const TSourceFile* file, std::int64_t from, std::int64_t to);
+    void JoinWorkers();
 
     TState state_ = TState::Empty;
     std::vector<std::uint32_t> base_;
@@ -71,7 +75,10 @@ private:
     std::vector<std::uint32_t> ends_;
     std::vector<std::int64_t> fenwick_;
     std::int64_t fenwickTop_ = 1;
-    std::thread worker_;
+    std::vector<std::thread> workers_; ///< one per core, each on its part of the file
     std::atomic<bool> stop_{false};
-    std::atomic<int> done_{0}; ///< 1: counted, 2: the file could not be read
+    std::size_t parts_ = 0;                ///< workers started
+    std::atomic<std::size_t> finished_{0}; ///< workers done
+    std::atomic<bool> built_{false};       ///< the last one has built the tree
+    std::atomic<bool> unreadable_{false};  ///< the file no longer held its bytes
 };

@@ -168,6 +168,17 @@ TEST_F(LineIndexFileTest, CountedOnItsOwnThreadWithEditsDuringTheCount) {
     Check(200);
 }
 
+TEST_F(LineIndexFileTest, ALargeDeletionDuringTheCount) {
+    Open(3 * std::size_t(TLineIndex::syncBytes));
+    EXPECT_GE(doc.LineNumberAt(0), 0);
+    Delete(1000, std::int64_t(text.size()) - 5000); // most pages end up empty
+    Insert(500, "\r");
+    doc.WaitForLineNumbers();
+    Check(100);
+    Insert(999, "\n"); // after the CR left at the end of the first page
+    Check(100);
+}
+
 TEST_F(LineIndexFileTest, EditsAndUndoKeepTheLineNumbers) {
     Open(std::size_t(TLineIndex::syncBytes) + 40000);
     doc.LineNumberAt(0);
