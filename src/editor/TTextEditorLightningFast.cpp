@@ -164,7 +164,8 @@ void TTextEditorLF::SetInfoStatusBar(QStatusBar* bar) {
     poslabel = new QLabel(positiontext, bar);
     bar->addWidget(modelabel);
     bar->addWidget(poslabel, 1);
-    // The row above counts from the top of the screen; this one matches "Gehe zu Zeile".
+    // The position counts rows from the top of the screen; this field counts lines from the
+    // start of the document, as "Zur Zeilennummer springen" does.
     linelabel = new QLabel(bar);
     linelabel->setObjectName(QStringLiteral("documentLineLabel"));
     bar->addWidget(linelabel);
