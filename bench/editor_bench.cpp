@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <filesystem>
 #include <random>
 
@@ -30,6 +31,52 @@ void BM_Open1GBAndReadFirstWindow(benchmark::State& state) {
     state.counters["rss_growth_MB"] = double(growth) / MB;
 }
 BENCHMARK(BM_Open1GBAndReadFirstWindow)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Counting the lines of a 1 GB program for the caret's line number, from the open file
+// to the first answer (the count runs on a thread of its own; the program is in the page
+// cache, as after the open that precedes it).
+void BM_LineIndex1GB(benchmark::State& state) {
+    const std::string path = benchfiles::ProgramText(GB);
+    std::int64_t lines = 0;
+    double takeover = 0;
+    for (auto _ : state) {
+        TEditBuffer doc;
+        if (doc.OpenFileWithName(path) != TFileResult::Ok) state.SkipWithError("cannot open");
+        doc.LineNumberAt(0);
+        doc.WaitForLineNumbers();
+        // the first answer after the count takes it over on the window's thread: one
+        // keystroke's status update pays for it
+        // (thread CPU time: on a shared machine the wall clock also counts other processes)
+        timespec a{}, b{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
+        lines = doc.LineNumberAt(doc.size());
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
+        takeover = std::max(takeover, double(b.tv_sec - a.tv_sec) * 1e3 +
+                                          double(b.tv_nsec - a.tv_nsec) / 1e6);
+        if (lines <= 0) state.SkipWithError("no line number");
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * GB);
+    state.counters["lines"] = double(lines);
+    state.counters["takeover_ms"] = takeover;
+}
+BENCHMARK(BM_LineIndex1GB)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->MeasureProcessCPUTime() // the counting threads, not only this one
+    ->UseRealTime();
+
+// The count of one 4 KiB page, the unit an edit recounts.
+void BM_CountLineEndsOfAPage(benchmark::State& state) {
+    std::string page;
+    while (page.size() < 4096)
+        page += "N" + std::to_string(page.size()) + " G1 X12.5 Y-3.25\r\n";
+    page.resize(4096);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(TLineIndex::CountEnds(
+            reinterpret_cast<const unsigned char*>(page.data()), page.size()));
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * 4096);
+}
+BENCHMARK(BM_CountLineEndsOfAPage);
 
 // Walking every line of the one-million-block program with FirstLine/NextLine.
 void BM_WalkAllLines(benchmark::State& state) {

@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMainWindow>
+#include <QStatusBar>
 
 #include <benchmark/benchmark.h>
 
@@ -44,8 +46,37 @@ void BM_TypedCharacterToRepaintedScreen(benchmark::State& state) {
     }
 }
 
+// The same with the status bar the window gives the editor: its field with the caret's line
+// counted from the start of the document is updated for every key.
+void BM_TypedCharacterWithDocumentLine(benchmark::State& state) {
+    QMainWindow window;
+    auto* ed = new TTextEditorLF(&window);
+    window.setCentralWidget(ed);
+    ed->SetInfoStatusBar(window.statusBar());
+    window.resize(1000, 700);
+    window.show();
+    if (!ed->OpenFileWithName(QString::fromStdString(ProgramPath())))
+        state.SkipWithError("cannot open the program");
+    ed->buffer().curx = ed->buffer().markx = ed->buffer().posy = ed->buffer().size() / 2;
+    ed->buffer().LineNumberAt(0);
+    ed->buffer().WaitForLineNumbers();
+    ed->RepaintAll();
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    for (auto _ : state) {
+        QApplication::sendEvent(ed, &key);
+        ed->viewport()->repaint();
+    }
+    if (!ed->documentLineText().endsWith(
+            QString::number(ed->buffer().LineNumberAt(ed->buffer().curx))))
+        state.SkipWithError("the line field is behind");
+}
+
 BENCHMARK(BM_OpenAndPaintFirstScreen)->Unit(benchmark::kMillisecond)->Repetitions(5)->UseRealTime();
 BENCHMARK(BM_TypedCharacterToRepaintedScreen)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->UseRealTime();
+BENCHMARK(BM_TypedCharacterWithDocumentLine)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(5)
     ->UseRealTime();

@@ -11,6 +11,7 @@
 #include "app/QtTranslations.h"
 #include "app/QtUserDialogs.h"
 #include "app/RunController.h"
+#include "app/RunLimitsForm.h"
 #include "app/SettingsFolder.h"
 #include "app/SubprogramFolderForm.h"
 #include "app/WindowOptions.h"
@@ -97,6 +98,7 @@ TMainform::TMainform(const QString& settingsFolder, QWidget* parent)
     nummerBlocksForm = new TNummerBlocksForm(this);
     OptionenForm = new TOptionenForm(this);
     subprogramFolderForm = new TSubprogramFolderForm(this);
+    runLimitsForm = new TRunLimitsForm(this);
     ShowVariablesForm = new TShowVariablesForm(this);
     AusdruckberechnenForm = new TAusdruckberechnenForm(
         run->interpreter().evaluator(), [this] { return CommentBrackets(); }, this);
@@ -169,6 +171,9 @@ TMainform::TMainform(const QString& settingsFolder, QWidget* parent)
     subprogramStorage_ = std::make_unique<TFormStorage>(
         subprogramFolderForm, QStringLiteral("SubprogramFolderForm"),
         OptionStoredProperties(interpreterOptions, {InterpreterOptionSubprogramFolder}));
+    runLimitsStorage_ =
+        std::make_unique<TFormStorage>(runLimitsForm, QStringLiteral("RunLimitsForm"),
+                                       QStringList{"MaxBlocksEd.Value", "SpeicherEd.Value"});
     resize(1200, 800);
     UpdateEditActions();
     nosavenow = false;
@@ -535,6 +540,11 @@ void TMainform::CreateMenus() {
                 if (subprogramFolderForm->exec() != QDialog::Accepted)
                     subprogramFolderForm->setFolder(before);
             });
+    connect(AddItem(optionen, "GrenzenderBerechnung1", QStringLiteral("Grenzen der Berechnung...")),
+            &QAction::triggered, this, [this] {
+                const TWindowRunLimits before = runLimitsForm->limits();
+                if (runLimitsForm->exec() != QDialog::Accepted) runLimitsForm->setLimits(before);
+            });
     connect(AddItem(optionen, "Ansichteinstellungen1", QStringLiteral("Ansichteinstellungen....")),
             &QAction::triggered, this, [this] {
                 OptionenForm->exec();
@@ -813,6 +823,7 @@ void TMainform::RestoreStoredProperties() {
     storage_->Restore(settings);
     optionenStorage_->Restore(settings);
     subprogramStorage_->Restore(settings);
+    runLimitsStorage_->Restore(settings);
     ApplyViewOptions();
     memo1->insertuppercase = OptionChecked(*this, windowOptions, &TWindowOptions::upperCase);
 }
@@ -822,6 +833,7 @@ void TMainform::SaveStoredProperties() {
     storage_->Save(settings);
     optionenStorage_->Save(settings);
     subprogramStorage_->Save(settings);
+    runLimitsStorage_->Save(settings);
     settings.sync();
 }
 
@@ -857,6 +869,9 @@ void TMainform::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    // A run holds the event loop inside its own (a paused one waits for events for good):
+    // it must end, or the process would stay on without a window.
+    run->EndForClose();
     SaveOptions();
     SaveStoredProperties();
     event->accept();
@@ -912,6 +927,10 @@ void TMainform::SetCaption(const QString& path, bool isChanged) {
 
 TInterpreterOptions TMainform::RunOptions() const {
     return CurrentOptions();
+}
+
+TWindowRunLimits TMainform::RunLimits() const {
+    return runLimitsForm->limits();
 }
 
 void TMainform::ShowFileCaption(const QString& path, bool isChanged) {

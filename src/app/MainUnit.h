@@ -36,6 +36,7 @@ class TOptionenForm;
 class TShowVariablesForm;
 class TAusdruckberechnenForm;
 class TSubprogramFolderForm;
+class TRunLimitsForm;
 class TQtUserDialogs;
 class TTextEditorLF;
 class TTranslateForm;
@@ -72,6 +73,7 @@ public:
     TNummerBlocksForm* nummerBlocksForm = nullptr;
     TOptionenForm* OptionenForm = nullptr; ///< view colours and editor font size
     TSubprogramFolderForm* subprogramFolderForm = nullptr;
+    TRunLimitsForm* runLimitsForm = nullptr; ///< "Grenzen der Berechnung"
     TShowVariablesForm* ShowVariablesForm = nullptr;
     TAusdruckberechnenForm* AusdruckberechnenForm = nullptr;
     /// After the view settings dialog: colours to the view, font size to the editor.
@@ -145,6 +147,7 @@ protected:
 private:
     // TRunWindow
     TInterpreterOptions RunOptions() const override;
+    TWindowRunLimits RunLimits() const override;
     void ShowFileCaption(const QString& path, bool changed) override;
     void ShowOwnCaption() override;
     bool ShowSubprograms() const override;
@@ -172,6 +175,7 @@ private:
     std::unique_ptr<TFormStorage> storage_;
     std::unique_ptr<TFormStorage> optionenStorage_;
     std::unique_ptr<TFormStorage> subprogramStorage_;
+    std::unique_ptr<TFormStorage> runLimitsStorage_;
     QMenu* bearbeiten_ = nullptr;
     std::vector<QAction*> editActions_;
     QLabel* pointerLabel_ = nullptr; ///< program point under the mouse in the view

@@ -15,6 +15,8 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include <algorithm>
+
 TRunController::TRunController(QMainWindow& window, TRunWindow& host)
     : QObject(&window), window_(window), host_(host) {
     setObjectName(QStringLiteral("runController"));
@@ -80,8 +82,13 @@ void TRunController::CalcBtnClick() {
     if (interp->inrender()) return;
     control().verzoeg = verzoeg->value();
     // A run (an endless loop, a block of a billion holes) stops before it could fill the
-    // machine's memory; what it made stays and is drawn.
-    interp->limits.maxRecords = DefaultRecordLimit();
+    // machine's memory; what it made stays and is drawn. A large list grows in place, so
+    // its memory is what its records use.
+    const TWindowRunLimits limits = host_.RunLimits();
+    interp->limits.maxBlocks = std::max<std::uint64_t>(1, limits.maxBlocks);
+    interp->limits.maxRecords =
+        std::max<std::uint64_t>(1, limits.memoryBytes / sizeof(TBackplotLine));
+    memoryBudget_ = limits.memoryBytes;
     lastrun = interp->CalcBtnClick(memo1->buffer());
 }
 
@@ -92,6 +99,14 @@ void TRunController::EditorChanged(bool autoRefresh) {
     }
     // The timer fires after the ended run has returned, so it may be started during one.
     if (autoRefresh) Timer2->start();
+}
+
+void TRunController::EndForClose() {
+    for (QTimer* t : {Timer2, Timer5, Timer6, Timer7, Timer8})
+        t->stop();
+    if (!interp->inrender()) return;
+    control().pause = false;
+    control().breakprogram = true;
 }
 
 void TRunController::DarstellungAktuallisieren() {
@@ -301,9 +316,18 @@ void TRunController::RunFinished(const TRunResult& result) {
                                          15000);
     else if (result.end == TRunEnd::RecordLimit)
         window_.statusBar()->showMessage(
-            TrText("Berechnung abgebrochen in Zeile %1: mehr als %2 Datensätze")
+            TrText("Berechnung abgebrochen in Zeile %1: mehr als %2 Datensätze "
+                   "(Speichergrenze %3 MB, Optionen → Grenzen der Berechnung)")
                 .arg(result.failedLine + 1)
-                .arg(interp->limits.maxRecords),
+                .arg(interp->limits.maxRecords)
+                .arg(memoryBudget_ >> 20),
+            15000);
+    else if (result.end == TRunEnd::BlockLimit)
+        window_.statusBar()->showMessage(
+            TrText("Berechnung abgebrochen in Zeile %1: mehr als %2 Blöcke "
+                   "(Optionen → Grenzen der Berechnung)")
+                .arg(result.failedLine + 1)
+                .arg(interp->limits.maxBlocks),
             15000);
 }
 

@@ -3,6 +3,7 @@
 // and animation state with its timers, and shows the subprogram files a run opens. The main
 // window wires its buttons and menus to it.
 
+#include "app/RunLimitsForm.h"
 #include "common/DynaArray.h"
 #include "gcode/BackplotLine.h"
 #include "gcode/Interpreter.h"
@@ -25,6 +26,8 @@ class TRunWindow {
 public:
     /// The options of the next run, as the menus set them.
     virtual TInterpreterOptions RunOptions() const = 0;
+    /// How far the next run may go, as the settings say.
+    virtual TWindowRunLimits RunLimits() const = 0;
     /// The caption names `path` (a subprogram file while it runs).
     virtual void ShowFileCaption(const QString& path, bool changed) = 0;
     /// The caption names the window's own file again.
@@ -81,6 +84,10 @@ public:
     void PlotAbDemCursor();
     void AuswahlPlotten();
 
+    /// The window closes: a run in progress ends (a paused one too) and nothing starts a
+    /// new one, so that the event loop the run holds can return.
+    void EndForClose();
+
 private:
     // TInterpreterHost
     TInterpreterOptions Options() override { return host_.RunOptions(); }
@@ -118,6 +125,7 @@ private:
     bool auswahlDeferred_ = false; ///< the selection plot comes from its timer
     std::uint64_t lastEvents_ = 0;
     std::uint32_t blocksSinceClock_ = 0;
+    std::uint64_t memoryBudget_ = 0; ///< of the run in progress or the last one, in bytes
     /// The subprogram files a run has open, innermost last, with the editor that shows
     /// each (null when "Zeige gelandene Unterprogramme im Editor" was off at its opening).
     struct TShownSubprogram {

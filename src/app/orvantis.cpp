@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QLocale>
+#include <QSessionManager>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -15,6 +16,12 @@ int main(int argc, char** argv) {
     TMainform mainform;
     const QStringList args = QApplication::arguments();
     if (args.size() > 1) mainform.startfile = args.at(1);
+    // The end of the session closes the window as the user would: the unsaved-changes
+    // question, then a run in progress ends, so that the event loop it holds returns.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &mainform,
+                     [&mainform](QSessionManager& manager) {
+                         if (mainform.isVisible() && !mainform.close()) manager.cancel();
+                     });
     mainform.show();
     return app.exec();
 }

@@ -30,8 +30,22 @@ unsigned char* AddByte(unsigned char* block, std::int64_t len, unsigned char b, 
 
 } // namespace
 
-TEditBuffer::TEditBuffer() : mem(std::make_unique<TMemory>(0, true, nullptr)) {
+TEditBuffer::TEditBuffer() {
+    AttachMemory(std::make_unique<TMemory>(0, true, nullptr));
+}
+
+void TEditBuffer::AttachMemory(std::unique_ptr<TMemory> memory) {
+    lineIndex_.Reset(); // before the old file may go
+    mem = std::move(memory);
+    mem->onPagesChanged = [this](std::int64_t first, std::int64_t last) {
+        lineIndex_.PagesChanged(*mem, first, last);
+    };
     cursor.Attach(mem.get());
+}
+
+std::int64_t TEditBuffer::LineNumberAt(std::int64_t pos) {
+    const std::int64_t before = lineIndex_.LinesBefore(*mem, f.get(), pos);
+    return before == TLineIndex::notReady ? 0 : before + 1;
 }
 
 TEditBuffer::~TEditBuffer() {
@@ -55,9 +69,9 @@ void TEditBuffer::SetChanged() {
 
 void TEditBuffer::NewItNow() {
     lineendknown_ = false;
+    lineIndex_.Reset(); // it may read the file
     f.reset();
-    mem = std::make_unique<TMemory>(0, true, nullptr);
-    cursor.Attach(mem.get());
+    AttachMemory(std::make_unique<TMemory>(0, true, nullptr));
     if (!donotclearundo) {
         curx = markx = posx = posy = 0;
         for (std::size_t i = 0; i < undos.count(); ++i)
@@ -83,8 +97,7 @@ TFileResult TEditBuffer::OpenFileWithName(const std::string& sfn) {
     TFileResult result = TFileResult::Ok;
     if (file->Open(sfn)) {
         f = std::move(file);
-        mem = std::make_unique<TMemory>(f->Size(), false, f.get());
-        cursor.Attach(mem.get());
+        AttachMemory(std::make_unique<TMemory>(f->Size(), false, f.get()));
         lineendknown_ = false;
         SetUnChanged();
     } else {

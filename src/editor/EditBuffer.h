@@ -9,6 +9,7 @@
 
 #include "common/DynaArray.h"
 #include "editor/LineCursor.h"
+#include "editor/LineIndex.h"
 #include "editor/Memory.h"
 #include "editor/SourceFile.h"
 
@@ -139,6 +140,13 @@ public:
     /// line ends it came with.
     const std::string& LineEnd() const;
 
+    /// The 1-based number of the line byte `pos` lies on, counted from the start of the
+    /// document; 0 while a large document is still being counted (the first call starts
+    /// the count on a thread of its own).
+    std::int64_t LineNumberAt(std::int64_t pos);
+    /// Waits for a count started by LineNumberAt (tests, benchmarks).
+    void WaitForLineNumbers() { lineIndex_.Wait(); }
+
     void MarkLine();
     /// Replaces the current line and its end by `s` followed by LineEnd().
     bool ReplaceLine(const std::string& s);
@@ -153,6 +161,8 @@ private:
     void StepThroughGroup(bool back);
     /// A change at `pos` may have changed the first line end.
     void ForgetLineEnd(std::int64_t pos);
+    /// Makes `mem` the document from now on.
+    void AttachMemory(std::unique_ptr<TMemory> memory);
 
     std::unique_ptr<TSourceFile> f;
     std::unique_ptr<TMemory> mem;
@@ -172,4 +182,7 @@ private:
 
     TEditView noview_;
     TEditView* view_ = &noview_;
+    // Last: destroyed first, so that a count still reading the file has stopped before the
+    // file is closed.
+    TLineIndex lineIndex_;
 };

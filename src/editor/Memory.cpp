@@ -47,6 +47,13 @@ void TMemory::AddUsed(std::int64_t i, std::int64_t delta) {
         fenwick_[j] += delta;
 }
 
+std::int64_t TMemory::PageStart(std::int64_t i) const {
+    std::int64_t sum = 0;
+    for (std::int64_t j = std::clamp<std::int64_t>(i, 0, numbufs()); j > 0; j -= j & -j)
+        sum += fenwick_[j];
+    return sum;
+}
+
 std::int64_t TMemory::Locate(std::int64_t pos, std::int64_t& start) const {
     if (pos < 0 || pos >= size_) return -1;
     const std::int64_t n = numbufs();
@@ -143,6 +150,7 @@ bool TMemory::setdata(std::int64_t pos, std::int64_t len, const void* poi) {
     auto* in = static_cast<const unsigned char*>(poi);
     std::int64_t off = pos - start;
     remaining = len;
+    std::int64_t last = first;
     for (std::int64_t i = first; remaining > 0; ++i) {
         Page& p = buf[i];
         if (p.used == 0) continue;
@@ -151,8 +159,10 @@ bool TMemory::setdata(std::int64_t pos, std::int64_t len, const void* poi) {
         in += k;
         remaining -= k;
         off = 0;
+        last = i;
     }
     ++version_;
+    if (onPagesChanged) onPagesChanged(first, last);
     return true;
 }
 
@@ -176,6 +186,7 @@ bool TMemory::insertdata(std::int64_t pos, std::int64_t len, const void* poi) {
     AddUsed(i, len);
     size_ += len;
     ++version_;
+    if (onPagesChanged) onPagesChanged(i, i);
     return true;
 }
 
@@ -198,6 +209,7 @@ bool TMemory::deletedata(std::int64_t pos, std::int64_t len) {
     }
     off = pos - start;
     remaining = len;
+    std::int64_t last = first;
     for (std::int64_t i = first; remaining > 0; ++i) {
         Page& p = buf[i];
         if (p.used == 0) continue;
@@ -208,8 +220,10 @@ bool TMemory::deletedata(std::int64_t pos, std::int64_t len) {
         AddUsed(i, -k);
         remaining -= k;
         off = 0;
+        last = i;
     }
     size_ -= len;
     ++version_;
+    if (onPagesChanged) onPagesChanged(first, last);
     return true;
 }

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -54,6 +55,14 @@ public:
     std::int64_t PageAllocated(std::int64_t i) const { return buf[i].allocated; }
     /// Bytes held in page blocks (what the document costs in memory beyond the page table).
     std::int64_t LoadedBytes() const { return loadedbytes_; }
+    /// The page holding byte `pos` and the page's first byte in `start`; -1 when pos >= size.
+    std::int64_t PageOf(std::int64_t pos, std::int64_t& start) const { return Locate(pos, start); }
+    /// Offset of page i's first byte.
+    std::int64_t PageStart(std::int64_t i) const;
+
+    /// Called after every change with the first and last page it touched (for indexes
+    /// kept beside the document).
+    std::function<void(std::int64_t first, std::int64_t last)> onPagesChanged;
 
 private:
     struct Page {

@@ -167,6 +167,14 @@ void TTextEditorLF::SetInfoStatusBar(QStatusBar* bar) {
     poslabel = new QLabel(positiontext, bar);
     bar->addWidget(modelabel);
     bar->addWidget(poslabel, 1);
+    // The position counts rows from the top of the screen; this field counts lines from the
+    // start of the document, as "Zur Zeilennummer springen" does.
+    linelabel = new QLabel(bar);
+    linelabel->setObjectName(QStringLiteral("documentLineLabel"));
+    bar->addWidget(linelabel);
+    linecountpoll.setSingleShot(true);
+    linecountpoll.setInterval(100);
+    connect(&linecountpoll, &QTimer::timeout, this, &TTextEditorLF::UpdateStatus);
 }
 
 void TTextEditorLF::UpdateStatus() {
@@ -176,6 +184,17 @@ void TTextEditorLF::UpdateStatus() {
                    QStringLiteral("%1").arg(doc.curx, 4, 16, QLatin1Char('0')).toUpper();
     if (poslabel) poslabel->setText(positiontext);
     if (modelabel) modelabel->setText(modetext);
+    if (linelabel) {
+        // Only a window with a status bar asks: a document read by a run is never counted.
+        const std::int64_t line = doc.LineNumberAt(doc.curx);
+        if (line > 0) {
+            linetext = QStringLiteral("Zeile ab Dateianfang: %1").arg(line);
+        } else {
+            linetext = QStringLiteral("Zeile ab Dateianfang: wird gezählt ...");
+            linecountpoll.start();
+        }
+        linelabel->setText(linetext);
+    }
     emit StatusChanged();
 }
 

@@ -123,6 +123,8 @@ public:
     QRect caretRect() const;
     QString modeText() const { return modetext; }
     QString positionText() const { return positiontext; }
+    /// The caret's line counted from the start of the document, as the status bar shows it.
+    QString documentLineText() const { return linetext; }
     QMenu* contextMenu() const { return popupmenu1; }
     /// Lays out and draws into the off-screen image now.
     void Paint();
@@ -233,6 +235,9 @@ private:
     QStatusBar* infostatusbar = nullptr;
     QLabel* modelabel = nullptr;
     QLabel* poslabel = nullptr;
+    QLabel* linelabel = nullptr;
+    QString linetext;
+    QTimer linecountpoll; ///< asks again while a large document is still being counted
 
     QMenu* popupmenu1 = nullptr;
     QAction* cutitem = nullptr;

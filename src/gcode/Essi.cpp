@@ -43,6 +43,7 @@ void TInterpreter::RunEssi() {
         }
         if (!active_->NextLine()) break;
         if (result_.blocks >= limits.maxBlocks) {
+            result_.failedLine = active_->alinenr(); // the block that would run: in the loop
             Stop(TRunEnd::BlockLimit);
             break;
         }

@@ -125,6 +125,7 @@ void TInterpreter::RunBlocks() {
         }
         if (!active_->NextLine()) break; // end of the text (or it could not be read)
         if (result_.blocks >= limits.maxBlocks) {
+            result_.failedLine = active_->alinenr(); // the block that would run: in the loop
             Stop(TRunEnd::BlockLimit);
             break;
         }

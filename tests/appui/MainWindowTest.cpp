@@ -3,6 +3,7 @@
 #include "app/FileBrowserTab.h"
 #include "app/HelpFile.h"
 #include "app/MainUnit.h"
+#include "app/RunLimitsForm.h"
 #include "app/SubprogramFolderForm.h"
 #include "backplot/BackplotRenderer.h"
 #include "backplot/BackplotView.h"
@@ -542,6 +543,139 @@ private slots:
         QCOMPARE(int(form->run->lastrun.end), int(TRunEnd::Failed));
         QVERIFY(
             form->statusBar()->currentMessage().startsWith("Berechnung abgebrochen in Zeile 2:"));
+    }
+
+    // An endless loop stops at either limit of "Grenzen der Berechnung" with its line and
+    // reason; what it made so far stays and is drawn.
+    void anEndlessLoopStopsAtTheRunLimits_data() {
+        QTest::addColumn<double>("maxBlocks");
+        QTest::addColumn<double>("memoryMiB");
+        QTest::addColumn<int>("end");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<qsizetype>("records");
+        // blocks: line 1 once, then lines 2, 3, 4 per turn; 1000 blocks end after line 4,
+        // and the block that would run next is the loop's WHILE
+        QTest::newRow("block count")
+            << 1000.0 << 4096.0 << int(TRunEnd::BlockLimit)
+            << QStringLiteral("Berechnung abgebrochen in Zeile 2: mehr als 1000 Blöcke")
+            << qsizetype(7 + 333);
+        // one record per turn (line 3), 1 MiB of records
+        QTest::newRow("memory budget")
+            << 1e9 << 1.0 << int(TRunEnd::RecordLimit)
+            << QStringLiteral("Berechnung abgebrochen in Zeile 3: mehr als %1 Datensätze")
+                   .arg((1 << 20) / sizeof(TBackplotLine))
+            << qsizetype((1 << 20) / sizeof(TBackplotLine));
+    }
+    void anEndlessLoopStopsAtTheRunLimits() {
+        QFETCH(double, maxBlocks);
+        QFETCH(double, memoryMiB);
+        QFETCH(int, end);
+        QFETCH(QString, message);
+        QFETCH(qsizetype, records);
+        form->findChild<QDoubleSpinBox*>("MaxBlocksEd")->setValue(maxBlocks);
+        form->findChild<QDoubleSpinBox*>("SpeicherEd")->setValue(memoryMiB);
+        form->memo1->buffer().insertText(
+            std::string("#1=0\r\nWHILE [#1 LT 1] DO1\r\nG0 X1\r\nEND1\r\nM30\r\n"));
+        form->run->Timer2->stop();
+        form->CalcBtnClick();
+        QCOMPARE(int(form->run->lastrun.end), end);
+        QVERIFY2(form->statusBar()->currentMessage().startsWith(message),
+                 qPrintable(form->statusBar()->currentMessage()));
+        QCOMPARE(qsizetype(form->lines().count()), records);
+        TBackplotView* v = form->PaintBox1;
+        TRenderOptions o = v->options;
+        o.diametermode = v->view.diametermode;
+        QImage repainted;
+        PaintBackplot(repainted, form->lines(), BuildViewMatrix(v->view, v->width(), v->height()),
+                      o);
+        QVERIFY(v->picture() == repainted);
+    }
+
+    void runLimitsAreStoredAndDefaultToHalfTheMemory() {
+        auto* blocks = form->findChild<QDoubleSpinBox*>("MaxBlocksEd");
+        auto* memory = form->findChild<QDoubleSpinBox*>("SpeicherEd");
+        QCOMPARE(blocks->value(), 1e8); // as the command-line tool
+        QCOMPARE(memory->value(), double(TRunLimitsForm::DefaultMemoryMiB()));
+        QVERIFY(form->action("GrenzenderBerechnung1"));
+        blocks->setValue(12345);
+        memory->setValue(321);
+        Restart();
+        QCOMPARE(form->findChild<QDoubleSpinBox*>("MaxBlocksEd")->value(), 12345.0);
+        QCOMPARE(form->findChild<QDoubleSpinBox*>("SpeicherEd")->value(), 321.0);
+        form->run->Timer2->stop();
+        form->CalcBtnClick();
+        QCOMPARE(form->run->interpreter().limits.maxBlocks, std::uint64_t(12345));
+        QCOMPARE(form->run->interpreter().limits.maxRecords,
+                 std::uint64_t(321) * (1 << 20) / sizeof(TBackplotLine));
+    }
+
+    // The status bar counts the caret's line from the start of the document, so that it
+    // matches "Zur Zeilennummer springen"; a large file is counted in the background.
+    void statusBarShowsTheLineFromTheStartOfTheDocument() {
+        auto* label = form->statusBar()->findChild<QLabel*>("documentLineLabel");
+        QVERIFY(label);
+        form->memo1->buffer().insertText(std::string("G1 X1\r\nG1 X2\r\nG1"));
+        form->memo1->buffer().curx = form->memo1->buffer().size();
+        form->memo1->RepaintAll();
+        QCOMPARE(label->text(), QStringLiteral("Zeile ab Dateianfang: 3"));
+        std::string big;
+        while (big.size() < 3u << 20)
+            big += "G1 X" + std::to_string(big.size() % 1000) + "\n";
+        WriteFile(dir->File("big.nc"), big);
+        QVERIFY(form->OpenFileWithName(File("big.nc")));
+        QVERIFY(form->GotoLineNumber(120000, false));
+        QTRY_COMPARE_WITH_TIMEOUT(label->text(), QStringLiteral("Zeile ab Dateianfang: 120000"),
+                                  10000);
+    }
+
+    // Closing the window asks about unsaved changes, then ends the run that holds the event
+    // loop, whether it is paused or in an endless loop: the event loop the window ran in
+    // (the application's) ends within a second.
+    void closingDuringARunEndsTheEventLoop_data() {
+        QTest::addColumn<bool>("paused");
+        QTest::newRow("paused run") << true;
+        QTest::newRow("running endless loop") << false;
+    }
+    void closingDuringARunEndsTheEventLoop() {
+        QFETCH(bool, paused);
+        form->memo1->buffer().insertText(
+            std::string("#1=0\r\nWHILE [#1 LT 1] DO1\r\nG0 X1\r\nEND1\r\nM30\r\n"));
+        form->run->Timer2->stop();
+        QVERIFY(form->changed);
+        answer = QMessageBox::No;
+        QEventLoop loop;
+        QElapsedTimer sinceClose;
+        bool closed = false, timedOut = false;
+        QTimer::singleShot(0, &loop, [this] { form->CalcBtnClick(); });
+        auto* poll = new QTimer(&loop);
+        connect(poll, &QTimer::timeout, &loop, [&] {
+            if (closed || !form->run->inrender() || form->lines().count() < 1000) return;
+            if (paused && !form->run->control().pause) {
+                form->run->PauseClick();
+                return; // the next tick comes from the paused run's wait
+            }
+            closed = true;
+            sinceClose.start();
+            form->action("Beenden1")->trigger();
+            // as the application does when its last window has closed
+            loop.quit();
+        });
+        poll->start(5);
+        QTimer::singleShot(20000, &loop, [&] { // a hang fails the test instead of blocking it
+            timedOut = true;
+            form->run->control().pause = false;
+            form->run->control().breakprogram = true;
+            loop.quit();
+        });
+        loop.exec();
+        QVERIFY(!timedOut);
+        QVERIFY(closed);
+        QVERIFY2(sinceClose.elapsed() < 1000, qPrintable(QString::number(sinceClose.elapsed())));
+        QCOMPARE(questions.size(), std::size_t(1));
+        QVERIFY(!form->isVisible());
+        QVERIFY(!form->run->inrender());
+        QCOMPARE(int(form->run->lastrun.end), int(TRunEnd::Stopped));
+        QVERIFY(!form->run->Timer2->isActive());
     }
 
     void aSubprogramFileRunsUnseenWithoutTheOption() {

@@ -335,6 +335,15 @@ TEST(RunControl, BlockAndRecordLimits) {
     EXPECT_EQ(run.result.end, TRunEnd::BlockLimit);
     EXPECT_EQ(run.result.blocks, 2u);
     EXPECT_EQ(run.Records().size(), 2u);
+    EXPECT_EQ(run.result.failedLine, 2); // the block that was not run
+
+    // an endless loop names a line of the loop
+    TProgramRun loop("#1=0\nWHILE [#1 LT 1] DO1\nG0 X1\nEND1\nM30\n");
+    loop.interpreter.limits.maxBlocks = 100;
+    loop.Run();
+    EXPECT_EQ(loop.result.end, TRunEnd::BlockLimit);
+    EXPECT_GE(loop.result.failedLine, 1);
+    EXPECT_LE(loop.result.failedLine, 3);
 
     TProgramRun exact("G1 X1\nG1 X2");
     exact.interpreter.limits.maxBlocks = 2;
