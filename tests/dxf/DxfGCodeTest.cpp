@@ -6,6 +6,7 @@
 #include "CaseNames.h"
 #include "DxfTestSupport.h"
 #include "dxf/DxfGCodeOptionTable.h"
+#include "dxf/DxfObjectSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -227,6 +228,39 @@ TEST(DxfGCodeSink, SplitTextLines) {
     EXPECT_EQ(SplitTextLines("a"), std::vector<std::string>{"a"});
     EXPECT_EQ(SplitTextLines("a\r\nb\n"), (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(SplitTextLines("\n"), std::vector<std::string>{""});
+}
+
+} // namespace
+
+namespace {
+
+TEST(DxfObjectSettings, OrderAndValuesSurviveAParseAfterAnEdit) {
+    for (const bool handles : {true, false}) {
+        const std::string h1 = handles ? "5\nA1\n" : "", h2 = handles ? "5\nA2\n" : "";
+        TDxfDocument d = Parse(InEntities("0\nLINE\n" + h1 + "8\n0\n10\n0\n20\n0\n11\n1\n21\n0\n" +
+                                          "0\nLINE\n" + h2 + "8\n0\n10\n5\n20\n0\n11\n6\n21\n0\n"));
+        ASSERT_EQ(d.anzpoly, 2);
+        std::swap(d.order[0], d.order[1]);
+        d.polys[1].repetitions = 2;
+        d.polys[1].power = 80;
+        d.polys[1].feedrate2 = 40;
+        const TDxfObjectSettings kept(d);
+        // An edit: a third line at the end, and the text parsed again.
+        const std::string more = "0\nLINE\n8\n0\n10\n9\n20\n0\n11\n9\n21\n9\n";
+        std::string text =
+            Groups("0\nSECTION\n2\nENTITIES\n0\nLINE\n" + h1 +
+                   "8\n0\n10\n0\n20\n0\n11\n1\n21\n0\n0\nLINE\n" + h2 +
+                   "8\n0\n10\n5\n20\n0\n11\n6\n21\n0\n" + more + "0\nENDSEC\n0\nEOF\n");
+        d.LoadBytes(text);
+        ASSERT_EQ(d.anzpoly, 3);
+        EXPECT_EQ(d.order, (std::vector<std::int32_t>{0, 1, 2})) << "the parse resets them";
+        kept.Restore(d);
+        EXPECT_EQ(d.order, (std::vector<std::int32_t>{1, 0, 2})) << handles;
+        EXPECT_EQ(d.polys[1].repetitions, 2);
+        EXPECT_EQ(d.polys[1].power, 80);
+        EXPECT_EQ(d.polys[1].feedrate2, 40);
+        EXPECT_EQ(d.polys[2].repetitions, 0);
+    }
 }
 
 } // namespace

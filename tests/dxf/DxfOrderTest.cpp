@@ -88,4 +88,35 @@ TEST(DxfOrder, CorpusTravelNeverGrows) {
     std::printf("travel total %.1f -> %.1f\n", before, after);
 }
 
+// Every corpus drawing converts with the options that change the geometry most, and nothing
+// non-finite is ever written (the sanitizer build runs this too).
+TEST(DxfGCodeCorpus, EveryDrawingConvertsWithEveryTransform) {
+    namespace fs = std::filesystem;
+    std::vector<TDxfGCodeOptions> variants(4);
+    variants[1].donotcreatearcs = true;
+    variants[1].relativekoordinaten = true;
+    variants[2].DoInvertXCoordinates = true;
+    variants[2].sizemode = TDxfSizeMode::SetWidth;
+    variants[2].setstart = true;
+    variants[2].doanschnitt = true;
+    variants[2].islaser = variants[2].islaserpower = true;
+    variants[2].includewait = true;
+    variants[2].zeilenred = 7;
+    variants[3].optimizeorder = true;
+    variants[3].setnachkomma = false;
+    for (const auto& e : fs::recursive_directory_iterator(ORVANTIS_DXF_CORPUS)) {
+        if (e.path().extension() != ".dxf" && e.path().extension() != ".DXF") continue;
+        TDxfDocument d;
+        if (d.openfilewithname(e.path().string()) != TDxfLoadResult::Ok) continue;
+        for (int tab = 0; tab < 2; ++tab)
+            for (const TDxfGCodeOptions& o : variants)
+                for (const std::string& line : MakeDxfGCode(d, tab, o)) {
+                    ASSERT_EQ(line.find("nan"), std::string::npos) << e.path() << ": " << line;
+                    ASSERT_EQ(line.find("inf"), std::string::npos) << e.path() << ": " << line;
+                    ASSERT_EQ(line.find("NAN"), std::string::npos) << e.path() << ": " << line;
+                    ASSERT_EQ(line.find("INF"), std::string::npos) << e.path() << ": " << line;
+                }
+    }
+}
+
 } // namespace
