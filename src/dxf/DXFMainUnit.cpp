@@ -1,6 +1,7 @@
 #include "dxf/DXFMainUnit.h"
 
 #include "common/MessageTable.h"
+#include "dxf/DxfOrderPanel.h"
 
 #include <QAction>
 #include <QGridLayout>
@@ -103,6 +104,7 @@ TDXFMainForm::TDXFMainForm(QWidget* parent) : QMainWindow(parent) {
         PictureChanged();
     });
     SetDocument(TDxfDocument{});
+    new TDxfOrderPanel(this);
 }
 
 TDXFMainForm::~TDXFMainForm() = default;
@@ -132,6 +134,7 @@ void TDXFMainForm::SetDocument(TDxfDocument doc) {
     view_.tab = 0;
     view_.zoomedvalue = 100;
     ZoomFullIn();
+    emit documentChanged();
 }
 
 void TDXFMainForm::TabChanged(int tab) {

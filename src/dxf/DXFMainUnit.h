@@ -42,6 +42,9 @@ public:
     /// Shows `doc` (taken over).
     void SetDocument(TDxfDocument doc);
     const TDxfDocument& document() const { return doc_; }
+    /// For changes of order and per-object values; call DrawingChanged afterwards.
+    TDxfDocument& editableDocument() { return doc_; }
+    void DrawingChanged() { PictureChanged(); }
 
     /// Zoom and scroll offsets so that the current tab's drawing fills the paint box.
     void ZoomFullIn();
@@ -57,6 +60,10 @@ public:
     QTabBar* tabs() const { return TabControl1; }
     QAction* Linienbreitezeigen1 = nullptr;
     QAction* Druckvorschau1 = nullptr;
+
+signals:
+    /// Another drawing is shown.
+    void documentChanged();
 
 private:
     friend class TDxfPaintBox;
