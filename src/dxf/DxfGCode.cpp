@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <memory>
 #include <numbers>
 
 namespace {
@@ -28,10 +29,24 @@ void DropNegativeZero(std::string& s) {
     s.erase(0, 1);
 }
 
-/// The signed angle from direction a to direction b, in (-pi, pi].
-double Turn(double ax, double ay, double bx, double by) {
-    return std::atan2(ax * by - ay * bx, ax * bx + ay * by);
+/// A cheap monotonic stand-in for the angle of (x, y): 0 to 4 for one turn counter-clockwise
+/// (exact at the quadrant borders). Summed steps of it count turns exactly.
+double PseudoAngle(double x, double y) {
+    const double a = std::fabs(x) + std::fabs(y);
+    if (!(a > 0)) return 0;
+    if (y >= 0) return x >= 0 ? y / a : 1 - x / a;
+    return x < 0 ? 2 - y / a : 3 + x / a;
 }
+
+/// The counter-clockwise step from direction a to direction b, in pseudo-angle units [0, 4).
+double PseudoStep(double ax, double ay, double bx, double by) {
+    double d = PseudoAngle(bx, by) - PseudoAngle(ax, ay);
+    if (d < 0) d += 4;
+    return d;
+}
+
+/// A full turn and a half turn in pseudo-angle units.
+constexpr double fullTurn = 4, halfTurn = 2;
 
 } // namespace
 
@@ -80,6 +95,18 @@ std::string TDxfGCodeSink::ZNumber(double z) const {
 }
 
 double TDxfGCodeSink::Round(double v) const {
+    if (o_.setnachkomma && o_.nachkomma <= 15) {
+        // The written value without writing it: exact while v * 10^n stays an integer a double
+        // holds.
+        static constexpr double powers[16] = {1,   1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        const double p = powers[o_.nachkomma];
+        const double scaled = v * p;
+        const double n = std::nearbyint(scaled);
+        // Near a tie the product's own rounding could decide: the text decides there.
+        if (std::fabs(scaled) < 4e15 && std::fabs(std::fabs(scaled - n) - 0.5) > 1e-3)
+            return n / p + 0.0;
+    }
     const std::string s = Number(v);
     double r = v;
     std::from_chars(s.data(), s.data() + s.size(), r);
@@ -210,22 +237,32 @@ void TDxfGCodeSink::ArcTo(double x, double y, double cx, double cy, bool clockwi
         MoveTo(x, y);
         return;
     }
-    if (x == prev_.x && y == prev_.y) return; // the run's first point repeats the vertex
+    // The run's first point repeats the vertex (up to rounding): no step, no direction.
+    if (std::fabs(x - prev_.x) <= 1e-9 * std::max(1.0, std::fabs(x)) &&
+        std::fabs(y - prev_.y) <= 1e-9 * std::max(1.0, std::fabs(y)))
+        return;
     const TPoint q{x, y};
     const auto onCircle = [&](TPoint p, double r) {
-        return std::fabs(std::hypot(p.x - cx, p.y - cy) - r) <= 1e-7 * std::max(1.0, r);
+        const double dx = p.x - cx, dy = p.y - cy, tol = 1e-7 * std::max(1.0, r);
+        const double d2 = dx * dx + dy * dy;
+        return d2 >= (r - tol) * (r - tol) && d2 <= (r + tol) * (r + tol);
     };
-    const double step =
-        Turn(prev_.x - cx, prev_.y - cy, x - cx, y - cy) * (clockwise ? -1 : 1); // > 0 forward
+    // The step forward, in pseudo-angle units; a clockwise arc is measured mirrored.
+    const double m = clockwise ? -1 : 1;
+    const double ax = prev_.x - cx, ay = (prev_.y - cy) * m, bx = x - cx, by = (y - cy) * m;
+    const double cross = ax * by - ay * bx;
+    // A step of a tessellated arc is short and forward; anything else breaks the arc.
+    const double step = cross > 0 ? PseudoStep(ax, ay, bx, by) : 0;
+    const bool forward = step > 0 && step < halfTurn;
     const bool continues = arc_ && arcCentre_.x == cx && arcCentre_.y == cy &&
-                           arcClockwise_ == clockwise && onCircle(q, arcRadius_) && step > 0 &&
-                           arcSweep_ + step <= 2 * pi + 1e-9;
+                           arcClockwise_ == clockwise && onCircle(q, arcRadius_) && forward &&
+                           arcSweep_ + step <= fullTurn + 1e-9;
     if (!continues) {
         FlushArc();
         const double r = std::hypot(prev_.x - cx, prev_.y - cy);
         // Points off the circle (an insert scaled unevenly makes ellipses of arcs) are cut
         // as the straight segments they are.
-        if (!(r > 0) || !std::isfinite(r) || !onCircle(q, r) || !(step > 0)) {
+        if (!(r > 0) || !std::isfinite(r) || !onCircle(q, r) || !forward) {
             Segment(prev_, q);
             prev_ = q;
             return;
@@ -236,11 +273,9 @@ void TDxfGCodeSink::ArcTo(double x, double y, double cx, double cy, bool clockwi
         arcClockwise_ = clockwise;
         arcRadius_ = r;
         arcSweep_ = 0;
-        arcPoints_.clear();
     }
     arcSweep_ += step;
     arcEnd_ = q;
-    arcPoints_.push_back(q);
     prev_ = q;
 }
 
@@ -354,7 +389,7 @@ void TDxfGCodeSink::Segment(TPoint p, TPoint q) {
 void TDxfGCodeSink::WriteArc(TPoint s, TPoint e, TPoint c, bool clockwise, double sweep) {
     const TOut from = Output(s), to = Output(e), centre = Output(c);
     if (!from.ok || !to.ok || !centre.ok) return;
-    const bool full = sweep >= 2 * pi - 1e-6;
+    const bool full = sweep >= fullTurn - 1e-6;
     // A mirror turns the direction round.
     const bool mirrored = o_.DoInvertXCoordinates != (scale_ * k_ < 0);
     bool cw = clockwise != mirrored;
@@ -363,7 +398,7 @@ void TDxfGCodeSink::WriteArc(TPoint s, TPoint e, TPoint c, bool clockwise, doubl
     if (!full && Same(from, to)) {
         // End and start fall on one written place: a nearly full arc is a circle, a tiny one
         // is below the program's resolution (an arc from a place to itself would be a circle).
-        if (sweep < pi) {
+        if (sweep < halfTurn) {
             Segment(s, e);
             return;
         }
@@ -413,11 +448,19 @@ std::vector<std::string> SplitTextLines(const std::string& text) {
 std::vector<std::string> MakeDxfGCode(const TDxfDocument& doc, int tab, const TDxfGCodeOptions& o,
                                       const TDxfWalkIndex* index) {
     std::vector<std::string> strs;
+    strs.reserve(std::size_t(std::max(doc.anzpoly, 0)) * 4 + 16);
     if (!o.donotaddg90) strs.push_back(o.relativekoordinaten ? "G91" : "G90");
     if (!o.donotaddvorschub) strs.push_back("F" + FormatNumber(o.vorschub));
     const std::string zletter = o.useownaxes ? o.zaxisname : "Z";
     if (o.zoutput) strs.push_back("G0" + zletter + FormatNumber(o.sicher));
-    const TDxfExtents extents = GetDimension(doc, tab, index);
+    // One index for both walks; the extents only where an option needs them.
+    std::unique_ptr<TDxfWalkIndex> own;
+    if (!index) {
+        own = std::make_unique<TDxfWalkIndex>(doc);
+        index = own.get();
+    }
+    const bool needExtents = o.setstart || o.setwidth() || o.DoInvertXCoordinates;
+    const TDxfExtents extents = needExtents ? GetDimension(doc, tab, index) : TDxfExtents{};
     TDxfGCodeSink sink(doc, o, extents, strs);
     if (o.optimizeorder) {
         TDxfOrderingSink ordering;

@@ -78,8 +78,8 @@ private:
     bool arc_ = false;
     TPoint arcStart_, arcCentre_, arcEnd_;
     bool arcClockwise_ = false;
-    double arcRadius_ = 0, arcSweep_ = 0;
-    std::vector<TPoint> arcPoints_;
+    double arcRadius_ = 0;
+    double arcSweep_ = 0; ///< pseudo-angle units (4 a turn)
 
     // The tool, for the whole conversion.
     bool cutting_ = false;
