@@ -3,13 +3,16 @@
 // ORVANTIS_BENCH_DXF and ORVANTIS_BENCH_DXF_LINES, else they are generated into a private
 // temporary folder (removed at exit).
 
+#include "common/AtomicFile.h"
 #include "dxf/DxfDocument.h"
+#include "dxf/DxfGCode.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -132,6 +135,51 @@ void BM_InsertAndReparse(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_InsertAndReparse)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+/// `orvantis-cli dxf2gcode` end to end: reading the mixed drawing, the object walk with the
+/// G-code sink, and writing the program file (CR LF lines). Compare with BM_ReadMixedDrawing.
+void ConvertToGCode(benchmark::State& state, bool optimize) {
+    const std::string path = MixedDrawing();
+    if (path.empty()) {
+        state.SkipWithError("no drawing");
+        return;
+    }
+    const std::string out = path + ".nc";
+    TDxfGCodeOptions options;
+    options.optimizeorder = optimize;
+    std::size_t lines = 0, bytes = 0;
+    for (auto _ : state) {
+        TDxfDocument d;
+        if (d.openfilewithname(path) != TDxfLoadResult::Ok) {
+            state.SkipWithError("cannot read the drawing");
+            return;
+        }
+        const std::vector<std::string> program = MakeDxfGCode(d, 0, options);
+        std::string text;
+        for (const std::string& line : program) {
+            text += line;
+            text += "\r\n";
+        }
+        if (WriteFileAtomically(out, text) != TWriteResult::Ok) {
+            state.SkipWithError("cannot write the program");
+            return;
+        }
+        lines = program.size();
+        bytes = text.size();
+    }
+    state.counters["lines"] = double(lines);
+    state.counters["MB out"] = double(bytes) / 1e6;
+}
+
+void BM_ConvertMixedDrawing(benchmark::State& state) {
+    ConvertToGCode(state, false);
+}
+BENCHMARK(BM_ConvertMixedDrawing)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ConvertMixedDrawingOptimised(benchmark::State& state) {
+    ConvertToGCode(state, true);
+}
+BENCHMARK(BM_ConvertMixedDrawingOptimised)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -1,8 +1,10 @@
 // libFuzzer target: random bytes as a DXF file (ASCII, or binary when they start with the
-// binary sentinel) through the reader; then every point is made, and one line is changed and
-// the text parsed again, as the editor does.
+// binary sentinel) through the reader; then every point is made, the drawing is converted to
+// G-code (which never writes a non-finite number), and one line is changed and the text parsed
+// again, as the editor does.
 
 #include "dxf/DxfDocument.h"
+#include "dxf/DxfGCode.h"
 
 #include <cmath>
 #include <cstddef>
@@ -28,6 +30,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             sum += d.snap(k)[s].x;
         (void)d.EncodeText(d.Details(k).textstr);
     }
+    TDxfGCodeOptions options;
+    options.optimizeorder = size % 2 == 1;
+    options.relativekoordinaten = size % 3 == 1;
+    options.DoInvertXCoordinates = size % 5 == 1;
+    options.sizemode = size % 7 == 1 ? TDxfSizeMode::SetWidth : TDxfSizeMode::FromDrawing;
+    for (const std::string& line : MakeDxfGCode(d, 0, options))
+        if (line.find("nan") != std::string::npos || line.find("inf") != std::string::npos)
+            std::abort();
     if (d.dxf.size() > 2) {
         d.dxf.Replace(d.dxf.size() / 2, "0");
         d.processdxf();

@@ -1,6 +1,8 @@
 #pragma once
-// The two tabs "Optionen für DXF Umwandlung": every setting of the DXF conversion, each
-// control named as the conversion and the stored properties know it.
+// The two tabs "Optionen für DXF Umwandlung": every setting of the DXF conversion, made
+// from the conversion's option table, each control named as its row.
+
+#include "dxf/DxfGCodeOptions.h"
 
 #include <QString>
 #include <QWidget>
@@ -30,3 +32,6 @@ struct TDxfOptionsPages {
 
 /// The stored properties of the conversion controls ("SicherEd.Value", ...).
 QStringList DxfOptionStoredProperties();
+/// The conversion options as the controls under `root` hold them (the arc centre option
+/// belongs to the interpreter's menu and keeps its default here).
+TDxfGCodeOptions ReadDxfGCodeOptions(const QObject& root);

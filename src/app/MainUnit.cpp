@@ -1,5 +1,6 @@
 #include "app/MainUnit.h"
 
+#include "app/DxfConversion.h"
 #include "app/DxfOptionsPages.h"
 #include "app/FileBrowserTab.h"
 #include "app/FormStorage.h"
@@ -211,7 +212,7 @@ void TMainform::CreatePages() {
     PageControl1->addTab(cncBrowser, QStringLiteral("CNC Datei öffnen"));
     PageControl1->addTab(dxfBrowser, QStringLiteral("DXF Datei öffnen"));
     connect(dxfBrowser, &TFileBrowserTab::fileActivated, this,
-            [this](const QString& path) { ShowDxfWindow(this, path); });
+            [this](const QString& path) { OpentheDXFnow(*this, path, SettingsFile("")); });
 
     auto* split = new QSplitter(Qt::Horizontal, PageControl1);
     memo1 = new TTextEditorLF(split);
@@ -380,7 +381,7 @@ void TMainform::CreateMenus() {
             this, [this] {
                 const QString path = QFileDialog::getOpenFileName(
                     this, QStringLiteral("DXF Import"), {}, QStringLiteral("DXF (*.dxf *.DXF)"));
-                if (!path.isEmpty()) ShowDxfWindow(this, path);
+                if (!path.isEmpty()) OpentheDXFnow(*this, path, SettingsFile(""));
             });
     connect(AddItem(datei, "DXFExport1", QStringLiteral("DXF Export...")), &QAction::triggered,
             this, [this] { DXFExport1Click(this, lines()); });

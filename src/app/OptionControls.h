@@ -37,12 +37,20 @@ QStringList OptionStoredProperties(std::span<const TOption<O>> table,
     QStringList list;
     for (const TOption<O>& r : table) {
         if (std::find(places.begin(), places.end(), r.place) == places.end()) continue;
-        const char* property = r.kind == TOptionKind::Text ? ".Text"
-                               : r.TakesValue()            ? ".Value"
-                                                           : ".Checked";
-        list << QString::fromLatin1(r.name) + QString::fromLatin1(property);
+        const char* property = r.storedProperty              ? r.storedProperty
+                               : r.kind == TOptionKind::Text ? "Text"
+                               : r.TakesValue()              ? "Value"
+                                                             : "Checked";
+        list << QString::fromLatin1(r.name) + '.' + QString::fromLatin1(property);
     }
     return list;
+}
+
+/// The Qt property that holds a Text row's value.
+template <typename O> const char* OptionTextProperty(const TOption<O>& r) {
+    if (r.storedProperty && std::string_view(r.storedProperty) == "Lines") return "plainText";
+    if (r.storedProperty && std::string_view(r.storedProperty) == "FileName") return "fileName";
+    return "text";
 }
 
 /// Fills the fields of the rows shown somewhere from their controls under `root`; a
@@ -66,7 +74,8 @@ void ReadOptionControls(const QObject& root, std::span<const TOption<O>> table, 
             break;
         case TOptionKind::Text:
             if (r.text)
-                o.*(r.text) = QFile::encodeName(c->property("text").toString()).toStdString();
+                o.*(r.text) =
+                    QFile::encodeName(c->property(OptionTextProperty(r)).toString()).toStdString();
             break;
         }
     }

@@ -20,6 +20,7 @@ int SendCommand(const std::vector<std::string>& args);
 int DxfEditCommand(const std::vector<std::string>& args);
 int DxfPlotCommand(const std::vector<std::string>& args);
 int DxfPrintCommand(const std::vector<std::string>& args);
+int DxfToGCodeCommand(const std::vector<std::string>& args);
 
 /// Says on standard error how a run that did not end normally ended, and returns the exit
 /// status: 3 when --max-blocks or --max-records stopped it, 4 when it failed, 1 when the
@@ -37,6 +38,7 @@ extern const char* const sendUsage;
 extern const char* const dxfEditUsage;
 extern const char* const dxfPlotUsage;
 extern const char* const dxfPrintUsage;
+std::string DxfToGCodeUsage();
 
 /// The limits of a run, taken by every command that runs the interpreter.
 struct TRunLimitFlags {

@@ -24,6 +24,7 @@ void PrintUsage(std::FILE* to) {
     std::fputs(dxfEditUsage, to);
     std::fputs(dxfPlotUsage, to);
     std::fputs(dxfPrintUsage, to);
+    std::fputs(DxfToGCodeUsage().c_str(), to);
     std::fputs("  --help       show this text\n", to);
 }
 
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
     if (command == "dxf-edit") return DxfEditCommand(args);
     if (command == "dxf-plot") return DxfPlotCommand(args);
     if (command == "dxf-print") return DxfPrintCommand(args);
+    if (command == "dxf2gcode") return DxfToGCodeCommand(args);
     std::fprintf(stderr, "orvantis-cli: unknown command '%s'\n\n", command.c_str());
     PrintUsage(stderr);
     return 1;

@@ -50,6 +50,14 @@ template <typename O> struct TOption {
     /// where the field's type is known.
     TOptionValue (*takeValue)(const TOption& row, O& o, const std::string& text) = nullptr;
 
+    /// Check: the flag turns the option off (an option that is on by default).
+    bool flagClears = false;
+    /// Count, Real, Text: a flag that gives the value also turns on this check.
+    bool O::*alsoTurnsOn = nullptr;
+    /// Text: the stored property when it is not "Text" ("Lines" for several lines,
+    /// "FileName" for a file name field).
+    const char* storedProperty = nullptr;
+
     const char* metavar = ""; ///< the value's name in the usage ("N", "DIR")
     double minimum = 0;       ///< Real, Count: accepted range
     double maximum = 0;
@@ -213,7 +221,7 @@ TOptionParse ParseOption(std::span<const TOption<O>> table, const std::vector<st
     const TOption<O>* r = FindOptionByFlag(table, args[i]);
     if (!r) return TOptionParse::NotMine;
     if (!r->TakesValue()) {
-        r->SetOn(o, true);
+        r->SetOn(o, !r->flagClears);
         return TOptionParse::Done;
     }
     if (i + 1 >= args.size()) {
@@ -228,6 +236,7 @@ TOptionParse ParseOption(std::span<const TOption<O>> table, const std::vector<st
         error = std::string(r->flag) + " is out of range";
         return TOptionParse::Failed;
     case TOptionValue::Taken:
+        if (r->alsoTurnsOn) o.*(r->alsoTurnsOn) = true;
         break;
     }
     return TOptionParse::Done;

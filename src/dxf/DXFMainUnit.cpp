@@ -3,6 +3,7 @@
 
 #include "common/MessageTable.h"
 #include "dxf/DxfToolsUi.h"
+#include "dxf/DxfOrderPanel.h"
 
 #include <QAction>
 #include <QGridLayout>
@@ -129,6 +130,7 @@ TDXFMainForm::TDXFMainForm(QWidget* parent) : QMainWindow(parent) {
     tools_ = new TDxfToolsUi(this);
     editUi_ = new TDxfEditUi(this);
     SetDocument(TDxfDocument{});
+    new TDxfOrderPanel(this);
 }
 
 TDXFMainForm::~TDXFMainForm() = default;
@@ -159,6 +161,7 @@ void TDXFMainForm::SetDocument(TDxfDocument doc) {
     view_.zoomedvalue = 100;
     ZoomFullIn();
     if (tools_) tools_->DocumentReplaced();
+    emit documentChanged();
 }
 
 void TDXFMainForm::TabChanged(int tab) {

@@ -48,6 +48,9 @@ public:
     /// Shows `doc` (taken over).
     void SetDocument(TDxfDocument doc);
     const TDxfDocument& document() const { return doc_; }
+    /// For changes of order and per-object values; call DrawingChanged afterwards.
+    TDxfDocument& editableDocument() { return doc_; }
+    void DrawingChanged() { PictureChanged(); }
 
     /// Zoom and scroll offsets so that the current tab's drawing fills the paint box.
     void ZoomFullIn();
@@ -77,6 +80,9 @@ public:
     void SetViewPosition(double zoomedvalue, double scrollx, double scrolly);
     /// Adds a row under the drawing.
     void AddBottomPanel(QWidget* panel);
+signals:
+    /// Another drawing is shown.
+    void documentChanged();
 
 private:
     friend class TDxfPaintBox;

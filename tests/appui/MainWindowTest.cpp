@@ -239,7 +239,7 @@ private slots:
     }
 
     void storedPropertiesSurviveARestart() {
-        QCOMPARE(TMainform::StoredProperties().size(), 60);
+        QCOMPARE(TMainform::StoredProperties().size(), 61);
         form->action("Haas")->setChecked(true);
         form->action("Dreh1")->setChecked(true);
         form->action("Ansichtautomatischaktuallisieren1")->setChecked(false);

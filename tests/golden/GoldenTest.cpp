@@ -34,6 +34,7 @@ struct TGoldenCommand {
 const TGoldenCommand commands[] = {
     {"toolpath", ".nc", "", TCompare::Bytes},
     {"plot", ".nc", "--size 320x200", TCompare::Pixels},
+    {"dxf2gcode", ".dxf", "", TCompare::Bytes},
 };
 
 struct TGoldenCase {

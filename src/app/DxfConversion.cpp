@@ -1,0 +1,100 @@
+#include "app/DxfConversion.h"
+
+#include "app/DxfOptionsPages.h"
+#include "app/MainUnit.h"
+#include "backplot/ViewState.h"
+#include "common/AtomicFile.h"
+#include "dxf/DXFMainUnit.h"
+#include "dxf/DxfGCode.h"
+#include "dxf/DxfOrderPanel.h"
+#include "editor/TTextEditorLightningFast.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QTabWidget>
+
+namespace {
+
+TDXFMainForm* DxfWindow(TMainform& main) {
+    auto* form =
+        main.findChild<TDXFMainForm*>(QStringLiteral("DXFMainForm"), Qt::FindDirectChildrenOnly);
+    if (!form) {
+        form = new TDXFMainForm(&main);
+        form->setWindowFlag(Qt::Window);
+    }
+    return form;
+}
+
+/// Writes the program under the name the conversion uses and opens it; when that fails, the
+/// fallback names: "tempout0.cnc" and "tempout1.cnc" when "tempout.cnc" exists, else
+/// "tempout.cnc" once more. Empty when every attempt failed (`last` names the last one).
+QString SaveAndOpen(TMainform& main, const QString& folder, const std::string& text,
+                    QString& last) {
+    const QString first = folder + QStringLiteral("tempout.cnc");
+    QStringList names{first};
+    if (QFileInfo::exists(first))
+        names << folder + QStringLiteral("tempout0.cnc") << folder + QStringLiteral("tempout1.cnc");
+    else
+        names << first;
+    for (const QString& name : names) {
+        last = name;
+        if (WriteFileAtomically(QFile::encodeName(name).toStdString(), text) != TWriteResult::Ok)
+            continue;
+        if (main.OpenFileWithName(name)) return name;
+    }
+    return {};
+}
+
+} // namespace
+
+bool OpentheDXFnow(TMainform& main, const QString& file, const QString& settingsFolder) {
+    TDXFMainForm* form = DxfWindow(main);
+    if (!form->OpenFile(file)) return false;
+    if (!RunDxfWindowModal(form)) return false;
+    // The editor's program is replaced: its unsaved changes get the usual question first.
+    if (!main.AskToSave()) return false;
+
+    TDxfGCodeOptions options = ReadDxfGCodeOptions(main);
+    if (QAction* a = main.action("absolutecheck"))
+        options.mainformabsolutecheckchecked = a->isChecked();
+    const std::vector<std::string> lines =
+        MakeDxfGCode(form->document(), form->view().tab, options);
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line;
+        text += "\r\n";
+    }
+
+    QString folder = settingsFolder;
+    if (!folder.isEmpty() && !folder.endsWith('/')) folder += '/';
+    QDir().mkpath(folder);
+    QString last;
+    if (SaveAndOpen(main, folder, text, last).isEmpty()) {
+        QMessageBox::critical(&main, QString(),
+                              QStringLiteral("Das erzeugte G-Code Programm konnte nicht "
+                                             "gespeichert werden: ") +
+                                  last);
+        return false;
+    }
+    main.PageControl1->setCurrentIndex(2);
+    main.memo1->setFocus();
+    if (options.numberblocks) main.RenumberBlocks(TRenumberOptions{});
+    if (options.addspaces) {
+        TFormatTools(main.memo1->buffer(), main.CommentBrackets()).AddSpaces();
+        main.memo1->RepaintAll();
+    }
+    main.CalcBtnClick();
+    main.StandardView(TStandardView::Top);
+    if (options.autosave && !options.autosavename.empty()) {
+        const QString name = QFile::decodeName(options.autosavename.c_str());
+        if (main.SaveTheFile(name)) {
+            main.afilename = name;
+            main.AddtoFavorites(name);
+            main.SetUnChanged();
+        }
+    }
+    return true;
+}

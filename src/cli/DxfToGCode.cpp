@@ -1,0 +1,118 @@
+// orvantis-cli dxf2gcode [options] FILE.dxf [-o OUT.nc]: the program the DXF conversion puts
+// into the editor, written to OUT or standard output.
+
+#include "app/FormatTools.h"
+#include "cli/Commands.h"
+#include "common/AtomicFile.h"
+#include "common/MessageTable.h"
+#include "dxf/DxfGCode.h"
+#include "dxf/DxfGCodeOptionTable.h"
+#include "editor/EditBuffer.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+struct TDxfToGCodeFlags {
+    std::string layout;
+    std::string out;
+};
+
+constexpr TOption<TDxfToGCodeFlags> dxfToGCodeFlags[] = {
+    TextOption<&TDxfToGCodeFlags::layout>("Layout", "", "--layout",
+                                          "convert the layout NAME instead of the model", "NAME"),
+    TextOption<&TDxfToGCodeFlags::out>("Out", "", "-o",
+                                       "write the program to OUT (replaced safely) instead of "
+                                       "standard output",
+                                       "OUT"),
+};
+static_assert(OptionNamesUnique<TDxfToGCodeFlags>(dxfToGCodeFlags));
+
+int Usage() {
+    std::fputs("usage: orvantis-cli dxf2gcode [options] FILE.dxf [-o OUT.nc]\n", stderr);
+    return 1;
+}
+
+} // namespace
+
+std::string DxfToGCodeUsage() {
+    std::string out = "  dxf2gcode [options] FILE.dxf [-o OUT.nc]\n"
+                      "               convert the drawing to the program the DXF window makes "
+                      "(CR LF line ends)\n";
+    AppendOptionUsage(dxfGCodeOptions, out);
+    AppendOptionUsage<TDxfToGCodeFlags>(dxfToGCodeFlags, out);
+    return out;
+}
+
+std::string DxfProgramText(const std::vector<std::string>& lines, const TDxfGCodeOptions& o) {
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line;
+        text += "\r\n";
+    }
+    if (!o.numberblocks && !o.addspaces) return text;
+    // The editor's own tools, as the window applies them after opening the program.
+    TEditBuffer buffer;
+    buffer.insertText(text);
+    TFormatTools tools(buffer, TBracketPairs{});
+    if (o.numberblocks) tools.RenumberBlocks(TRenumberOptions{});
+    if (o.addspaces) tools.AddSpaces();
+    return buffer.GetAllText();
+}
+
+int DxfToGCodeCommand(const std::vector<std::string>& args) {
+    TDxfGCodeOptions options;
+    TDxfToGCodeFlags flags;
+    std::string file;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--help" || a == "-h") {
+            std::fputs(DxfToGCodeUsage().c_str(), stdout);
+            return 0;
+        }
+        std::string error;
+        TOptionParse parsed = ParseOption(dxfGCodeOptions, args, i, options, error);
+        if (parsed == TOptionParse::NotMine)
+            parsed = ParseOption<TDxfToGCodeFlags>(dxfToGCodeFlags, args, i, flags, error);
+        if (parsed == TOptionParse::Failed) {
+            std::fprintf(stderr, "orvantis-cli dxf2gcode: %s\n", error.c_str());
+            return 1;
+        }
+        if (parsed == TOptionParse::Done) continue;
+        if (a.size() > 1 && a[0] == '-') {
+            std::fprintf(stderr, "orvantis-cli dxf2gcode: unknown option '%s'\n", a.c_str());
+            return Usage();
+        }
+        if (!file.empty()) return Usage();
+        file = a;
+    }
+    if (file.empty()) return Usage();
+    TDxfDocument doc;
+    if (doc.openfilewithname(file) != TDxfLoadResult::Ok) {
+        const std::string text = GetMessageText(50) + file;
+        std::fprintf(stderr, "%s\n", text.c_str());
+        return 2;
+    }
+    int tab = 0;
+    if (!flags.layout.empty()) {
+        const std::vector<std::string> names = TabNames(doc);
+        const auto it = std::find(names.begin(), names.end(), flags.layout);
+        if (it == names.end()) {
+            std::fprintf(stderr, "orvantis-cli dxf2gcode: the drawing has no layout '%s'\n",
+                         flags.layout.c_str());
+            return 1;
+        }
+        tab = int(it - names.begin());
+    }
+    const std::string text = DxfProgramText(MakeDxfGCode(doc, tab, options), options);
+    if (flags.out.empty()) {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    if (WriteFileAtomically(flags.out, text) != TWriteResult::Ok) {
+        std::fprintf(stderr, "orvantis-cli dxf2gcode: cannot write '%s'\n", flags.out.c_str());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,485 @@
+#include "dxf/DxfGCode.h"
+
+#include "common/NumberText.h"
+#include "dxf/DxfOrder.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <memory>
+#include <numbers>
+
+namespace {
+
+constexpr double pi = std::numbers::pi;
+/// Points closer than this (program units) are the same place.
+constexpr double samePlace = 1e-9;
+
+std::string Integer(long long v) {
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+
+/// "-0.0000" and "-0" are written without their sign.
+void DropNegativeZero(std::string& s) {
+    if (s.empty() || s[0] != '-') return;
+    for (std::size_t i = 1; i < s.size(); ++i)
+        if (s[i] != '0' && s[i] != '.') return;
+    s.erase(0, 1);
+}
+
+/// A cheap monotonic stand-in for the angle of (x, y): 0 to 4 for one turn counter-clockwise
+/// (exact at the quadrant borders). Summed steps of it count turns exactly.
+double PseudoAngle(double x, double y) {
+    const double a = std::fabs(x) + std::fabs(y);
+    if (!(a > 0)) return 0;
+    if (y >= 0) return x >= 0 ? y / a : 1 - x / a;
+    return x < 0 ? 2 - y / a : 3 + x / a;
+}
+
+/// The counter-clockwise step from direction a to direction b, in pseudo-angle units [0, 4).
+double PseudoStep(double ax, double ay, double bx, double by) {
+    double d = PseudoAngle(bx, by) - PseudoAngle(ax, ay);
+    if (d < 0) d += 4;
+    return d;
+}
+
+/// A full turn and a half turn in pseudo-angle units.
+constexpr double fullTurn = 4, halfTurn = 2;
+
+} // namespace
+
+TDxfGCodeSink::TDxfGCodeSink(const TDxfDocument& doc, const TDxfGCodeOptions& options,
+                             const TDxfExtents& e, std::vector<std::string>& strs)
+    : doc_(doc), o_(options), strs_(strs) {
+    xletter_ = o_.useownaxes ? o_.xaxisname : "X";
+    yletter_ = o_.useownaxes ? o_.yaxisname : o_.islathe ? "Z" : "Y";
+    zletter_ = o_.useownaxes ? o_.zaxisname : "Z";
+    if (o_.islathe || !o_.zoutput) zletter_.clear();
+    const std::string zero = o_.mainformAddAdditional0Checkchecked ? "0" : "";
+    g0_ = "G" + zero + "0";
+    g1_ = "G" + zero + "1";
+    if (!e.empty) lox_ = e.minx, hix_ = e.maxx, loy_ = e.miny;
+    if (o_.setwidth() && !e.empty && e.minx != e.maxx && std::isfinite(o_.breite)) {
+        k_ = o_.breite / (e.maxx - e.minx);
+        lox_ *= k_, hix_ *= k_, loy_ *= k_;
+    }
+    scale_ = o_.skalieren();
+    if (!std::isfinite(scale_)) scale_ = 1;
+    // The header has taken the tool to the safe height (from 0 under G91).
+    z_ = o_.zoutput ? o_.sicher : 0;
+}
+
+// ---- numbers and words ------------------------------------------------------------------
+
+std::string TDxfGCodeSink::Number(double v) const {
+    std::string s;
+    if (o_.setnachkomma) {
+        char buf[400];
+        const int decimals = int(std::min<std::uint64_t>(o_.nachkomma, 20));
+        const auto r =
+            std::to_chars(buf, buf + sizeof buf, v + 0.0, std::chars_format::fixed, decimals);
+        s.assign(buf, r.ec == std::errc() ? r.ptr : buf);
+    } else {
+        AppendDxfNumber(s, v);
+    }
+    DropNegativeZero(s);
+    return s;
+}
+
+std::string TDxfGCodeSink::ZNumber(double z) const {
+    std::string s = FormatDxfNumber(z);
+    DropNegativeZero(s);
+    return s;
+}
+
+double TDxfGCodeSink::Round(double v) const {
+    if (o_.setnachkomma && o_.nachkomma <= 15) {
+        // The written value without writing it: exact while v * 10^n stays an integer a double
+        // holds.
+        static constexpr double powers[16] = {1,   1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        const double p = powers[o_.nachkomma];
+        const double scaled = v * p;
+        const double n = std::nearbyint(scaled);
+        // Near a tie the product's own rounding could decide: the text decides there.
+        if (std::fabs(scaled) < 4e15 && std::fabs(std::fabs(scaled - n) - 0.5) > 1e-3)
+            return n / p + 0.0;
+    }
+    const std::string s = Number(v);
+    double r = v;
+    std::from_chars(s.data(), s.data() + s.size(), r);
+    return r;
+}
+
+TDxfGCodeSink::TOut TDxfGCodeSink::Output(TPoint p) const {
+    double x = p.x * k_, y = p.y * k_;
+    if (o_.DoInvertXCoordinates) x = lox_ + hix_ - x;
+    if (o_.setstart) x = x - lox_ + o_.xstarted, y = y - loy_ + o_.ystarted;
+    x *= scale_, y *= scale_;
+    TOut out{Round(x), Round(y), std::isfinite(x) && std::isfinite(y)};
+    // Values too large to write in full are no place a machine can go.
+    if (std::fabs(out.x) > 1e15 || std::fabs(out.y) > 1e15) out.ok = false;
+    return out;
+}
+
+bool TDxfGCodeSink::Same(const TOut& a, const TOut& b) const {
+    return std::fabs(a.x - b.x) <= samePlace && std::fabs(a.y - b.y) <= samePlace;
+}
+
+// The duplicate rule: absolute words are left out when they repeat the axis's last word;
+// increments only when they are zero (a repeated increment is a new move).
+std::string TDxfGCodeSink::XWord(double x) {
+    if (o_.relativekoordinaten) {
+        const std::string n = Number(x - lastXv_);
+        lastXv_ = x;
+        if (o_.DoNotCreateDoubleCoordCheck && n == Number(0)) return {};
+        return xletter_ + n;
+    }
+    std::string w = xletter_ + Number(x);
+    if (o_.DoNotCreateDoubleCoordCheck && w == lastX_) return {};
+    lastX_ = w;
+    return w;
+}
+
+std::string TDxfGCodeSink::YWord(double y) {
+    if (o_.relativekoordinaten) {
+        const std::string n = Number(y - lastYv_);
+        lastYv_ = y;
+        if (o_.DoNotCreateDoubleCoordCheck && n == Number(0)) return {};
+        return yletter_ + n;
+    }
+    std::string w = yletter_ + Number(y);
+    if (o_.DoNotCreateDoubleCoordCheck && w == lastY_) return {};
+    lastY_ = w;
+    return w;
+}
+
+std::string TDxfGCodeSink::ZWord(double z) {
+    if (zletter_.empty()) return {};
+    if (o_.relativekoordinaten) {
+        const double dz = z - z_;
+        z_ = z;
+        if (o_.DoNotCreateDoubleCoordCheck && ZNumber(dz) == "0") return {};
+        return zletter_ + ZNumber(dz);
+    }
+    z_ = z;
+    std::string w = zletter_ + ZNumber(z);
+    if (o_.DoNotCreateDoubleCoordCheck && w == lastZ_) return {};
+    lastZ_ = w;
+    return w;
+}
+
+void TDxfGCodeSink::Append(std::string line) {
+    strs_.push_back(std::move(line));
+}
+
+void TDxfGCodeSink::DwellCheck() {
+    if (!o_.includewait || o_.zeilenred == 0 || o_.warteed == 0) return;
+    if (strs_.size() % o_.zeilenred != 0) return;
+    Append("G" + std::string(o_.mainformAddAdditional0Checkchecked ? "0" : "") + "4 P" +
+           Integer(static_cast<long long>(std::min<std::uint64_t>(o_.warteed, 1ULL << 62))));
+}
+
+/// A motion line to `to` (and Z when given); written only when some word remains.
+void TDxfGCodeSink::Motion(int digit, const TOut& to, const double* z) {
+    std::string words = XWord(to.x);
+    words += YWord(to.y);
+    if (z) words += ZWord(*z);
+    if (words.empty()) return;
+    Append((digit == 0 ? g0_ : g1_) + words);
+}
+
+// ---- the walk's events -------------------------------------------------------------------
+
+void TDxfGCodeSink::BeginObject(const TDxfObjectProps& props) {
+    FlushArc();
+    object_ = props.index;
+    pass_ = std::clamp(props.pass, 1, 3);
+    have_ = false;
+}
+
+void TDxfGCodeSink::EndObject() {
+    FlushArc();
+    have_ = false;
+}
+
+void TDxfGCodeSink::MoveTo(double x, double y) {
+    FlushArc();
+    prev_ = figureStart_ = {x, y};
+    have_ = true;
+}
+
+void TDxfGCodeSink::LineTo(double x, double y) {
+    FlushArc();
+    if (!have_) {
+        MoveTo(x, y);
+        return;
+    }
+    Segment(prev_, {x, y});
+    prev_ = {x, y};
+}
+
+void TDxfGCodeSink::Close() {
+    FlushArc();
+    if (!have_) return;
+    if (prev_.x != figureStart_.x || prev_.y != figureStart_.y) Segment(prev_, figureStart_);
+    prev_ = figureStart_;
+}
+
+void TDxfGCodeSink::ArcTo(double x, double y, double cx, double cy, bool clockwise) {
+    if (o_.donotcreatearcs) {
+        LineTo(x, y);
+        return;
+    }
+    if (!have_) {
+        MoveTo(x, y);
+        return;
+    }
+    // The run's first point repeats the vertex (up to rounding): no step, no direction.
+    if (std::fabs(x - prev_.x) <= 1e-9 * std::max(1.0, std::fabs(x)) &&
+        std::fabs(y - prev_.y) <= 1e-9 * std::max(1.0, std::fabs(y)))
+        return;
+    const TPoint q{x, y};
+    const auto onCircle = [&](TPoint p, double r) {
+        const double dx = p.x - cx, dy = p.y - cy, tol = 1e-7 * std::max(1.0, r);
+        const double d2 = dx * dx + dy * dy;
+        return d2 >= (r - tol) * (r - tol) && d2 <= (r + tol) * (r + tol);
+    };
+    // The step forward, in pseudo-angle units; a clockwise arc is measured mirrored.
+    const double m = clockwise ? -1 : 1;
+    const double ax = prev_.x - cx, ay = (prev_.y - cy) * m, bx = x - cx, by = (y - cy) * m;
+    const double cross = ax * by - ay * bx;
+    // A step of a tessellated arc is short and forward; anything else breaks the arc.
+    const double step = cross > 0 ? PseudoStep(ax, ay, bx, by) : 0;
+    const bool forward = step > 0 && step < halfTurn;
+    const bool continues = arc_ && arcCentre_.x == cx && arcCentre_.y == cy &&
+                           arcClockwise_ == clockwise && onCircle(q, arcRadius_) && forward &&
+                           arcSweep_ + step <= fullTurn + 1e-9;
+    if (!continues) {
+        FlushArc();
+        const double r = std::hypot(prev_.x - cx, prev_.y - cy);
+        // Points off the circle (an insert scaled unevenly makes ellipses of arcs) are cut
+        // as the straight segments they are.
+        if (!(r > 0) || !std::isfinite(r) || !onCircle(q, r) || !forward) {
+            Segment(prev_, q);
+            prev_ = q;
+            return;
+        }
+        arc_ = true;
+        arcStart_ = prev_;
+        arcCentre_ = {cx, cy};
+        arcClockwise_ = clockwise;
+        arcRadius_ = r;
+        arcSweep_ = 0;
+    }
+    arcSweep_ += step;
+    arcEnd_ = q;
+    prev_ = q;
+}
+
+void TDxfGCodeSink::FlushArc() {
+    if (!arc_) return;
+    arc_ = false;
+    WriteArc(arcStart_, arcEnd_, arcCentre_, arcClockwise_, arcSweep_);
+}
+
+void TDxfGCodeSink::Finish() {
+    FlushArc();
+}
+
+// ---- cutting -----------------------------------------------------------------------------
+
+void TDxfGCodeSink::MoveToStart(TPoint s, TPoint towards, bool towardsIsCentre) {
+    if (cutting_ && !firstMove_) {
+        countgs_ = 0;
+        if (o_.islaser)
+            Append(o_.laseroff);
+        else if (o_.zoutput)
+            Motion(0, pos_, &o_.sicher);
+        DwellCheck();
+    }
+    TPoint target = s;
+    if (o_.doanschnitt) {
+        // The lead-in point: behind the segment's start, or inside the arc towards its centre.
+        double dx = 0, dy = 0;
+        if (towardsIsCentre) {
+            dx = towards.x - s.x, dy = towards.y - s.y;
+            double r = std::hypot(dx, dy);
+            if (!(r > 0) || !std::isfinite(r)) r = 1;
+            if (r >= o_.langschnkreis) dx *= o_.langschnkreis / r, dy *= o_.langschnkreis / r;
+        } else {
+            dx = towards.x - s.x, dy = towards.y - s.y;
+            double len = std::hypot(dx, dy);
+            if (!(len > 0) || !std::isfinite(len)) len = 1;
+            dx = -o_.langschn * dx / len, dy = -o_.langschn * dy / len;
+        }
+        const TPoint lead{s.x + dx, s.y + dy};
+        if (Output(lead).ok) {
+            target = lead;
+            leadInPending_ = true;
+        }
+    }
+    countgs_ = 0;
+    pos_ = Output(target);
+    Motion(0, pos_, &o_.sicher);
+    DwellCheck();
+    cutting_ = false;
+}
+
+void TDxfGCodeSink::BeforeCut(TPoint s) {
+    const bool valid = object_ >= 0 && std::size_t(object_) < doc_.polys.size();
+    if (o_.isindividualfeedrate && valid) {
+        const tpoly& p = doc_.polys[std::size_t(object_)];
+        long long f = pass_ == 1 ? p.feedrate1 : pass_ == 2 ? p.feedrate2 : p.feedrate3;
+        if (f < 1) f = 70;
+        if (f != lastfeedrate_) {
+            Append("F" + Integer(f));
+            lastfeedrate_ = f;
+        }
+    }
+    if (o_.islaser && o_.islaserpower && valid) {
+        const tpoly& p = doc_.polys[std::size_t(object_)];
+        long long m = pass_ == 1 ? p.power : pass_ == 2 ? p.power2 : p.power3;
+        if (m < 5 || m > 100) m = 100;
+        if (m != lastlaserpower_) {
+            Append("M" + Integer(m));
+            lastlaserpower_ = m;
+        }
+    }
+    const TOut out = Output(s);
+    if (!cutting_) {
+        if (o_.islaser) {
+            Append(o_.laseron);
+            countgs_ = 0;
+            DwellCheck();
+        } else if (o_.zoutput) {
+            Motion(1, out, &o_.tiefe);
+            DwellCheck();
+        }
+    }
+    if (leadInPending_) {
+        ++countgs_;
+        Motion(1, out, &o_.tiefe);
+        DwellCheck();
+        leadInPending_ = false;
+    }
+    pos_ = out;
+}
+
+void TDxfGCodeSink::Segment(TPoint p, TPoint q) {
+    const TOut from = Output(p), to = Output(q);
+    if (!from.ok || !to.ok) return;                             // nothing a machine could reach
+    if (cutting_ && Same(from, pos_) && Same(to, pos_)) return; // nothing to cut
+    if (!Same(from, pos_)) MoveToStart(p, q, false);
+    BeforeCut(p);
+    ++countgs_;
+    if (countgs_ > 4 && o_.AdditonalLaserOnCheck && o_.islaser) {
+        Append(o_.laseron);
+        countgs_ = 1;
+    }
+    Motion(1, to, nullptr);
+    DwellCheck();
+    cutting_ = true;
+    firstMove_ = false;
+    pos_ = to;
+}
+
+void TDxfGCodeSink::WriteArc(TPoint s, TPoint e, TPoint c, bool clockwise, double sweep) {
+    const TOut from = Output(s), to = Output(e), centre = Output(c);
+    if (!from.ok || !to.ok || !centre.ok) return;
+    const bool full = sweep >= fullTurn - 1e-6;
+    // A mirror turns the direction round.
+    const bool mirrored = o_.DoInvertXCoordinates != (scale_ * k_ < 0);
+    bool cw = clockwise != mirrored;
+    // A full circle is cut against its points' direction: G2 for an ordinary circle.
+    if (full) cw = !cw;
+    if (!full && Same(from, to)) {
+        // End and start fall on one written place: a nearly full arc is a circle, a tiny one
+        // is below the program's resolution (an arc from a place to itself would be a circle).
+        if (sweep < halfTurn) {
+            Segment(s, e);
+            return;
+        }
+    }
+    const bool asCircle = full || Same(from, to);
+    if (asCircle || !Same(from, pos_)) MoveToStart(s, c, true);
+    BeforeCut(s);
+    const double i = o_.mainformabsolutecheckchecked ? centre.x : centre.x - from.x;
+    const double j = o_.mainformabsolutecheckchecked ? centre.y : centre.y - from.y;
+    if (!o_.mainformabsolutecheckchecked && Number(i) == Number(0) && Number(j) == Number(0)) {
+        // A radius below the program's resolution: the arc is a point or a straight cut.
+        if (!asCircle) Segment(s, e);
+        return;
+    }
+    const TOut end = asCircle ? from : to;
+    std::string words = XWord(end.x);
+    words += YWord(end.y);
+    if (!asCircle && words.empty()) return;
+    countgs_ = 0;
+    std::string line = "G" + std::string(o_.mainformAddAdditional0Checkchecked ? "0" : "") +
+                       (cw ? "2" : "3") + words + "I" + Number(i) + "J" + Number(j);
+    Append(std::move(line));
+    DwellCheck();
+    cutting_ = true;
+    firstMove_ = false;
+    pos_ = end;
+}
+
+// ---- the whole program -------------------------------------------------------------------
+
+std::vector<std::string> SplitTextLines(const std::string& text) {
+    std::vector<std::string> lines;
+    if (text.empty()) return lines;
+    std::size_t b = 0;
+    while (b <= text.size()) {
+        std::size_t e = text.find('\n', b);
+        if (e == std::string::npos) e = text.size();
+        std::string line = text.substr(b, e - b);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (e == text.size() && line.empty() && b > 0) break; // a final line end
+        lines.push_back(std::move(line));
+        b = e + 1;
+    }
+    return lines;
+}
+
+std::vector<std::string> MakeDxfGCode(const TDxfDocument& doc, int tab, const TDxfGCodeOptions& o,
+                                      const TDxfWalkIndex* index) {
+    std::vector<std::string> strs;
+    strs.reserve(std::size_t(std::max(doc.anzpoly, 0)) * 4 + 16);
+    if (!o.donotaddg90) strs.push_back(o.relativekoordinaten ? "G91" : "G90");
+    if (!o.donotaddvorschub) strs.push_back("F" + FormatNumber(o.vorschub));
+    const std::string zletter = o.useownaxes ? o.zaxisname : "Z";
+    if (o.zoutput) strs.push_back("G0" + zletter + FormatNumber(o.sicher));
+    // One index for both walks; the extents only where an option needs them.
+    std::unique_ptr<TDxfWalkIndex> own;
+    if (!index) {
+        own = std::make_unique<TDxfWalkIndex>(doc);
+        index = own.get();
+    }
+    const bool needExtents = o.setstart || o.setwidth() || o.DoInvertXCoordinates;
+    const TDxfExtents extents = needExtents ? GetDimension(doc, tab, index) : TDxfExtents{};
+    TDxfGCodeSink sink(doc, o, extents, strs);
+    if (o.optimizeorder) {
+        TDxfOrderingSink ordering;
+        DrawTab(doc, tab, ordering, index);
+        ordering.Replay(sink);
+    } else {
+        DrawTab(doc, tab, sink, index);
+    }
+    sink.Finish();
+    if (o.islaser) strs.push_back(o.laseroff);
+    if (o.zoutput) {
+        // Under G91 the retract is the increment from where the tool is.
+        const double z =
+            o.relativekoordinaten && !o.islathe ? o.sicher - sink.CurrentZ() : o.sicher;
+        strs.push_back("G0" + zletter + FormatNumber(z + 0.0));
+    }
+    std::vector<std::string> begin = SplitTextLines(o.insertbegin);
+    if (!begin.empty()) strs.insert(strs.begin(), begin.begin(), begin.end());
+    for (std::string& line : SplitTextLines(o.insertend))
+        strs.push_back(std::move(line));
+    return strs;
+}

@@ -1,0 +1,159 @@
+#pragma once
+// The DXF-to-G-code options as one table: the two option tabs of the main window, their
+// stored properties and the flags of `orvantis-cli dxf2gcode` are all made from it.
+
+#include "common/OptionTable.h"
+#include "dxf/DxfGCodeOptions.h"
+
+/// Where the main window shows a conversion option.
+enum TDxfGCodeOptionPlace : int {
+    DxfGCodeOptionNotShown = 0, ///< the command line only (or another table's control)
+    DxfGCodeOptionFirstTab,     ///< the first tab, stored with the settings
+    DxfGCodeOptionSecondTab,    ///< the second tab, stored with the settings
+    DxfGCodeOptionFirstTabOnce, ///< the first tab, not stored: off at every start
+};
+
+namespace dxf_gcode_option_detail {
+using O = TDxfGCodeOptions;
+constexpr int first = DxfGCodeOptionFirstTab;
+constexpr int second = DxfGCodeOptionSecondTab;
+constexpr int once = DxfGCodeOptionFirstTabOnce;
+
+constexpr TOption<O> AlsoOn(TOption<O> r, bool O::*check) {
+    r.alsoTurnsOn = check;
+    return r;
+}
+constexpr TOption<O> Stored(TOption<O> r, const char* property) {
+    r.storedProperty = property;
+    return r;
+}
+constexpr TOption<O> Clears(TOption<O> r) {
+    r.flagClears = true;
+    return r;
+}
+
+inline constexpr TOption<O> rows[] = {
+    CheckOption<&O::setstart>("SetStartPositionCheck", "Startposition festlegen", "--set-start",
+                              "shift the drawing's lower left corner to --start-x, --start-y",
+                              first),
+    RealOption<&O::xstarted>("XStartED", "X-Postion Start:", "--start-x", "the start position's X",
+                             "X", -1e9, 1e9, 4, 1, first),
+    RealOption<&O::ystarted>("YStartEd", "Y-Postion Start:", "--start-y", "the start position's Y",
+                             "Y", -1e9, 1e9, 4, 1, first),
+    ChoiceOption<&O::sizemode, TDxfSizeMode::FromDrawing>(
+        "OvertakeWidthCheck", "Größe direkt aus Koordinaten der DXF Datei übernehmen",
+        "--drawing-size", "the size: the drawing's own, or --width", first),
+    ChoiceOption<&O::sizemode, TDxfSizeMode::SetWidth>(
+        "SetWidthCheck", "Größe festlegen", "--set-width",
+        "the size: the drawing's own, or --width", first),
+    RealOption<&O::breite>("BreitEd", "Breite:", "--width", "the drawing's width with --set-width",
+                           "W", -1e9, 1e9, 4, 1, first),
+    RealOption<&O::skalierenprozent>("SkalierenEd", "Skalieren in %:", "--scale",
+                                     "scale X, Y, I and J by PERCENT (default 100)", "PERCENT", 0,
+                                     1000000000, 0, 10, first),
+    Clears(CheckOption<&O::setnachkomma>(
+        "SetNachKommaCheck", "Anzahl der Nachkommastellen festlegen:", "--shortest-numbers",
+        "write X, Y, I and J in their shortest form instead "
+        "of with --decimals",
+        first)),
+    CountOption<&O::nachkomma>("NachkommaEd", "Nachkommastellen:", "--decimals",
+                               "decimals of X, Y, I and J (default 4)", "N", 0, 20, first),
+    Clears(CheckOption<&O::zoutput>("Zoutputcheck", "Z Koordinaten ausgeben", "--no-z",
+                                    "write no Z words", first)),
+    RealOption<&O::sicher>("SicherEd", "Sicherer Z Abstand:", "--safe-z",
+                           "the safe Z height (default -1)", "Z", -1e9, 1e9, 4, 1, first),
+    RealOption<&O::tiefe>("FraesTiefe", "Frästiefe:", "--depth", "the cutting depth (default 1)",
+                          "Z", -1e9, 1e9, 4, 1, first),
+    RealOption<&O::vorschub>("VorschubEd", "Vorschub:", "--feed",
+                             "the feed of the header line (default 0.5)", "F", -1e9, 1e9, 4, 1,
+                             first),
+    CheckOption<&O::relativekoordinaten>("G91relativeKoordinaten1",
+                                         "G91 relative Koordinaten erzeugen", "--relative",
+                                         "write increments (G91)", first),
+    CheckOption<&O::islathe>("LatheCheck", "Erzeuge X/Z Koordinaten für Drehmaschine", "--lathe",
+                             "the drawing's Y is written as Z; no Z words", first),
+    CheckOption<&O::islaser>("CreateLaserCheck",
+                             "Erzeuge Laser ein/aus Kommandos anstatt Z Koordinaten", "--laser",
+                             "laser on and off lines instead of plunges and retracts", first),
+    TextOption<&O::laseron>("LaserOnEd", "Laser ein: ", "--laser-on", "the laser-on line", "TEXT",
+                            first),
+    TextOption<&O::laseroff>("LaserOffEd", "Laser aus: ", "--laser-off", "the laser-off line",
+                             "TEXT", first),
+    CheckOption<&O::islaserpower>("OutputLaserPowerCheck", "Laser Power (M5...M100) ausgeben",
+                                  "--laser-power", "write each pass's laser power as M5 ... M100",
+                                  first),
+    CheckOption<&O::isindividualfeedrate>("IndividualFeedRateCheck",
+                                          "Individuellen Vorschub für alle Objekte ausgeben",
+                                          "--object-feeds", "write each pass's own feed", first),
+    Clears(CheckOption<&O::DoNotCreateDoubleCoordCheck>(
+        "DoNotCreateDoubleCoordCheck", "Keine doppelten gleichen Koordinaten erzeugen",
+        "--repeat-words", "write axis words that repeat the last one", first)),
+    CheckOption<&O::doanschnitt>("AnschnittCheck", "Anschnitt hinzufügen", "", "", first),
+    AlsoOn(RealOption<&O::langschn>("LangAnschnittEd", "Länge Anschnitt:", "--lead-in",
+                                    "add a lead-in of LENGTH before each cut", "LENGTH", -1e9, 1e9,
+                                    4, 1, first),
+           &O::doanschnitt),
+    RealOption<&O::langschnkreis>("LangSchnittKreisEd", "Länge Anschnitt Kreis:", "--lead-in-arc",
+                                  "the lead-in of arcs and circles (default 20)", "LENGTH", -1e9,
+                                  1e9, 4, 1, first),
+    CheckOption<&O::DoInvertXCoordinates>("InvertXCoordinates", "X Koordinaten spiegeln",
+                                          "--mirror-x", "mirror X about the drawing's middle",
+                                          once),
+    CheckOption<&O::mainformAddAdditional0Checkchecked>(
+        "AddAdditional0Check", "Zusätzliche 0 in die G Codes einfügen also G00 statt G0",
+        "--extra-zero", "G00, G01, G02, G03, G04 instead of G0 ... G4", first),
+    CheckOption<&O::AdditonalLaserOnCheck>(
+        "AdditonalLaserOnCheck", "Zusätzliche Laser ein Kommandos aller 4 Zeilen",
+        "--repeat-laser-on", "the laser-on line again after every 4 cutting lines", first),
+    Stored(TextOption<&O::insertbegin>("InsertBeginEd", "Diesen G-Code am Anfang einfügen:",
+                                       "--begin", "lines put before the program", "TEXT", first),
+           "Lines"),
+    Stored(TextOption<&O::insertend>("InsertEndEd", "Diesen G-Code am Ende einfügen:", "--end",
+                                     "lines put after the program", "TEXT", first),
+           "Lines"),
+    CheckOption<&O::donotcreatearcs>("DoNotCreateArcs", "Keine Kreisbögen erzeugen", "--no-arcs",
+                                     "arcs and circles as straight segments", first),
+    CheckOption<&O::includewait>("IncludeWaitTimesCheck", "Wartezeiten einbauen", "--dwell",
+                                 "insert dwell lines", first),
+    AlsoOn(CountOption<&O::zeilenred>("ZeileNrEd", "Jede x. Zeile:", "--dwell-every",
+                                      "a dwell line whenever the program is a multiple of N "
+                                      "lines long (default 1000)",
+                                      "N", 2, 10000000000.0, first),
+           &O::includewait),
+    CountOption<&O::warteed>("WarteED", "Warte:", "--dwell-time",
+                             "the dwell in milliseconds (default 60000)", "MS", 1, 1e12, first),
+    CheckOption<&O::donotaddvorschub>("DonotAddVorschubCheck", "Vorschub nicht hinzufügen",
+                                      "--no-feed-line", "no feed line in the header", first),
+    CheckOption<&O::donotaddg90>("DonotAddG90Check", "G90/G91 nicht hinzufügen", "--no-g90",
+                                 "no G90 or G91 line in the header", first),
+    CheckOption<&O::numberblocks>("NumberBlocksCheck", "Blöcke neu numerieren", "--renumber",
+                                  "number the blocks", first),
+    CheckOption<&O::addspaces>("AddSpacesCheck", "Leerzeichen hinzufügen", "--spaces",
+                               "a space before each word", first),
+    CheckOption<&O::optimizeorder>("OptimizeOrderCheck", "Reihenfolge optimieren", "--optimize",
+                                   "inner contours first, then the shortest travel", first),
+    CheckOption<&O::useownaxes>("UseZCXKoordCheck", "Benutze eigene Achsen Bezeichnungen", "", "",
+                                second),
+    AlsoOn(TextOption<&O::xaxisname>("XAchseEd", "Statt X Achse benutze:", "--x-axis",
+                                     "the letter(s) written for X", "NAME", second),
+           &O::useownaxes),
+    AlsoOn(TextOption<&O::yaxisname>("YAchseEd", "Statt Y Achse benutze:", "--y-axis",
+                                     "the letter(s) written for Y", "NAME", second),
+           &O::useownaxes),
+    AlsoOn(TextOption<&O::zaxisname>("ZAchseEd", "Statt Z Achse benutze:", "--z-axis",
+                                     "the letter(s) written for Z", "NAME", second),
+           &O::useownaxes),
+    CheckOption<&O::autosave>(
+        "AutoSaveCheck",
+        "Automatisch unter diesem Dateinamen speichern nach der Umwandlung einer DXF Datei:", "",
+        "", second),
+    Stored(TextOption<&O::autosavename>("FilenameEdit1", "", "", "", "FILE", second), "FileName"),
+    // The menu item belongs to the interpreter's table; the conversion copies its state.
+    CheckOption<&O::mainformabsolutecheckchecked>("absolutecheck", "", "--absolute-centres",
+                                                  "I and J are the absolute arc centre"),
+};
+static_assert(OptionNamesUnique<O>(rows));
+} // namespace dxf_gcode_option_detail
+
+inline constexpr std::span<const TOption<TDxfGCodeOptions>> dxfGCodeOptions{
+    dxf_gcode_option_detail::rows};

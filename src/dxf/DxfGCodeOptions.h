@@ -1,0 +1,70 @@
+#pragma once
+// The options of the DXF-to-G-code conversion. A default-constructed struct holds the
+// defaults of a fresh window and of `orvantis-cli dxf2gcode` without flags.
+
+#include <cstdint>
+#include <string>
+
+/// Where the size of the output comes from.
+enum class TDxfSizeMode : std::uint8_t {
+    FromDrawing, ///< the drawing's own coordinates
+    SetWidth,    ///< scaled so that the drawing is `breite` wide
+};
+
+struct TDxfGCodeOptions {
+    // Position and size.
+    bool setstart = false;
+    double xstarted = 0, ystarted = 0;
+    TDxfSizeMode sizemode = TDxfSizeMode::FromDrawing;
+    double breite = 100;
+    double skalierenprozent = 100;
+    bool DoInvertXCoordinates = false;
+
+    // Numbers and words.
+    bool setnachkomma = true;
+    std::uint64_t nachkomma = 4;
+    bool mainformAddAdditional0Checkchecked = false;
+    bool DoNotCreateDoubleCoordCheck = true;
+    bool mainformabsolutecheckchecked = false;
+    bool relativekoordinaten = false;
+    bool donotcreatearcs = false;
+    bool islathe = false;
+    bool useownaxes = false;
+    std::string xaxisname = "X", yaxisname = "Y", zaxisname = "Z";
+
+    // The tool.
+    bool zoutput = true;
+    double sicher = -1;
+    double tiefe = 1;
+    double vorschub = 0.5;
+    bool islaser = false;
+    std::string laseron = "PSOCONTROL Y ARM";
+    std::string laseroff = "PSOCONTROL Y OFF";
+    bool islaserpower = false;
+    bool AdditonalLaserOnCheck = false;
+    bool isindividualfeedrate = false;
+    bool doanschnitt = false;
+    double langschn = 10;
+    double langschnkreis = 20;
+
+    // Dwell lines.
+    bool includewait = false;
+    std::uint64_t zeilenred = 1000;
+    std::uint64_t warteed = 60000;
+
+    // The program around the body.
+    bool donotaddvorschub = false;
+    bool donotaddg90 = false;
+    std::string insertbegin, insertend;
+    bool numberblocks = false;
+    bool addspaces = false;
+    bool autosave = false;
+    std::string autosavename;
+
+    /// Objects are put into a cutting order with short travel before the walk.
+    bool optimizeorder = false;
+
+    bool setwidth() const { return sizemode == TDxfSizeMode::SetWidth; }
+    /// The scale factor of X, Y, I and J.
+    double skalieren() const { return skalierenprozent / 100; }
+};

@@ -1,0 +1,228 @@
+#include "dxf/DxfOrderPanel.h"
+
+#include "dxf/DXFMainUnit.h"
+#include "dxf/SetLaserPowerForm.h"
+
+#include <QDockWidget>
+#include <QEvent>
+#include <QEventLoop>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+const char* OrderListTypeName(const tpoly& p) {
+    if (p.isdimension) return "Dimension";
+    if (p.isarc) return "Arc";
+    if (p.isellipse) return "Ellipse";
+    if (p.ishatch) return "Hatch";
+    if (p.iscircle) return "Circle";
+    if (p.istext) return p.ismtext ? "MText" : "Text";
+    if (p.isviewport) return "Viewpoort";
+    if (p.ispaperspace) return "Paperspace";
+    if (p.iswipeout) return "Wipeout";
+    if (p.ispoint) return "Point";
+    if (p.issolid) return "Solid";
+    if (p.isspline) return "Spline";
+    if (p.ispolyline) return "Polyline";
+    if (p.islwpolyline) return "LWPolyline";
+    if (p.isblock) return "Block";
+    if (p.ray) return "Ray";
+    if (p.xline) return "XLine";
+    if (p.isline || p.isleader) return "Line";
+    return "Object";
+}
+
+TDxfOrderPanel::TDxfOrderPanel(TDXFMainForm* form) : QWidget(form), form_(form) {
+    setObjectName(QStringLiteral("DxfOrderPanel"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(2, 2, 2, 2);
+    ListView1 = new QTreeWidget(this);
+    ListView1->setObjectName(QStringLiteral("ListView1"));
+    ListView1->setRootIsDecorated(false);
+    ListView1->setUniformRowHeights(true);
+    ListView1->setHeaderLabels({QStringLiteral("Objekt"), QStringLiteral("Druchgänge"),
+                                QStringLiteral("Power"), QStringLiteral("Speed"),
+                                QStringLiteral("Power 2"), QStringLiteral("Speed 2"),
+                                QStringLiteral("Power 3"), QStringLiteral("Speed 3")});
+    ListView1->header()->resizeSection(0, 70);
+    ListView1->header()->resizeSection(1, 70);
+    column->addWidget(ListView1, 1);
+    auto* row = new QHBoxLayout;
+    MoveUpBtn = new QPushButton(QStringLiteral("\u25B2"), this);
+    MoveUpBtn->setObjectName(QStringLiteral("MoveUpBtn"));
+    MoveUpBtn->setToolTip(QStringLiteral("Objekte nach oben verschieben"));
+    MoveDownBtn = new QPushButton(QStringLiteral("\u25BC"), this);
+    MoveDownBtn->setObjectName(QStringLiteral("MoveDownBtn"));
+    MoveDownBtn->setToolTip(QStringLiteral("Objekte nach unten verschieben"));
+    SetPowerBtn = new QPushButton(QStringLiteral("Power..."), this);
+    SetPowerBtn->setObjectName(QStringLiteral("SetPowerBtn"));
+    SetPowerBtn->setToolTip(QStringLiteral("Setze laser power"));
+    row->addWidget(MoveUpBtn);
+    row->addWidget(MoveDownBtn);
+    row->addWidget(SetPowerBtn);
+    column->addLayout(row);
+    BitBtn1 = new QPushButton(QStringLiteral("Okay, G-Code erzeugen..."), this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    column->addWidget(BitBtn1);
+
+    connect(ListView1, &QTreeWidget::currentItemChanged, this, &TDxfOrderPanel::RowChosen);
+    connect(ListView1, &QTreeWidget::itemDoubleClicked, this, &TDxfOrderPanel::SetPowerBtnClick);
+    connect(MoveUpBtn, &QPushButton::clicked, this, &TDxfOrderPanel::MoveUpBtnClick);
+    connect(MoveDownBtn, &QPushButton::clicked, this, &TDxfOrderPanel::MoveDownBtnClick);
+    connect(SetPowerBtn, &QPushButton::clicked, this, &TDxfOrderPanel::SetPowerBtnClick);
+    connect(BitBtn1, &QPushButton::clicked, this, &TDxfOrderPanel::accepted);
+    connect(form, &TDXFMainForm::documentChanged, this, &TDxfOrderPanel::FillOrderList);
+
+    // The list on the right of the drawing.
+    auto* dock = new QDockWidget(QStringLiteral("Reihenfolge"), form);
+    dock->setObjectName(QStringLiteral("OrderDock"));
+    dock->setFeatures(QDockWidget::NoDockWidgetFeatures);
+    dock->setWidget(this);
+    form->addDockWidget(Qt::RightDockWidgetArea, dock);
+
+    QMenu* file = form->findChild<QMenu*>(QStringLiteral("Datei1"));
+    if (!file) {
+        file = new QMenu(QStringLiteral("Datei"), form->menuBar());
+        file->setObjectName(QStringLiteral("Datei1"));
+        form->menuBar()->insertMenu(form->menuBar()->actions().value(0), file);
+    }
+    QAction* ok = file->addAction(QStringLiteral("Zurück zum Hauptprogramm und G-Code erzeugen"));
+    ok->setObjectName(QStringLiteral("Beenden1"));
+    connect(ok, &QAction::triggered, this, &TDxfOrderPanel::accepted);
+    QAction* cancel =
+        file->addAction(QStringLiteral("Zurück zum Hauptprogramm aber keinen G-Code erzeugen"));
+    cancel->setObjectName(QStringLiteral("Zurueck1"));
+    connect(cancel, &QAction::triggered, form, &QWidget::close);
+    FillOrderList();
+}
+
+namespace {
+
+QString Value(int v, bool ok, const char* otherwise) {
+    return ok ? QString::number(v) : QString::fromLatin1(otherwise);
+}
+
+} // namespace
+
+void TDxfOrderPanel::FillOrderList() {
+    const TDxfDocument& doc = form_->document();
+    const QSignalBlocker block(ListView1);
+    ListView1->clear();
+    const std::int32_t n = std::min<std::int32_t>(doc.anzpoly, std::int32_t(doc.order.size()));
+    QList<QTreeWidgetItem*> items;
+    items.reserve(n);
+    for (std::int32_t i = 0; i < n; ++i) {
+        const std::int32_t k = doc.order[std::size_t(i)];
+        if (k < 0 || std::size_t(k) >= doc.polys.size()) continue;
+        const tpoly& p = doc.polys[std::size_t(k)];
+        const auto power = [](int v) { return Value(v, v >= 5 && v <= 100, "100"); };
+        const auto speed = [](int v) { return Value(v, v > 0, "70"); };
+        items.append(new QTreeWidgetItem(
+            QStringList{QString::fromLatin1(OrderListTypeName(p)),
+                        Value(p.repetitions, p.repetitions >= 1 && p.repetitions <= 3, "1"),
+                        power(p.power), speed(p.feedrate1), power(p.power2), speed(p.feedrate2),
+                        power(p.power3), speed(p.feedrate3)}));
+    }
+    ListView1->addTopLevelItems(items);
+}
+
+int TDxfOrderPanel::SelectedRow() const {
+    const QTreeWidgetItem* item = ListView1->currentItem();
+    return item ? ListView1->indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(item)) : -1;
+}
+
+void TDxfOrderPanel::SelectRow(int i) {
+    if (i < 0 || i >= ListView1->topLevelItemCount()) return;
+    ListView1->setCurrentItem(ListView1->topLevelItem(i));
+    RowChosen();
+}
+
+void TDxfOrderPanel::RowChosen() {
+    TDxfDocument& doc = form_->editableDocument();
+    for (tpoly& p : doc.polys)
+        p.selected = false;
+    const int i = SelectedRow();
+    if (i >= 0 && i < doc.anzpoly && std::size_t(i) < doc.order.size()) {
+        const std::int32_t k = doc.order[std::size_t(i)];
+        if (k >= 0 && std::size_t(k) < doc.polys.size()) doc.polys[std::size_t(k)].selected = true;
+    }
+    form_->DrawingChanged();
+}
+
+void TDxfOrderPanel::MoveUpBtnClick() {
+    TDxfDocument& doc = form_->editableDocument();
+    const int i = SelectedRow();
+    if (!(i > 0 && i < doc.anzpoly) || std::size_t(i) >= doc.order.size()) return;
+    std::swap(doc.order[std::size_t(i) - 1], doc.order[std::size_t(i)]);
+    FillOrderList();
+    SelectRow(i - 1);
+}
+
+void TDxfOrderPanel::MoveDownBtnClick() {
+    TDxfDocument& doc = form_->editableDocument();
+    const int i = SelectedRow();
+    if (!(i >= 0 && i < doc.anzpoly - 1) || std::size_t(i) + 1 >= doc.order.size()) return;
+    std::swap(doc.order[std::size_t(i)], doc.order[std::size_t(i) + 1]);
+    FillOrderList();
+    SelectRow(i + 1);
+}
+
+void TDxfOrderPanel::SetPowerBtnClick() {
+    TDxfDocument& doc = form_->editableDocument();
+    const int i = SelectedRow();
+    if (!(i >= 0 && i < doc.anzpoly) || std::size_t(i) >= doc.order.size()) return;
+    const std::int32_t k = doc.order[std::size_t(i)];
+    if (k < 0 || std::size_t(k) >= doc.polys.size()) return;
+    TSetLaserPowerForm dialog(form_);
+    dialog.Preset(doc.polys[std::size_t(k)]);
+    const bool ok = execSetPower ? execSetPower(dialog) : dialog.exec() == QDialog::Accepted;
+    if (!ok) return;
+    dialog.Store(doc.polys[std::size_t(k)]);
+    FillOrderList();
+    SelectRow(i);
+}
+
+namespace {
+
+/// Ends the modal run when the window is closed or hidden.
+class TCloseWatch : public QObject {
+public:
+    explicit TCloseWatch(QEventLoop& loop) : loop_(loop) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Close || e->type() == QEvent::Hide) loop_.quit();
+        return false;
+    }
+
+private:
+    QEventLoop& loop_;
+};
+
+} // namespace
+
+bool RunDxfWindowModal(TDXFMainForm* form) {
+    TDxfOrderPanel* panel = form->findChild<TDxfOrderPanel*>();
+    if (!panel) return false;
+    QEventLoop loop;
+    bool ok = false;
+    const auto done = QObject::connect(panel, &TDxfOrderPanel::accepted, &loop, [&] {
+        ok = true;
+        loop.quit();
+    });
+    TCloseWatch watch(loop);
+    form->installEventFilter(&watch);
+    form->setWindowModality(Qt::ApplicationModal);
+    form->show();
+    form->raise();
+    form->activateWindow();
+    form->ZoomFullIn();
+    loop.exec();
+    form->removeEventFilter(&watch);
+    QObject::disconnect(done);
+    form->hide();
+    form->setWindowModality(Qt::NonModal);
+    return ok;
+}

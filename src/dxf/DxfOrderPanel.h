@@ -1,0 +1,52 @@
+#pragma once
+// The conversion side of the DXF window: the order list `ListView1` with its buttons, the
+// per-object dialog, and the commands that end the window's modal run with or without G-code.
+
+#include <QWidget>
+
+#include <functional>
+
+class QPushButton;
+class QTreeWidget;
+class TDXFMainForm;
+class TSetLaserPowerForm;
+struct tpoly;
+
+/// The type name an object has in the order list ("Circle", "LWPolyline", "Object", ...).
+const char* OrderListTypeName(const tpoly& p);
+
+class TDxfOrderPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit TDxfOrderPanel(TDXFMainForm* form);
+
+    /// One row per object in `order`.
+    void FillOrderList();
+    /// The chosen row, -1 when none.
+    int SelectedRow() const;
+    /// Chooses row i and marks its object in the drawing.
+    void SelectRow(int i);
+    void MoveUpBtnClick();
+    void MoveDownBtnClick();
+    void SetPowerBtnClick();
+
+    QTreeWidget* ListView1 = nullptr;
+    QPushButton* MoveUpBtn = nullptr;
+    QPushButton* MoveDownBtn = nullptr;
+    QPushButton* SetPowerBtn = nullptr;
+    QPushButton* BitBtn1 = nullptr; ///< "Okay, G-Code erzeugen..."
+    /// Shows the per-object dialog; replaceable so that tests can answer it. True: OK.
+    std::function<bool(TSetLaserPowerForm&)> execSetPower;
+
+signals:
+    /// The window is to end with OK.
+    void accepted();
+
+private:
+    void RowChosen();
+    TDXFMainForm* form_;
+};
+
+/// Shows `form` modally until it ends: true with OK ("Okay, G-Code erzeugen..." or
+/// "Zurück zum Hauptprogramm und G-Code erzeugen"), false when cancelled or closed.
+bool RunDxfWindowModal(TDXFMainForm* form);

@@ -1,0 +1,168 @@
+// The DXF conversion as a user runs it: the drawing in the DXF window, the order list, the
+// per-object dialog, OK or Cancel, and the program in the editor.
+
+#include "app/DxfConversion.h"
+#include "app/MainUnit.h"
+#include "backplot/BackplotView.h"
+#include "backplot/ViewState.h"
+#include "dxf/DXFMainUnit.h"
+#include "dxf/DxfOrderPanel.h"
+#include "dxf/SetLaserPowerForm.h"
+#include "editor/TTextEditorLightningFast.h"
+
+#include "TestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+class DxfConversionTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TTempDir> dir;
+    std::unique_ptr<TMainform> form;
+
+    QString Folder() const { return QString::fromStdString(dir->path().string()) + '/'; }
+    QString File(const char* name) const { return Folder() + name; }
+    std::string Text() const { return form->memo1->buffer().GetAllText(); }
+
+    /// Two lines, the second far from the first.
+    QString Drawing() {
+        const std::string dxf =
+            "0\r\nSECTION\r\n2\r\nENTITIES\r\n"
+            "0\r\nLINE\r\n8\r\n0\r\n10\r\n0\r\n20\r\n0\r\n11\r\n10\r\n21\r\n0\r\n"
+            "0\r\nLINE\r\n8\r\n0\r\n10\r\n20\r\n20\r\n0\r\n11\r\n30\r\n21\r\n0\r\n"
+            "0\r\nENDSEC\r\n0\r\nEOF\r\n";
+        WriteFile(File("teil.dxf").toStdString(), dxf);
+        return File("teil.dxf");
+    }
+
+    /// Runs `user` on the DXF window once it is shown modally.
+    void WhenShown(std::function<void(TDXFMainForm&, TDxfOrderPanel&)> user) {
+        QTimer::singleShot(0, form.get(), [this, user] {
+            auto* dxf = form->findChild<TDXFMainForm*>(QStringLiteral("DXFMainForm"));
+            QVERIFY(dxf && dxf->isVisible());
+            QCOMPARE(dxf->windowModality(), Qt::ApplicationModal);
+            auto* panel = dxf->findChild<TDxfOrderPanel*>();
+            QVERIFY(panel);
+            user(*dxf, *panel);
+        });
+    }
+
+    static QStringList Row(const TDxfOrderPanel& panel, int i) {
+        QStringList cells;
+        const QTreeWidgetItem* item = panel.ListView1->topLevelItem(i);
+        for (int c = 0; item && c < 8; ++c)
+            cells << item->text(c);
+        return cells;
+    }
+
+private slots:
+    void init() {
+        dir = std::make_unique<TTempDir>();
+        form = std::make_unique<TMainform>(Folder());
+        form->askYesNoCancel = [](const QString&, const QString&) { return QMessageBox::No; };
+        form->show();
+    }
+    void cleanup() {
+        form->changed = false;
+        form.reset();
+        dir.reset();
+    }
+
+    void orderListPassesAndOkPutTheProgramIntoTheEditor() {
+        int presetPower = 0, presetFeed = 0;
+        WhenShown([&](TDXFMainForm&, TDxfOrderPanel& panel) {
+            QCOMPARE(panel.ListView1->topLevelItemCount(), 2);
+            QCOMPARE(Row(panel, 0),
+                     (QStringList{"Line", "1", "100", "70", "100", "70", "100", "70"}));
+            panel.SelectRow(0);
+            panel.MoveUpBtn->click(); // the first row stays
+            QCOMPARE(panel.SelectedRow(), 0);
+            panel.SelectRow(1);
+            panel.MoveUpBtn->click();
+            QCOMPARE(panel.SelectedRow(), 0);
+            panel.execSetPower = [&](TSetLaserPowerForm& d) {
+                presetPower = d.LaserPower1Ed->value();
+                presetFeed = d.Vorschub1Ed->value();
+                d.RoundsEd->setValue(2);
+                d.LaserPower1Ed->setValue(80);
+                d.LaserPower2Ed->setValue(40);
+                return true;
+            };
+            panel.SetPowerBtn->click();
+            QCOMPARE(Row(panel, 0),
+                     (QStringList{"Line", "2", "80", "70", "40", "70", "100", "70"}));
+            panel.BitBtn1->click();
+        });
+        QVERIFY(OpentheDXFnow(*form, Drawing(), Folder()));
+        QCOMPARE(presetPower, 100); // an unset power shows 100
+        QCOMPARE(presetFeed, 70);
+        const std::string text = Text();
+        QCOMPARE(ReadFile(File("tempout.cnc").toStdString()), text);
+        QVERIFY(text.starts_with("G90\r\nF0.5\r\nG0Z-1\r\nG0X20.0000Y0.0000Z-1\r\n"));
+        // The moved line comes first and is cut twice.
+        const auto second = text.find("G1X30.0000"), first = text.find("G1X10.0000");
+        QVERIFY(second < first && first != std::string::npos);
+        QVERIFY(text.find("G1X30.0000", second + 1) < first);
+        QVERIFY(text.ends_with("G0Z-1\r\n"));
+        QCOMPARE(form->PageControl1->currentIndex(), 2);
+        QVERIFY(form->lines().count() > 7); // the backplot ran
+        TViewState xy;
+        ApplyStandardView(xy, TStandardView::Top);
+        QCOMPARE(form->PaintBox1->view.rotxv, xy.rotxv);
+        QCOMPARE(form->PaintBox1->view.rotzv, xy.rotzv);
+    }
+
+    void cancelLeavesTheEditorAndWritesNoFile() {
+        QTest::keyClicks(form->memo1, "G1X5");
+        const std::string before = Text();
+        WhenShown([](TDXFMainForm& dxf, TDxfOrderPanel&) { dxf.close(); });
+        QVERIFY(!OpentheDXFnow(*form, Drawing(), Folder()));
+        QCOMPARE(Text(), before);
+        QVERIFY(!QFileInfo::exists(File("tempout.cnc")));
+
+        WhenShown([](TDXFMainForm& dxf, TDxfOrderPanel&) {
+            dxf.findChild<QAction*>(QStringLiteral("Zurueck1"))->trigger();
+        });
+        QVERIFY(!OpentheDXFnow(*form, Drawing(), Folder()));
+        QCOMPARE(Text(), before);
+        QVERIFY(!QFileInfo::exists(File("tempout.cnc")));
+    }
+
+    void anUnreadableFileShowsNoWindow() {
+        QTimer::singleShot(0, [] {
+            // The error message box of message 50.
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(w)) box->accept();
+        });
+        QVERIFY(!OpentheDXFnow(*form, File("missing.dxf"), Folder()));
+        QVERIFY(!QFileInfo::exists(File("tempout.cnc")));
+    }
+
+    void aSecondConversionReplacesTempoutWhileTheEditorHoldsIt() {
+        WhenShown([](TDXFMainForm&, TDxfOrderPanel& panel) { panel.BitBtn1->click(); });
+        QVERIFY(OpentheDXFnow(*form, Drawing(), Folder()));
+        const std::string first = Text();
+        form->findChild<QCheckBox*>(QStringLiteral("AddSpacesCheck"))->setChecked(true);
+        WhenShown([](TDXFMainForm&, TDxfOrderPanel& panel) { panel.BitBtn1->click(); });
+        QVERIFY(OpentheDXFnow(*form, Drawing(), Folder()));
+        QVERIFY(Text() != first);
+        QVERIFY(Text().starts_with("G90\r\nF0.5\r\nG0 Z-1\r\n"));
+    }
+};
+
+QTEST_MAIN(DxfConversionTest)
+#include "DxfConversionTest.moc"
