@@ -2,8 +2,8 @@
 #include "dxf/DxfEditUi.h"
 
 #include "common/MessageTable.h"
-#include "dxf/DxfToolsUi.h"
 #include "dxf/DxfOrderPanel.h"
+#include "dxf/DxfToolsUi.h"
 
 #include <QAction>
 #include <QGridLayout>
@@ -186,6 +186,7 @@ void TDXFMainForm::PictureChanged() {
 }
 
 void TDXFMainForm::DocumentEdited(std::int32_t firstNew) {
+    emit documentEdited();
     // The walk's look-ups point into the parsed tables, which the edit rebuilt.
     if (firstNew >= 0 && index_)
         index_ = std::make_unique<TDxfWalkIndex>(doc_, std::move(*index_), firstNew);

@@ -83,6 +83,8 @@ public:
 signals:
     /// Another drawing is shown.
     void documentChanged();
+    /// The drawing shown was edited (its objects were parsed again).
+    void documentEdited();
 
 private:
     friend class TDxfPaintBox;

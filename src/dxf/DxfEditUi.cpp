@@ -192,7 +192,7 @@ TDxfEditUi::TDxfEditUi(TDXFMainForm* form) : QObject(form), form_(form) {
         connect(a, &QAction::triggered, this, f);
         return a;
     };
-    add(datei, "NeueDXFDatei1", QStringLiteral("Neue DXF Datei "), [this] { NewDrawing(true); });
+    add(datei, "NeueDXFDatei1", QStringLiteral("Neue DXF Datei"), [this] { NewDrawing(true); });
     add(datei, "NeueDXFDateiR12ohneSplineohneEllipseusw1",
         QStringLiteral("Neue DXF Datei (R12 ohne Spline/ohne Ellipse usw.)"),
         [this] { NewDrawing(false); });

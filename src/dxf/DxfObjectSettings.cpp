@@ -42,3 +42,9 @@ void TDxfObjectSettings::Restore(TDxfDocument& doc) const {
         if (!placed[std::size_t(k)]) order.push_back(k);
     doc.order = std::move(order);
 }
+
+void ReparseKeepingObjectSettings(TDxfDocument& doc) {
+    const TDxfObjectSettings kept(doc);
+    doc.processdxf();
+    kept.Restore(doc);
+}

@@ -28,3 +28,7 @@ private:
     };
     std::vector<TEntry> entries_; ///< in `order`
 };
+
+/// Parses `doc`'s text again; the objects that are still there keep their cutting order and
+/// their passes, powers and feeds.
+void ReparseKeepingObjectSettings(TDxfDocument& doc);

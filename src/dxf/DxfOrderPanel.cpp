@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -76,6 +77,16 @@ TDxfOrderPanel::TDxfOrderPanel(TDXFMainForm* form) : QWidget(form), form_(form) 
     connect(SetPowerBtn, &QPushButton::clicked, this, &TDxfOrderPanel::SetPowerBtnClick);
     connect(BitBtn1, &QPushButton::clicked, this, &TDxfOrderPanel::accepted);
     connect(form, &TDXFMainForm::documentChanged, this, &TDxfOrderPanel::FillOrderList);
+    // After an edit the rows are made again once the picture is shown: a burst of edits
+    // fills the list once.
+    connect(form, &TDXFMainForm::documentEdited, this, [this] {
+        if (refillPending_) return;
+        refillPending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            refillPending_ = false;
+            FillOrderList();
+        });
+    });
 
     // The list on the right of the drawing.
     auto* dock = new QDockWidget(QStringLiteral("Reihenfolge"), form);

@@ -45,6 +45,7 @@ signals:
 private:
     void RowChosen();
     TDXFMainForm* form_;
+    bool refillPending_ = false;
 };
 
 /// Shows `form` modally until it ends: true with OK ("Okay, G-Code erzeugen..." or

@@ -1,4 +1,5 @@
 #include "dxfeditor/DxfEditor.h"
+#include "dxf/DxfObjectSettings.h"
 
 #include "common/NumberText.h"
 #include "dxf/DxfGeometry.h"
@@ -188,7 +189,7 @@ void TDxfEditor::InsertCode(const std::vector<std::string>& lines) {
     }
     undos.push_back(std::move(step));
     SetChanged();
-    doc_.processdxf();
+    ReparseKeepingObjectSettings(doc_);
 }
 
 bool TDxfEditor::Rckgngig1Click() {
@@ -212,7 +213,7 @@ bool TDxfEditor::Rckgngig1Click() {
             break;
         }
     }
-    doc_.processdxf();
+    ReparseKeepingObjectSettings(doc_);
     SetChanged();
     return true;
 }

@@ -5,6 +5,7 @@
 #include "common/NumberText.h"
 #include "dxf/DxfCodes.h"
 #include "dxf/DxfGeometry.h"
+#include "dxf/DxfObjectSettings.h"
 #include "dxfeditor/DxfEditStep.h"
 
 #include <algorithm>
@@ -528,7 +529,7 @@ bool TDxfEditor::FinishStep(tundo&& step, const std::vector<std::int32_t>& selec
     const std::int32_t count = doc_.anzpoly;
     undos.push_back(std::move(step));
     if (markChanged) SetChanged();
-    doc_.processdxf();
+    ReparseKeepingObjectSettings(doc_);
     if (doc_.anzpoly == count)
         for (const std::int32_t k : selected)
             if (k >= 0 && k < doc_.anzpoly) doc_.polys[std::size_t(k)].selected = true;

@@ -29,7 +29,7 @@ int RedPixels(const QImage& img) {
 
 TEST(DxfWindow, ShowsTheDrawingAfterZoomAllAndWeightsOnlyWhenAsked) {
     TDXFMainForm form;
-    form.resize(640, 480);
+    form.resize(1200, 800); // the tool bars and the order list take their share of the width
     form.show();
     form.SetDocument(RedLine());
     const int thin = RedPixels(form.Picture());

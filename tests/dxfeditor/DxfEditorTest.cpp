@@ -471,3 +471,30 @@ TEST(DxfEditor, RandomEditsUndoneGiveTheOriginal) {
 }
 
 } // namespace
+
+TEST(DxfEditor, EditsAndUndoKeepTheCuttingOrderAndPerObjectSettings) {
+    TDrawing d(true);
+    ASSERT_EQ(d.ed.AddLine({0, 0, 0}, {1, 0, 0}), TEditResult::Ok);
+    ASSERT_EQ(d.ed.AddLine({0, 1, 0}, {1, 1, 0}), TEditResult::Ok);
+    ASSERT_EQ(d.doc.order.size(), 2u);
+    // The user cuts the second line first, twice, at power 40.
+    std::swap(d.doc.order[0], d.doc.order[1]);
+    const std::int32_t second = d.doc.order[0];
+    d.doc.polys[std::size_t(second)].repetitions = 2;
+    d.doc.polys[std::size_t(second)].power = 40;
+    const auto firstInOrder = [&] { return d.doc.polys[std::size_t(d.doc.order[0])]; };
+    const std::uint64_t han = firstInOrder().han;
+
+    ASSERT_EQ(d.ed.AddCircle({5, 5, 0}, 1), TEditResult::Ok);
+    ASSERT_EQ(d.doc.order.size(), 3u);
+    EXPECT_EQ(firstInOrder().han, han);
+    EXPECT_EQ(firstInOrder().repetitions, 2);
+    EXPECT_EQ(firstInOrder().power, 40);
+    EXPECT_EQ(d.doc.polys[std::size_t(d.doc.order[2])].han, d.doc.polys.back().han)
+        << "a new object comes last";
+
+    ASSERT_TRUE(d.ed.Rckgngig1Click());
+    ASSERT_EQ(d.doc.order.size(), 2u);
+    EXPECT_EQ(firstInOrder().han, han);
+    EXPECT_EQ(firstInOrder().repetitions, 2);
+}

@@ -7,11 +7,16 @@
 #include "app/MainUnit.h"
 #include "app/PicturePrintForm.h"
 #include "app/PortConfigForm.h"
+#include "app/RunLimitsForm.h"
 #include "app/SettingsFiles.h"
 #include "common/MessageTable.h"
 #include "common/Translate.h"
 #include "common/TranslationDatabase.h"
 #include "dxf/DXFMainUnit.h"
+#include "dxf/DxfEditUi.h"
+#include "dxf/DxfKeyboardForms.h"
+#include "dxf/DxfToolsUi.h"
+#include "dxf/SetLaserPowerForm.h"
 #include "editor/EditorSearchForms.h"
 #include "editor/EditorTexts.h"
 #include "l10n/ComponentWalker.h"
@@ -45,7 +50,9 @@ const char* const callSiteTexts[] = {
     "Weitersuchen?",
     "Der Druckauftrag konnte nicht gestartet werden.",
     "Berechnung abgebrochen in Zeile %1: %2",
-    "Berechnung abgebrochen in Zeile %1: mehr als %2 Datensätze",
+    "Berechnung abgebrochen in Zeile %1: mehr als %2 Datensätze (Speichergrenze %3 MB, "
+    "Optionen → Grenzen der Berechnung)",
+    "Berechnung abgebrochen in Zeile %1: mehr als %2 Blöcke (Optionen → Grenzen der Berechnung)",
     // menus and file dialogs made when they are needed
     "Eintrag löschen",
     "Liste leeren",
@@ -79,7 +86,13 @@ struct TAllWindows {
                    new TSearchForm(m),
                    new TSearchRepForm(m),
                    new TPosForm(m),
-                   new TTranslateForm(main->translations(), m)};
+                   new TTranslateForm(main->translations(), m),
+                   new TRunLimitsForm(m),
+                   new TSetLaserPowerForm(m),
+                   new TLayerForm(dxf->tools()->editor(), dxf->document(), m)};
+        for (const auto kind : {TDxfKeyboardForm::Line, TDxfKeyboardForm::Rectangle,
+                                TDxfKeyboardForm::Circle, TDxfKeyboardForm::Ellipse})
+            windows.push_back(new TDxfKeyboardForm(kind, m));
     }
     ~TAllWindows() {
         main->close();
