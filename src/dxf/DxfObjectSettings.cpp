@@ -1,9 +1,11 @@
 #include "dxf/DxfObjectSettings.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 TDxfObjectSettings::TDxfObjectSettings(const TDxfDocument& doc) {
     const std::int32_t n = std::min<std::int32_t>(doc.anzpoly, std::int32_t(doc.order.size()));
+    entries_.reserve(std::size_t(std::max(n, 0)));
     for (std::int32_t i = 0; i < n; ++i) {
         const std::int32_t k = doc.order[std::size_t(i)];
         if (k < 0 || std::size_t(k) >= doc.polys.size()) continue;
@@ -15,21 +17,31 @@ TDxfObjectSettings::TDxfObjectSettings(const TDxfDocument& doc) {
 
 void TDxfObjectSettings::Restore(TDxfDocument& doc) const {
     const std::int32_t n = std::min<std::int32_t>(doc.anzpoly, std::int32_t(doc.polys.size()));
+    // Most edits leave the objects before and after them where they were: an object is first
+    // looked for at its old place, and the handle table is only made when one has moved.
     std::unordered_map<std::uint64_t, std::int32_t> byHandle;
-    for (std::int32_t k = 0; k < n; ++k)
-        if (doc.polys[std::size_t(k)].han != 0) byHandle.emplace(doc.polys[std::size_t(k)].han, k);
+    bool indexed = false;
+    const auto findHandle = [&](std::uint64_t han) {
+        if (!indexed) {
+            indexed = true;
+            byHandle.reserve(std::size_t(n));
+            for (std::int32_t k = 0; k < n; ++k)
+                if (doc.polys[std::size_t(k)].han != 0)
+                    byHandle.emplace(doc.polys[std::size_t(k)].han, k);
+        }
+        const auto it = byHandle.find(han);
+        return it == byHandle.end() ? -1 : it->second;
+    };
     std::vector<bool> placed(std::size_t(n), false);
     std::vector<std::int32_t> order;
     order.reserve(std::size_t(n));
     for (const TEntry& e : entries_) {
         std::int32_t k = -1;
-        if (e.han != 0) {
-            const auto it = byHandle.find(e.han);
-            if (it != byHandle.end()) k = it->second;
-        } else if (e.index < n && doc.polys[std::size_t(e.index)].han == 0 &&
-                   doc.polys[std::size_t(e.index)].kind == e.kind) {
+        if (e.index < n && doc.polys[std::size_t(e.index)].han == e.han &&
+            doc.polys[std::size_t(e.index)].kind == e.kind)
             k = e.index;
-        }
+        else if (e.han != 0)
+            k = findHandle(e.han);
         if (k < 0 || placed[std::size_t(k)]) continue;
         placed[std::size_t(k)] = true;
         order.push_back(k);
