@@ -7,6 +7,7 @@
 // or inserted line is appended to the arena; its entry points there.
 
 #include "common/HugePages.h"
+#include "common/Utf8.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -100,6 +101,3 @@ private:
 
 /// True when `bytes` start with the binary DXF sentinel.
 bool IsBinaryDxf(std::string_view bytes);
-
-/// Appends the code point C to OUT in UTF-8.
-void AppendUtf8(std::string& out, std::uint32_t c);
