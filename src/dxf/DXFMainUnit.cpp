@@ -1,5 +1,6 @@
 #include "dxf/DXFMainUnit.h"
 #include "dxf/DxfEditUi.h"
+#include "dxf/DxfModifyToolsUi.h"
 
 #include "common/MessageTable.h"
 #include "dxf/DxfOrderPanel.h"
@@ -129,6 +130,7 @@ TDXFMainForm::TDXFMainForm(QWidget* parent) : QMainWindow(parent) {
     });
     tools_ = new TDxfToolsUi(this);
     editUi_ = new TDxfEditUi(this);
+    new TDxfModifyToolsUi(this);
     SetDocument(TDxfDocument{});
     new TDxfOrderPanel(this);
 }

@@ -360,6 +360,7 @@ void TDxfToolsUi::ToolButtonChanged() {
     for (const TToolAction& t : actions_)
         if (t.action != down && t.action->isChecked()) t.action->setChecked(false);
     if (down && !down->isChecked()) down->setChecked(true);
+    emit toolChanged();
 }
 
 void TDxfToolsUi::DrawingChanged(std::int32_t firstNew) {

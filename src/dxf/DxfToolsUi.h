@@ -67,6 +67,10 @@ public:
     void DrawingChanged(std::int32_t firstNew) override;
     void ViewChanged() override;
 
+signals:
+    /// The machine's tool was set, ended or released its button.
+    void toolChanged();
+
 private:
     TDxfMouse Mouse(QMouseEvent* e) const;
     void SyncScreen();

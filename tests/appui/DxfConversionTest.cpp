@@ -6,6 +6,7 @@
 #include "backplot/BackplotView.h"
 #include "backplot/ViewState.h"
 #include "dxf/DXFMainUnit.h"
+#include "dxf/DxfEditUi.h"
 #include "dxf/DxfOrderPanel.h"
 #include "dxf/SetLaserPowerForm.h"
 #include "editor/TTextEditorLightningFast.h"
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
@@ -47,6 +49,32 @@ private:
             "0\r\nENDSEC\r\n0\r\nEOF\r\n";
         WriteFile(File("teil.dxf").toStdString(), dxf);
         return File("teil.dxf");
+    }
+
+    /// A line on layer "0" and one on layer "TEIL2", which the layer table lists.
+    QString TwoLayers() {
+        const std::string dxf =
+            "0\r\nSECTION\r\n2\r\nTABLES\r\n0\r\nTABLE\r\n2\r\nLAYER\r\n70\r\n2\r\n"
+            "0\r\nLAYER\r\n2\r\n0\r\n70\r\n0\r\n62\r\n7\r\n6\r\nCONTINUOUS\r\n"
+            "0\r\nLAYER\r\n2\r\nTEIL2\r\n70\r\n0\r\n62\r\n1\r\n6\r\nCONTINUOUS\r\n"
+            "0\r\nENDTAB\r\n0\r\nENDSEC\r\n"
+            "0\r\nSECTION\r\n2\r\nENTITIES\r\n"
+            "0\r\nLINE\r\n8\r\n0\r\n10\r\n0\r\n20\r\n0\r\n11\r\n10\r\n21\r\n0\r\n"
+            "0\r\nLINE\r\n8\r\nTEIL2\r\n10\r\n20\r\n20\r\n0\r\n11\r\n30\r\n21\r\n0\r\n"
+            "0\r\nENDSEC\r\n0\r\nEOF\r\n";
+        WriteFile(File("ebenen.dxf").toStdString(), dxf);
+        return File("ebenen.dxf");
+    }
+
+    /// Pixels unlike the background in the right half of the picture (where the second line
+    /// lies after zoom all).
+    static int RightHalfInk(const QImage& img) {
+        int n = 0;
+        const QRgb background = img.pixel(0, 0);
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = img.width() / 2; x < img.width(); ++x)
+                n += img.pixel(x, y) != background;
+        return n;
     }
 
     /// Runs `user` on the DXF window once it is shown modally.
@@ -124,6 +152,37 @@ private slots:
         ApplyStandardView(xy, TStandardView::Top);
         QCOMPARE(form->PaintBox1->view.rotxv, xy.rotxv);
         QCOMPARE(form->PaintBox1->view.rotzv, xy.rotzv);
+    }
+
+    void aLayerSwitchedOffLeavesThePictureAndTheProgram() {
+        int inkBefore = 0, inkAfter = -1;
+        bool dialog = false;
+        WhenShown([&](TDXFMainForm& dxf, TDxfOrderPanel& panel) {
+            inkBefore = RightHalfInk(dxf.Picture());
+            QTimer::singleShot(0, &dxf, [&] {
+                TLayerForm* d = nullptr;
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* f = qobject_cast<TLayerForm*>(w); f && f->isVisible()) d = f;
+                QVERIFY(d);
+                dialog = true;
+                for (int r = 0; r < d->LayerList->rowCount(); ++r)
+                    if (d->LayerList->item(r, 0)->text() == QStringLiteral("TEIL2"))
+                        d->LayerList->selectRow(r);
+                d->findChild<QPushButton*>(QStringLiteral("SichtbarBtn"))->click();
+                d->findChild<QPushButton*>(QStringLiteral("OkBtn"))->click();
+            });
+            dxf.findChild<QAction*>(QStringLiteral("LayerBtn"))->trigger();
+            inkAfter = RightHalfInk(dxf.Picture());
+            panel.BitBtn1->click();
+        });
+        QVERIFY(OpentheDXFnow(*form, TwoLayers(), Folder()));
+        QVERIFY(dialog);
+        QVERIFY(inkBefore > 20);
+        QCOMPARE(inkAfter, 0);
+        const std::string text = Text();
+        QVERIFY(text.find("G1X10.0000") != std::string::npos);
+        QVERIFY(text.find("X30.0000") == std::string::npos);
+        QVERIFY(text.find("X20.0000") == std::string::npos);
     }
 
     void cancelLeavesTheEditorAndWritesNoFile() {

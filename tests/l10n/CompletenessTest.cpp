@@ -15,6 +15,7 @@
 #include "dxf/DXFMainUnit.h"
 #include "dxf/DxfEditUi.h"
 #include "dxf/DxfKeyboardForms.h"
+#include "dxf/DxfModifyToolsUi.h"
 #include "dxf/DxfToolsUi.h"
 #include "dxf/SetLaserPowerForm.h"
 #include "editor/EditorSearchForms.h"
@@ -63,6 +64,9 @@ const char* const callSiteTexts[] = {
     "CNC Dateien (*.cnc *.nc *.tap *.din *.txt *.ngc)",
     "CNC Dateien (*.cnc *.nc *.tap *.din *.txt)",
     "Alle Dateien (*)",
+    // the array's question and refusal in the DXF window
+    "Das Array erzeugt %1 neue Objekte. Trotzdem erstellen?",
+    "Das Array würde %1 neue Objekte erzeugen; mehr als %2 sind nicht möglich.",
 };
 
 /// Every window and dialog of the program, made once.
@@ -93,6 +97,9 @@ struct TAllWindows {
         for (const auto kind : {TDxfKeyboardForm::Line, TDxfKeyboardForm::Rectangle,
                                 TDxfKeyboardForm::Circle, TDxfKeyboardForm::Ellipse})
             windows.push_back(new TDxfKeyboardForm(kind, m));
+        windows.push_back(new TRotationsForm(m));
+        windows.push_back(new TSkalierungForm(m));
+        windows.push_back(new TArrayForm(m));
     }
     ~TAllWindows() {
         main->close();
