@@ -107,6 +107,71 @@ Tmypoi TPointList::operator[](std::int32_t i) const {
     return FromStored(pts_[i - r.before - r.count]);
 }
 
+namespace {
+
+/// Adds point (x, y) to a box unless it is not finite.
+struct TBoxer {
+    double (&b)[4];
+    bool any = false;
+    void Add(double x, double y) {
+        if (!std::isfinite(x) || !std::isfinite(y)) return;
+        if (!any) {
+            b[0] = b[2] = x, b[1] = b[3] = y, any = true;
+            return;
+        }
+        b[0] = std::min(b[0], x), b[1] = std::min(b[1], y);
+        b[2] = std::max(b[2], x), b[3] = std::max(b[3], y);
+    }
+};
+
+void RunBounds(const TArcRun& r, TBoxer& box) {
+    const std::int32_t n = r.count;
+    auto point = [&](double k) {
+        if (k < 0 || k >= n) return;
+        const Tmypoi q = r.Point(std::int32_t(k));
+        box.Add(q.x, q.y);
+    };
+    const double period = r.degrees ? 360 : 2 * std::numbers::pi;
+    const double span = r.a1 - r.a0;
+    const double step = n > 1 ? span / (n - 1) : 0;
+    const bool sampled = n > 16 && std::isfinite(step) && step != 0 &&
+                         std::fabs(span) <= 4 * period && std::isfinite(r.a0) &&
+                         std::isfinite(r.ux) && std::isfinite(r.uy) && std::isfinite(r.vx) &&
+                         std::isfinite(r.vy);
+    if (!sampled) {
+        for (std::int32_t k = 0; k < n; ++k)
+            point(k);
+        return;
+    }
+    // x = cx + ux cos a + vx sin a is largest at atan2(vx, ux) and smallest half a turn on;
+    // between those it runs one way, so the extreme points are the ones next to those angles
+    // (a neighbour each side as well, for rounding) or the run's ends.
+    point(0);
+    point(n - 1);
+    const double lo = std::min(r.a0, r.a1) - std::fabs(step);
+    const double hi = std::max(r.a0, r.a1) + std::fabs(step);
+    const double toParam = r.degrees ? 180 / std::numbers::pi : 1;
+    for (const double theta : {std::atan2(r.vx, r.ux), std::atan2(r.vy, r.uy)})
+        for (const double turn : {0.0, std::numbers::pi}) {
+            const double t = (theta + turn) * toParam;
+            for (double m = std::ceil((lo - t) / period); t + m * period <= hi; ++m) {
+                const double k = std::round((t + m * period - r.a0) / step);
+                point(k - 1), point(k), point(k + 1);
+            }
+        }
+}
+
+} // namespace
+
+bool TPointList::Bounds(double (&b)[4]) const {
+    TBoxer box{b};
+    for (std::int32_t j = 0; j < npt_; ++j)
+        if (!pts_[j].donotdraw) box.Add(pts_[j].x, pts_[j].y);
+    for (std::int32_t r = 0; r < nrun_; ++r)
+        RunBounds(runs_[r], box);
+    return box.any;
+}
+
 TPointList::iterator TPointList::begin() const {
     iterator it;
     it.list_ = this;

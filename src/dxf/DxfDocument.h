@@ -234,6 +234,10 @@ public:
     bool empty() const { return size_ == 0; }
     /// Point i, 0 <= i < size().
     Tmypoi operator[](std::int32_t i) const;
+    /// The box (min x, min y, max x, max y) of the finite points that are drawn (not
+    /// `donotdraw`); false when there is none. The same box a look at every point gives, but
+    /// a long arc run computes only its points next to its ends and its extremes.
+    bool Bounds(double (&box)[4]) const;
 
     class iterator {
     public:

@@ -125,17 +125,7 @@ void TDxfWalkIndex::Make(const TDxfDocument& doc, std::int32_t keep) {
             kind == TDxfKind::Dimension || kind == TDxfKind::Viewport)
             continue; // drawn in full: their pictures reach beyond their points
         double b[4] = {nan, nan, nan, nan};
-        bool any = false;
-        const TPointList pts = doc.ps(std::int32_t(k));
-        for (const Tmypoi q : pts) {
-            if (q.donotdraw || !Finite(q.x, q.y)) continue;
-            if (!any) {
-                b[0] = b[2] = q.x, b[1] = b[3] = q.y, any = true;
-                continue;
-            }
-            b[0] = std::min(b[0], q.x), b[1] = std::min(b[1], q.y);
-            b[2] = std::max(b[2], q.x), b[3] = std::max(b[3], q.y);
-        }
+        const bool any = doc.ps(std::int32_t(k)).Bounds(b);
         if (!any || std::fabs(b[0]) > 1e30 || std::fabs(b[1]) > 1e30 || std::fabs(b[2]) > 1e30 ||
             std::fabs(b[3]) > 1e30)
             continue;

@@ -226,6 +226,8 @@ bool MapObject(const TDxfDocument& doc, std::int32_t k, const TAffine2& world, T
     for (std::int32_t i = from + 2; i + 1 <= bis; i += 2) {
         if (!CodeOf(t[std::size_t(i)], code)) continue;
         if (code == 0) break;
+        // Only these values matter here; the others are read in the loop below.
+        if (code != 210 && code != 220 && code != 230 && code != 70) continue;
         double v;
         if (!ReadDxfReal(Trim(t[std::size_t(i + 1)]), v)) continue;
         if (code == 210) ex = v;
@@ -555,7 +557,9 @@ bool TDxfEditor::TransformObjects(const TAffine2& m, std::int32_t* skipped) {
     if (sel.empty()) return false;
     const std::vector<std::int32_t> keep = SelectedIndexes();
     tundo step;
-    step.actions.reserve(sel.size() * 2);
+    // Most objects change two to four values: room for that spares the regrowth of a
+    // large step.
+    step.actions.reserve(sel.size() * 4);
     TStepRecorder rec(doc_.dxf, step);
     dxfedit::TObjectEdits edits;
     // Last object first, so that lines added to one leave the earlier ones where they are.
