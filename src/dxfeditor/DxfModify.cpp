@@ -557,9 +557,15 @@ bool TDxfEditor::TransformObjects(const TAffine2& m, std::int32_t* skipped) {
     if (sel.empty()) return false;
     const std::vector<std::int32_t> keep = SelectedIndexes();
     tundo step;
-    // Most objects change two to four values: room for that spares the regrowth of a
-    // large step.
-    step.actions.reserve(sel.size() * 4);
+    // At most one action per value line (and a few inserted lines): reserving that spares
+    // the regrowth of a large step, and memory reserved but not used is never touched.
+    std::size_t most = 0;
+    for (const std::int32_t k : sel)
+        most += std::size_t(
+                    std::max(0, dxfedit::LastLine(doc_, k) - doc_.polys[std::size_t(k)].linefrom)) /
+                    2 +
+                3;
+    step.actions.reserve(most);
     TStepRecorder rec(doc_.dxf, step);
     dxfedit::TObjectEdits edits;
     // Last object first, so that lines added to one leave the earlier ones where they are.
