@@ -200,6 +200,14 @@ void TDxfModifyTool::TakePreview(TDxfToolMachine& m) {
     std::size_t points = 0;
     bool frame = false;
     for (const std::int32_t k : m.editor().Selection()) {
+        if (frame) {
+            // Only the frame is left to find: the objects' boxes are enough.
+            if (double b[4]; doc.ps(k).Bounds(b)) {
+                minx = std::min(minx, b[0]), miny = std::min(miny, b[1]);
+                maxx = std::max(maxx, b[2]), maxy = std::max(maxy, b[3]);
+            }
+            continue;
+        }
         const tpoly& p = doc.polys[std::size_t(k)];
         std::vector<TPt> path;
         TPt first{};

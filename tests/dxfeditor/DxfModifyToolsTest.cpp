@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -297,9 +298,21 @@ TEST(DxfModifyTools, PreviewShowsTheSelectionMovedOrItsFrameWhenLarge) {
     for (int i = 0; i <= int(TDxfModifyTool::previewPointLimit); ++i)
         zigzag.push_back({i * 0.01, double(i % 2), 0, 0});
     big.ed.AddPolyLine(zigzag, false);
+    big.ed.AddLine({600, 450, 0}, {610, 460, 0}); // after the limit: only its box is looked at
     big.ed.SelectAll();
-    big.Start(TDxfModifyKind::Rotate);
-    big.Click(700, 400);
-    big.m.MouseMove(TBench::At(720, 420, TDxfMouse::NoButton));
-    EXPECT_EQ(big.m.anzrem(), 5u); // the band and the frame
+    big.Start(TDxfModifyKind::Move);
+    big.Click(700, 300);
+    big.m.MouseMove(TBench::At(720, 320, TDxfMouse::NoButton));
+    ASSERT_EQ(big.m.anzrem(), 5u); // the band and the frame
+    // The frame of everything, (0, 0) ... (610, 460), moved by (20, 20).
+    int minx = 10000, maxx = -10000, miny = 10000, maxy = -10000;
+    for (std::size_t i = 1; i < 5; ++i) {
+        const tremove& r = big.m.remove_[i];
+        minx = std::min({minx, r.x1, r.x2}), maxx = std::max({maxx, r.x1, r.x2});
+        miny = std::min({miny, r.y1, r.y2}), maxy = std::max({maxy, r.y1, r.y2});
+    }
+    EXPECT_EQ(minx, 20);
+    EXPECT_EQ(maxx, 630);
+    EXPECT_EQ(miny, 499 - 480);
+    EXPECT_EQ(maxy, 499 - 20);
 }
