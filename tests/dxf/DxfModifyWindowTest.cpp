@@ -211,3 +211,20 @@ TEST(DxfModifyWindowKeys, ArrayAsksAboveTenThousandCopiesAndNoBuildsNothing) {
         }
     }
 }
+
+TEST(DxfModifyWindowKeys, KeyboardRotationTurnsClockwiseAtTheBaseClick) {
+    TWindow w;
+    w.form.findChild<QAction*>(QStringLiteral("Rotationsrichtungpertastatureingeben1"))->trigger();
+    ASSERT_TRUE(w.ui->KeyboardRotation());
+    w.ui->execDialog = [](QDialog& d) {
+        auto* f = qobject_cast<TRotationsForm*>(&d);
+        EXPECT_NE(f, nullptr);
+        if (f) f->RotEd->setValue(90);
+        return f != nullptr;
+    };
+    w.Click(w.At(5, 0));
+    w.Button(TDxfModifyKind::Rotate);
+    w.Click(w.At(0, 0) + QPoint(1, -1)); // snapped onto A's start
+    EXPECT_EQ(w.form.tools()->machine().tool(), nullptr);
+    ExpectLine(w.Lines().front(), {0, 0, 0, -10});
+}
