@@ -15,6 +15,7 @@
 #include "dxf/DXFMainUnit.h"
 #include "dxf/DxfEditUi.h"
 #include "dxf/DxfKeyboardForms.h"
+#include "dxf/DxfPageForms.h"
 #include "dxf/DxfToolsUi.h"
 #include "dxf/SetLaserPowerForm.h"
 #include "editor/EditorSearchForms.h"
@@ -63,6 +64,10 @@ const char* const callSiteTexts[] = {
     "CNC Dateien (*.cnc *.nc *.tap *.din *.txt *.ngc)",
     "CNC Dateien (*.cnc *.nc *.tap *.din *.txt)",
     "Alle Dateien (*)",
+    // the DXF window's page and line type commands
+    "Es ist kein Drucker eingerichtet. Gedruckt wird in eine PDF-Datei.",
+    "Dieser Name ist als Linienstil nicht möglich.",
+    "Diese Zeichnung hat keine Tabelle der Linienstile.",
 };
 
 /// Every window and dialog of the program, made once.
@@ -89,7 +94,10 @@ struct TAllWindows {
                    new TTranslateForm(main->translations(), m),
                    new TRunLimitsForm(m),
                    new TSetLaserPowerForm(m),
-                   new TLayerForm(dxf->tools()->editor(), dxf->document(), m)};
+                   new TLayerForm(dxf->tools()->editor(), dxf->document(), m),
+                   new TDruckenForm(m),
+                   new TViewPortForm(m),
+                   new TLinienstilForm(m)};
         for (const auto kind : {TDxfKeyboardForm::Line, TDxfKeyboardForm::Rectangle,
                                 TDxfKeyboardForm::Circle, TDxfKeyboardForm::Ellipse})
             windows.push_back(new TDxfKeyboardForm(kind, m));
