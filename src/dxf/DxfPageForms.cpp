@@ -293,6 +293,9 @@ TDxfPageUi::TDxfPageUi(TDXFMainForm* form, TDxfEditUi* editUi)
     showError = [form](const QString& why) {
         QMessageBox::critical(form, form->windowTitle(), why);
     };
+    showInfo = [form](const QString& what) {
+        QMessageBox::information(form, form->windowTitle(), what);
+    };
     DruckenForm = new TDruckenForm(form);
     connect(DruckenForm, &TDruckenForm::printerSetup, this, &TDxfPageUi::Druckereinrichten1Click);
 
@@ -399,9 +402,7 @@ void TDxfPageUi::Drucken1Click() {
 void TDxfPageUi::Druckereinrichten1Click() {
     if (QPrinterInfo::availablePrinters().isEmpty()) {
         // Printing then goes to a PDF file; its page can still be chosen.
-        QMessageBox::information(
-            form_, form_->windowTitle(),
-            Tr("Es ist kein Drucker eingerichtet. Gedruckt wird in eine PDF-Datei."));
+        showInfo(Tr("Es ist kein Drucker eingerichtet. Gedruckt wird in eine PDF-Datei."));
         printer_->setOutputFormat(QPrinter::PdfFormat);
     }
     QPageSetupDialog d(printer_.get(), form_);

@@ -110,8 +110,8 @@ public:
     std::function<void(QObject* druckenForm, bool save)> storage;
     /// Runs a dialog (exec); tests answer in its place.
     std::function<int(QDialog&)> runDialog;
-    /// Shows an error box; tests collect the texts instead.
-    std::function<void(const QString&)> showError;
+    /// Show an error box and an information box; tests collect the texts instead.
+    std::function<void(const QString&)> showError, showInfo;
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabBar>
@@ -201,6 +202,25 @@ INSTANTIATE_TEST_SUITE_P(Cases, DxfPageDialog, testing::ValuesIn(pageCases),
                          [](const testing::TestParamInfo<TPageCase>& i) {
                              return std::string(i.param.name);
                          });
+
+TEST(DxfPageWindow, PrinterSetupWithoutPrinterSaysSoAndKeepsThePage) {
+    TWindow w(false);
+    std::vector<QString> infos;
+    w.page.showInfo = [&](const QString& s) { infos.push_back(s); };
+    int dialogs = 0;
+    w.page.runDialog = [&](QDialog&) { return ++dialogs, int(QDialog::Rejected); };
+    const TDxfEditor::TPage before = w.ed().page;
+    w.Trigger("Druckereinrichten1");
+    EXPECT_EQ(dialogs, 1);
+    if (QPrinterInfo::availablePrinters().isEmpty()) {
+        EXPECT_EQ(infos.size(), 1u);
+    }
+    EXPECT_NEAR(w.ed().page.width, before.width, 1e-9);
+    EXPECT_NEAR(w.ed().page.height, before.height, 1e-9);
+    // The page dialog's button does the same.
+    w.page.DruckenForm->findChild<QPushButton*>(QStringLiteral("DruckerBtn"))->click();
+    EXPECT_EQ(dialogs, 2);
+}
 
 TEST(DxfPageWindow, InchTwinsFollowTheirMillimetres) {
     TDruckenForm f;
