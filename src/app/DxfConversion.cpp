@@ -1,12 +1,15 @@
 #include "app/DxfConversion.h"
 
 #include "app/DxfOptionsPages.h"
+#include "app/FormStorage.h"
 #include "app/MainUnit.h"
 #include "backplot/ViewState.h"
 #include "common/AtomicFile.h"
 #include "dxf/DXFMainUnit.h"
+#include "dxf/DxfEditUi.h"
 #include "dxf/DxfGCode.h"
 #include "dxf/DxfOrderPanel.h"
+#include "dxf/DxfPageForms.h"
 #include "editor/TTextEditorLightningFast.h"
 
 #include <QAction>
@@ -14,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QSettings>
 #include <QTabWidget>
 
 namespace {
@@ -48,10 +52,33 @@ QString SaveAndOpen(TMainform& main, const QString& folder, const std::string& t
     return {};
 }
 
+/// The page dialog's values are kept with the program's other settings.
+void KeepPageSettings(TDXFMainForm& form, QString folder) {
+    TDxfPageUi* page = form.editUi()->pageUi();
+    if (!page || page->storage) return;
+    if (!folder.isEmpty() && !folder.endsWith('/')) folder += '/';
+    const QString ini = folder + QStringLiteral("orvantis.ini");
+    page->storage = [ini](QObject* druckenForm, bool save) {
+        QSettings settings(ini, QSettings::IniFormat);
+        const TFormStorage storage(druckenForm, QStringLiteral("DruckenForm"),
+                                   {QStringLiteral("XOffsetEd.Value"),
+                                    QStringLiteral("YOffsetEd.Value"),
+                                    QStringLiteral("RandEd.Value"), QStringLiteral("UnitsEd.Value"),
+                                    QStringLiteral("mmEd.Value")});
+        if (save) {
+            storage.Save(settings);
+            settings.sync();
+        } else {
+            storage.Restore(settings);
+        }
+    };
+}
+
 } // namespace
 
 bool OpentheDXFnow(TMainform& main, const QString& file, const QString& settingsFolder) {
     TDXFMainForm* form = DxfWindow(main);
+    KeepPageSettings(*form, settingsFolder);
     if (!form->OpenFile(file)) return false;
     if (!RunDxfWindowModal(form)) return false;
     // The editor's program is replaced: its unsaved changes get the usual question first.

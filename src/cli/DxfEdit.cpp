@@ -292,6 +292,19 @@ bool RunModifyLine(TDxfDocument& doc, TDxfEditor& ed, const std::vector<std::str
         }
         return true;
     }
+    if (c == "drag-point") {
+        // Reshaping through a handle, as a drag of it in the window.
+        auto v = Numbers(w, 1, 3);
+        const std::vector<std::int32_t> sel = ed.Selection();
+        if (sel.size() != 1) throw TScriptError{"select exactly one object first"};
+        const TPointList pts = doc.ps(sel.front());
+        if (v[0] != std::floor(v[0]) || v[0] < 0 || v[0] >= pts.size())
+            throw TScriptError{"the object has no point " + w[1]};
+        const Tmypoi q = pts[std::int32_t(v[0])];
+        if (!ed.MovePoint(sel.front(), std::int32_t(v[0]), q.x + v[1], q.y + v[2], v[1], v[2]))
+            throw TScriptError{"that point cannot be dragged so"};
+        return true;
+    }
     return false;
 }
 

@@ -24,15 +24,19 @@ const char* const dxfPrintUsage =
     "    --scale MM          millimetres on paper for one drawing unit (default 1)\n"
     "    --margin MM         page margin (default 10); the drawing's origin lies on the\n"
     "                        lower left corner of the printable area\n"
+    "    --xoffset MM        the drawing moved right on the page (default 0)\n"
+    "    --yoffset MM        the drawing moved up on the page (default 0)\n"
     "    --landscape         the page lies on its long side\n";
 
 namespace {
 
 int DxfPrintFail(const std::string& why) {
-    std::fprintf(stderr,
-                 "orvantis-cli dxf-print: %s\nusage: orvantis-cli dxf-print FILE.dxf -o OUT.pdf "
-                 "[--layout NAME] [--scale MM_PER_UNIT] [--margin MM] [--landscape]\n",
-                 why.c_str());
+    std::fprintf(
+        stderr,
+        "orvantis-cli dxf-print: %s\nusage: orvantis-cli dxf-print FILE.dxf -o OUT.pdf "
+        "[--layout NAME] [--scale MM_PER_UNIT] [--margin MM] [--xoffset MM] [--yoffset MM] "
+        "[--landscape]\n",
+        why.c_str());
     return 1;
 }
 
@@ -51,7 +55,8 @@ int DxfPrintCommand(const std::vector<std::string>& args) {
         }
         if (a == "--landscape") {
             landscape = true;
-        } else if (a == "-o" || a == "--layout" || a == "--scale" || a == "--margin") {
+        } else if (a == "-o" || a == "--layout" || a == "--scale" || a == "--margin" ||
+                   a == "--xoffset" || a == "--yoffset") {
             if (i + 1 >= args.size()) return DxfPrintFail("a value is missing after " + a);
             const std::string& v = args[++i];
             double n = 0;
@@ -59,6 +64,11 @@ int DxfPrintCommand(const std::vector<std::string>& args) {
                 out = v;
             } else if (a == "--layout") {
                 layout = v;
+            } else if (a == "--xoffset" || a == "--yoffset") {
+                // The page dialog's range: far beyond any page.
+                if (!ReadNumber(v, n) || !(n >= -1e6 && n <= 1e6))
+                    return DxfPrintFail("bad value " + v + " for " + a);
+                (a == "--xoffset" ? settings.xoffset : settings.yoffset) = n;
             } else if (!ReadNumber(v, n) ||
                        (a == "--scale" ? !(n >= 0.0001 && n <= 1e10) : !(n >= 0 && n <= 100))) {
                 return DxfPrintFail("bad value " + v + " for " + a);

@@ -92,11 +92,13 @@ TDXFMainForm::TDXFMainForm(QWidget* parent) : QMainWindow(parent) {
     connect(HorzScrollbar, &QScrollBar::valueChanged, this, [this](int v) {
         if (donotdrawnow) return;
         view_.scrollx = v / 100.0;
+        views_.StoreZoom(doc_, view_);
         PictureChanged();
     });
     connect(VertScrollbar, &QScrollBar::valueChanged, this, [this](int v) {
         if (donotdrawnow) return;
         view_.scrolly = -v / 100.0;
+        views_.StoreZoom(doc_, view_);
         PictureChanged();
     });
     connect(TabControl1, &QTabBar::currentChanged, this, &TDXFMainForm::TabChanged);
@@ -161,14 +163,23 @@ void TDXFMainForm::SetDocument(TDxfDocument doc) {
     TabControl1->setCurrentIndex(0);
     view_.tab = 0;
     view_.zoomedvalue = 100;
+    views_.Reset();
     ZoomFullIn();
     if (tools_) tools_->DocumentReplaced();
     emit documentChanged();
 }
 
 void TDXFMainForm::TabChanged(int tab) {
+    // The tab's own view when it had one, else everything; setting it is not the user's view.
     view_.tab = std::max(0, tab);
-    ZoomFullIn();
+    views_.donotstorenow = true;
+    if (views_.Restore(doc_, view_)) {
+        SyncScrollBars();
+        PictureChanged();
+    } else {
+        ZoomFullIn();
+    }
+    views_.donotstorenow = false;
 }
 
 const QImage& TDXFMainForm::Picture() {
@@ -233,6 +244,7 @@ void TDXFMainForm::SyncScrollBars() {
     VertScrollbar->setSingleStep(clampi(h * 10.0));
     VertScrollbar->setValue(clampi(-view_.scrolly * 100));
     donotdrawnow = false;
+    views_.StoreZoom(doc_, view_);
 }
 
 void TDXFMainForm::ZoomFullIn() {

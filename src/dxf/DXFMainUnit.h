@@ -3,6 +3,7 @@
 // the document; the picture is painted into a cached image, so scrolling and zooming only
 // paint the picture again and a window repaint only copies it.
 
+#include "dxf/DxfLayoutViews.h"
 #include "dxf/DxfPainter.h"
 
 #include <QImage>
@@ -50,6 +51,11 @@ public:
     const TDxfDocument& document() const { return doc_; }
     /// For changes of order and per-object values; call DrawingChanged afterwards.
     TDxfDocument& editableDocument() { return doc_; }
+    /// For the page settings of the layout tabs and the print preview; call DrawingChanged
+    /// afterwards.
+    TDxfPaintView& editableView() { return view_; }
+    /// The view each tab was last seen with.
+    TDxfLayoutViews& layoutViews() { return views_; }
     void DrawingChanged() { PictureChanged(); }
 
     /// Zoom and scroll offsets so that the current tab's drawing fills the paint box.
@@ -96,6 +102,7 @@ private:
     TDxfDocument doc_;
     std::unique_ptr<TDxfWalkIndex> index_;
     TDxfPaintView view_;
+    TDxfLayoutViews views_;
     QImage picture_;
     bool stale_ = true;
     bool donotdrawnow = false;

@@ -2,6 +2,7 @@
 
 #include "common/MessageTable.h"
 #include "dxf/DXFMainUnit.h"
+#include "dxf/DxfPageForms.h"
 #include "dxf/DxfToolsUi.h"
 
 #include <QAction>
@@ -208,14 +209,9 @@ TDxfEditUi::TDxfEditUi(TDXFMainForm* form) : QObject(form), form_(form) {
     add(datei, "DxfSpeichernunter1", QStringLiteral("Speichern unter..."),
         [this] { SaveFileAs(); });
     datei->addSeparator();
-    add(datei, "Seiteeinrichten1", QStringLiteral("Seite einrichten..."), [this] {
-        bool ok = false;
-        const double s = QInputDialog::getDouble(form_, QStringLiteral("Drucken/Seite einrichten"),
-                                                 QStringLiteral("mm je Zeichnungseinheit"),
-                                                 page().mmPerUnit, 0.0001, 1e10, 4, &ok);
-        if (ok) page().mmPerUnit = s;
-    });
-    add(datei, "DxfDrucken1", QStringLiteral("Drucken..."), [this] { Print(); });
+    add(datei, "Seiteeinrichten1", QStringLiteral("Seite einrichten..."),
+        [this] { page_->Seiteeinrichten1Click(); });
+    add(datei, "DxfDrucken1", QStringLiteral("Drucken..."), [this] { page_->Drucken1Click(); });
 
     QMenu* bearbeiten = nullptr;
     for (QAction* a : bar->actions())
@@ -236,11 +232,8 @@ TDxfEditUi::TDxfEditUi(TDXFMainForm* form) : QObject(form), form_(form) {
     QMenu* format = bar->addMenu(QStringLiteral("Format"));
     format->setObjectName(QStringLiteral("Format1"));
     add(format, "LayerBtn", QStringLiteral("Ebenen..."), [this] { LayerDialog(); });
-    add(format, "Viewporthinzufgen1", QStringLiteral("Viewport hinzufügen..."), [this] {
-        if (editor().currenttab == 0) return; // viewports belong to layouts
-        editor().AddViewport(false);
-        Edited();
-    });
+    add(format, "Viewporthinzufgen1", QStringLiteral("Viewport hinzufügen..."),
+        [this] { page_->Viewporthinzufgen1Click(); });
 
     // The property boxes: they show the drawing's tables and apply to the selection.
     QToolBar* props = new QToolBar(QStringLiteral("Eigenschaften"), form);
@@ -282,6 +275,7 @@ TDxfEditUi::TDxfEditUi(TDXFMainForm* form) : QObject(form), form_(form) {
     box_ = form->paintBox();
     box_->installEventFilter(this);
     FillBoxes();
+    page_ = new TDxfPageUi(form, this);
 }
 
 TDxfEditor& TDxfEditUi::editor() {
@@ -406,31 +400,7 @@ void TDxfEditUi::NewDrawing(bool newer) {
 }
 
 bool TDxfEditUi::Print(const QString& pdf) {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageLayout(
-        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
-    printer.setDocName(Msg(29));
-    QString file = pdf;
-    if (file.isEmpty() && QPrinterInfo::availablePrinters().isEmpty())
-        file =
-            QFileDialog::getSaveFileName(form_, Msg(29), QString(), QStringLiteral("PDF (*.pdf)"));
-    if (!file.isEmpty()) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(file);
-    } else if (pdf.isEmpty()) {
-        QPrintDialog dialog(&printer, form_);
-        if (dialog.exec() != QDialog::Accepted) return false;
-    }
-    QPainter p;
-    if (!p.begin(&printer)) return false;
-    TDxfPrintSettings s;
-    s.mmperunit = page().mmPerUnit;
-    s.margin = page().margin;
-    s.showweight = form_->view().showweight;
-    const QRect r = printer.pageLayout().paintRectPixels(printer.resolution());
-    PrintDxfTab(p, r.width(), r.height(), printer.resolution(), form_->document(),
-                form_->view().tab, s);
-    return p.end();
+    return page_->PrintTo(pdf);
 }
 
 TDxfScreen TDxfEditUi::Screen() const {
@@ -441,6 +411,11 @@ TDxfScreen TDxfEditUi::Screen() const {
     s.width = std::max(1, form_->paintBox()->width());
     s.height = std::max(1, form_->paintBox()->height());
     return s;
+}
+
+bool TDxfEditUi::ViewportAt(std::int32_t k) const {
+    const TDxfDocument& d = form_->document();
+    return k >= 0 && k < d.anzpoly && d.polys[std::size_t(k)].isviewport;
 }
 
 bool TDxfEditUi::eventFilter(QObject* o, QEvent* e) {
@@ -470,6 +445,10 @@ bool TDxfEditUi::eventFilter(QObject* o, QEvent* e) {
             const TDxfPicker::TResult r =
                 picker.Press(editor(), form_->tools()->machine().doc(), s, px, py, x, y, shift);
             if (r != TDxfPicker::TResult::WindowStarted) form_->DocumentEdited(-1);
+        } else if (picker.inmovepoint && picker.movepointnr == 7 && ViewportAt(picker.moveobjnr)) {
+            // A viewport's point 7 is a button: a click opens its dialog.
+            picker.inmovepoint = false;
+            page_->ViewportDialog(picker.moveobjnr);
         } else if (picker.Release(editor(), px, py, x, y)) {
             Edited();
         }

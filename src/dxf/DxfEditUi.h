@@ -51,6 +51,10 @@ public:
     void NewDrawing(bool newer);
     /// Prints the tab shown to `pdf` (empty: the printer dialog).
     bool Print(const QString& pdf = {});
+    /// Page set-up, printing, preview, viewports and line types.
+    class TDxfPageUi* pageUi() const {
+        return page_;
+    }
     /// After a change made through the editor.
     void Edited();
 
@@ -83,6 +87,8 @@ private:
     TDXFMainForm* form_;
     QObject* box_ = nullptr; ///< the paint box whose mouse events are watched
     bool filling_ = false;
+    class TDxfPageUi* page_ = nullptr;
+    bool ViewportAt(std::int32_t k) const;
 };
 
 /// Line weight codes of the boxes, in their order (index 0: default).

@@ -217,9 +217,16 @@ void TDxfReader::MakeViewport(tpoly& p) {
     TStoredPoint& c1 = Add(p.cx - hw, p.cy - hh, p.cz);
     c1.linex = s_.lx;
     c1.liney = s_.ly;
-    Add(p.cx + hw, p.cy - hh, p.cz).linex = s_.l40;
-    Add(p.cx + hw, p.cy + hh, p.cz).liney = s_.l41;
-    Add(p.cx - hw, p.cy + hh, p.cz);
+    // Every corner has value lines, so that each can be picked and dragged.
+    TStoredPoint& c2 = Add(p.cx + hw, p.cy - hh, p.cz);
+    c2.linex = s_.l40;
+    c2.liney = s_.ly;
+    TStoredPoint& c3 = Add(p.cx + hw, p.cy + hh, p.cz);
+    c3.linex = s_.l40;
+    c3.liney = s_.l41;
+    TStoredPoint& c4 = Add(p.cx - hw, p.cy + hh, p.cz);
+    c4.linex = s_.lx;
+    c4.liney = s_.l41;
     Add(p.cx - hw, p.cy - hh, p.cz);
     TStoredPoint& centre = Add(p.cx, p.cy, p.cz);
     centre.linex = s_.l12;

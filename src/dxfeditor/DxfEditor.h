@@ -224,6 +224,7 @@ public:
     struct TPage {
         double width = 210, height = 297, margin = 10;
         double mmPerUnit = 1;
+        double xoffset = 0, yoffset = 0; ///< of the drawing's origin on the page
     };
     TPage page;
     /// Number of tabs: the layouts, or model and "Layout1" without layout records.
@@ -236,6 +237,29 @@ public:
     /// `first`, the layout's viewport 1 (the paper itself).
     /// `frame` (centre x, y, width, height on paper), when given, places it instead.
     void AddViewport(bool first = false, const double* frame = nullptr);
+
+    /// A viewport's frame on paper and the part of the model it shows.
+    struct TViewportFrame {
+        double width = 0, height = 0; ///< on paper (codes 40, 41)
+        double cx = 0, cy = 0;        ///< centre on paper (10, 20)
+        double mcx = 0, mcy = 0;      ///< model point shown in the centre (12, 22)
+        double mheight = 0;           ///< model height shown (45)
+    };
+    /// What AddViewport gives a new viewport: a frame filling the page less the margin and
+    /// 12 mm, showing the model's extents.
+    TViewportFrame DefaultViewport();
+    /// A viewport placed and showing as `f` says (one undo step).
+    void AddViewport(const TViewportFrame& f, bool first = false);
+    /// The frame of viewport object k as its lines say; false when k is no viewport.
+    bool ViewportFrame(std::int32_t k, TViewportFrame& f) const;
+    /// Writes `f` over the lines of viewport k (one undo step); false when nothing changed
+    /// or the frame has no size.
+    bool SetViewport(std::int32_t k, const TViewportFrame& f);
+    /// MovePoint for a viewport's handles: corners 0 to 3 resize keeping the opposite corner,
+    /// 5 pans the model shown, 6 changes the model height shown. Point 7 belongs to the
+    /// window (it opens the viewport dialog) and changes nothing here.
+    bool MoveViewportPoint(std::int32_t k, std::int32_t pointnr, double x, double y, double dx,
+                           double dy);
 
 private:
     bool Newer() const { return doc_.cadver > 1009; }

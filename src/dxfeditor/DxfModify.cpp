@@ -711,6 +711,7 @@ void TDxfEditor::Reselect(const std::vector<std::int32_t>& lines) {
 bool TDxfEditor::MovePoint(std::int32_t k, std::int32_t pointnr, double x, double y, double dx,
                            double dy) {
     if (k < 0 || k >= doc_.anzpoly) return false;
+    if (doc_.polys[std::size_t(k)].isviewport) return MoveViewportPoint(k, pointnr, x, y, dx, dy);
     const TPointList pts = doc_.ps(k);
     if (pointnr < 0 || pointnr >= pts.size()) return false;
     if (!(std::isfinite(x) && std::isfinite(y) && std::isfinite(dx) && std::isfinite(dy)))

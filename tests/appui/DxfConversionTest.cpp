@@ -8,6 +8,7 @@
 #include "dxf/DXFMainUnit.h"
 #include "dxf/DxfEditUi.h"
 #include "dxf/DxfOrderPanel.h"
+#include "dxf/DxfPageForms.h"
 #include "dxf/SetLaserPowerForm.h"
 #include "editor/TTextEditorLightningFast.h"
 
@@ -16,9 +17,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDoubleSpinBox>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -220,6 +223,42 @@ private slots:
         QVERIFY(OpentheDXFnow(*form, Drawing(), Folder()));
         QVERIFY(Text() != first);
         QVERIFY(Text().starts_with("G90\r\nF0.5\r\nG0 Z-1\r\n"));
+    }
+
+    void thePageSettingsAreKeptBetweenRuns() {
+        {
+            QSettings ini(File("orvantis.ini"), QSettings::IniFormat);
+            ini.setValue(QStringLiteral("DruckenForm/RandEd.Value"), 25.39995);
+            ini.setValue(QStringLiteral("DruckenForm/mmEd.Value"), 2);
+        }
+        // Read while the window is shown, checked after it closed (a failed check in the
+        // window would leave it open).
+        bool shown = false;
+        double margin = 0, inch = 0, scale = 0, viewMargin = 0;
+        WhenShown([&](TDXFMainForm& dxf, TDxfOrderPanel&) {
+            shown = true;
+            TDxfPageUi& page = *dxf.editUi()->pageUi();
+            margin = page.setup().margin;
+            inch = page.DruckenForm->RxSpinEdit3->value();
+            scale = page.setup().MmPerUnit();
+            viewMargin = dxf.view().margin;
+            page.runDialog = [](QDialog& d) {
+                if (auto* f = dynamic_cast<TDruckenForm*>(&d)) f->RandEd->setValue(5);
+                return int(QDialog::Accepted);
+            };
+            dxf.findChild<QAction*>(QStringLiteral("Seiteeinrichten1"))->trigger();
+            dxf.findChild<QAction*>(QStringLiteral("Zurueck1"))->trigger();
+        });
+        QVERIFY(!OpentheDXFnow(*form, Drawing(), Folder()));
+        QVERIFY(shown);
+        // Restored the first time the window is shown, the inch twin with it.
+        QCOMPARE(margin, 25.39995);
+        QCOMPARE(inch, 1.0);
+        QCOMPARE(scale, 2.0);
+        QCOMPARE(viewMargin, 25.39995);
+        QSettings ini(File("orvantis.ini"), QSettings::IniFormat);
+        QCOMPARE(ini.value(QStringLiteral("DruckenForm/RandEd.Value")).toDouble(), 5.0);
+        QCOMPARE(ini.value(QStringLiteral("DruckenForm/mmEd.Value")).toDouble(), 2.0);
     }
 };
 

@@ -75,6 +75,11 @@ const TScriptError scriptErrors[] = {
     {"TextWithoutText", "line 0 0 1 1\nselect all\nset-text x\n", "exactly one text"},
     {"UnknownLayout", "layout Nope\n", "no layout 'Nope'"},
     {"ViewportOnModel", "viewport\n", "viewports go on a layout"},
+    {"PointOfTwoObjects", "line 0 0 1 1\nline 2 2 3 3\nselect all\ndrag-point 0 1 1\n",
+     "exactly one object"},
+    {"PointOutOfRange", "line 0 0 1 1\nselect all\ndrag-point 9 1 1\n", "no point 9"},
+    {"ViewportInsideOut", "layout layout\nviewport 50 50 20 20\nselect last\ndrag-point 0 30 0\n",
+     "script.txt:4:"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, DxfEditCliErrors, testing::ValuesIn(scriptErrors),
@@ -144,6 +149,23 @@ TEST(DxfEditCli, LayoutGetsItsViewport) {
     for (std::int32_t k = 0; k < doc.anzpoly; ++k)
         viewports += doc.polys[std::size_t(k)].isviewport;
     EXPECT_GE(viewports, 2); // the tab's own and the one asked for
+}
+
+TEST(DxfEditCli, PointDragsAViewportCorner) {
+    // Corner 2 (upper right) of a 20 x 20 frame at (50, 50) dragged by (4, 6): the lower left
+    // corner stays at (40, 40).
+    TTempDir dir;
+    const TRun r = Edit(dir, "new 1\nlayout layout\nviewport 50 50 20 20\nselect last\n"
+                             "drag-point 2 4 6\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    TDxfDocument doc;
+    ASSERT_EQ(doc.openfilewithname(dir.File("out.dxf")), TDxfLoadResult::Ok);
+    const std::int32_t k = doc.anzpoly - 1;
+    ASSERT_TRUE(doc.polys[std::size_t(k)].isviewport);
+    EXPECT_DOUBLE_EQ(doc.polys[std::size_t(k)].cx, 52);
+    EXPECT_DOUBLE_EQ(doc.polys[std::size_t(k)].cy, 53);
+    EXPECT_DOUBLE_EQ(doc.Details(k).widx, 24);
+    EXPECT_DOUBLE_EQ(doc.Details(k).widy, 26);
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "dxf/DxfEditUi.h"
 #include "dxf/DxfKeyboardForms.h"
 #include "dxf/DxfModifyToolsUi.h"
+#include "dxf/DxfPageForms.h"
 #include "dxf/DxfToolsUi.h"
 #include "dxf/SetLaserPowerForm.h"
 #include "editor/EditorSearchForms.h"
@@ -67,6 +68,10 @@ const char* const callSiteTexts[] = {
     // the array's question and refusal in the DXF window
     "Das Array erzeugt %1 neue Objekte. Trotzdem erstellen?",
     "Das Array würde %1 neue Objekte erzeugen; mehr als %2 sind nicht möglich.",
+    // the DXF window's page and line type commands
+    "Es ist kein Drucker eingerichtet. Gedruckt wird in eine PDF-Datei.",
+    "Dieser Name ist als Linienstil nicht möglich.",
+    "Diese Zeichnung hat keine Tabelle der Linienstile.",
 };
 
 /// Every window and dialog of the program, made once.
@@ -93,7 +98,10 @@ struct TAllWindows {
                    new TTranslateForm(main->translations(), m),
                    new TRunLimitsForm(m),
                    new TSetLaserPowerForm(m),
-                   new TLayerForm(dxf->tools()->editor(), dxf->document(), m)};
+                   new TLayerForm(dxf->tools()->editor(), dxf->document(), m),
+                   new TDruckenForm(m),
+                   new TViewPortForm(m),
+                   new TLinienstilForm(m)};
         for (const auto kind : {TDxfKeyboardForm::Line, TDxfKeyboardForm::Rectangle,
                                 TDxfKeyboardForm::Circle, TDxfKeyboardForm::Ellipse})
             windows.push_back(new TDxfKeyboardForm(kind, m));
