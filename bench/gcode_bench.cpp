@@ -11,6 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -21,17 +23,25 @@ const std::string& ProgramPath() {
     return path;
 }
 
-/// Runs `doc` once per iteration and reports records, blocks and blocks per second.
+/// Runs `doc` once per iteration and reports records, blocks and blocks per second, and what
+/// a record costs: the bytes the list stores per record, and the resident memory the runs
+/// added (the toolpath and whatever else a run makes resident) per record.
 void RunRepeatedly(benchmark::State& state, TEditBuffer& doc) {
     TInterpreterHost host;
     TInterpreter interpreter(host);
     std::uint64_t blocks = 0;
+    const std::int64_t residentBefore = benchfiles::ResidentBytes();
+    std::int64_t growth = 0;
     for (auto _ : state) {
         const TRunResult result = interpreter.CalcBtnClick(doc);
         blocks = result.blocks;
         benchmark::DoNotOptimize(interpreter.lines().count());
+        growth = std::max(growth, benchfiles::ResidentBytes() - residentBefore);
     }
-    state.counters["records"] = double(interpreter.lines().count());
+    const double records = double(interpreter.lines().count());
+    state.counters["records"] = records;
+    state.counters["record bytes"] = double(interpreter.lines().size());
+    state.counters["resident B/record"] = records > 0 ? double(growth) / records : 0;
     state.counters["blocks"] = double(blocks);
     state.counters["blocks/s"] =
         benchmark::Counter(double(blocks), benchmark::Counter::kIsIterationInvariantRate);
