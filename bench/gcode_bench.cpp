@@ -40,7 +40,7 @@ void RunRepeatedly(benchmark::State& state, TEditBuffer& doc) {
     }
     const double records = double(interpreter.lines().count());
     state.counters["records"] = records;
-    state.counters["record bytes"] = double(interpreter.lines().size());
+    state.counters["record bytes"] = double(interpreter.lines().storedSize());
     state.counters["resident B/record"] = records > 0 ? double(growth) / records : 0;
     state.counters["blocks"] = double(blocks);
     state.counters["blocks/s"] =

@@ -36,3 +36,6 @@ struct TViewColors {
     std::uint32_t g3 = 0x0000FF;
     std::uint32_t axis = 0xFFFAF0;
 };
+
+// The toolpath list stores these records packed; every TDynaArray<TBackplotLine> is that one.
+#include "gcode/BackplotList.h"

@@ -377,8 +377,7 @@ void TInterpreter::AddRecord(const TAxes& p, bool visible) {
     r.color = pen_.color;
     r.visible = visible ? 1 : 0;
     r.style = pen_.style;
-    const TBackplotLine* added = lines_.Add(r);
-    if (!added) {
+    if (!lines_.Add(r)) {
         Stop(TRunEnd::OutOfMemory);
         return;
     }
@@ -387,5 +386,5 @@ void TInterpreter::AddRecord(const TAxes& p, bool visible) {
         lowest_[a] = std::min(lowest_[a], p[a]);
         highest_[a] = std::max(highest_[a], p[a]);
     }
-    if (live_) host_.SegmentAdded(*added, lines_.count() - 1);
+    if (live_) host_.SegmentAdded(r, lines_.count() - 1);
 }
