@@ -60,12 +60,13 @@ TScreenBounds ComputeBounds(const TBackplotLine* records, std::size_t count, con
 
 TScreenBounds ComputeBounds(const TDynaArray<TBackplotLine>& lines, const tmat44& m) {
     TScreenBounds b;
-    TScreenPoint p;
-    lines.Snapshot().ForEachChunk(
-        0, lines.count(), [&](const TBackplotLine* records, std::size_t n, std::size_t) {
-            for (std::size_t i = 0; i < n; ++i)
-                if (CountsForBounds(records[i]) && ProjectPoint(m, records[i], p)) b.Extend(p);
-        });
+    lines.Snapshot().ForEachChunk(0, lines.count(),
+                                  [&](const TBackplotLine* records, std::size_t n, std::size_t) {
+                                      const TScreenBounds part = ComputeBounds(records, n, m);
+                                      if (!part.minxs) return;
+                                      b.Extend(TScreenPoint{part.minx, part.miny});
+                                      b.Extend(TScreenPoint{part.maxx, part.maxy});
+                                  });
     return b;
 }
 

@@ -17,6 +17,20 @@ std::uint64_t PenKey(std::uint32_t color, std::uint8_t style) {
     return (std::uint64_t{style} << 32) | color;
 }
 
+void DecodeSide(const TPackedLine& p, const TSideEntry& e, TBackplotLine& out) {
+    out.a = e.a;
+    out.b = e.b;
+    out.c = e.c;
+    out.u = e.u;
+    out.v = e.v;
+    out.w = e.w;
+    out.posbis = e.posbis;
+    const std::uint64_t tail = std::uint64_t{e.color} |
+                               std::uint64_t{static_cast<std::uint8_t>(p.visible)} << 32 |
+                               std::uint64_t{e.style} << 40;
+    std::memcpy(&out.color, &tail, sizeof tail);
+}
+
 } // namespace
 
 std::size_t TBackplotSnapshot::SideFrom(std::size_t index) const {
@@ -33,33 +47,30 @@ std::size_t TBackplotSnapshot::SideFrom(std::size_t index) const {
 
 void TBackplotSnapshot::DecodeOne(std::size_t i, std::size_t& side, TBackplotLine& out) const {
     const TPackedLine& p = records_[i];
-    std::memset(static_cast<void*>(&out), 0, sizeof out);
+    out.posvon = p.posvon;
     out.x = p.x;
     out.y = p.y;
     out.z = p.z;
-    out.posvon = p.posvon;
-    out.visible = p.visible;
-    if (p.flags & hasSide) {
+    if (p.flags & hasSide) [[unlikely]] {
         while (side < sideCount_ && side_[side].index < i)
             ++side;
         if (side < sideCount_ && side_[side].index == i) {
-            const TSideEntry& e = side_[side];
-            out.a = e.a;
-            out.b = e.b;
-            out.c = e.c;
-            out.u = e.u;
-            out.v = e.v;
-            out.w = e.w;
-            out.posbis = e.posbis;
-            out.color = e.color;
-            out.style = e.style;
+            DecodeSide(p, side_[side], out);
             return;
         }
     }
-    out.posbis = p.posvon + p.span;
-    const TPen& pen = pens_[p.pen];
-    out.color = pen.color;
-    out.style = pen.style;
+    {
+        out.posbis = p.posvon + p.span;
+        out.a = out.b = out.c = out.u = out.v = out.w = 0;
+        const TPen pen = pens_[p.pen];
+        // Colour, visible, style and the padding after them in one store, so that a decoded
+        // record compares bytewise with one made from zero.
+        const std::uint64_t tail = std::uint64_t{pen.color} |
+                                   std::uint64_t{static_cast<std::uint8_t>(p.visible)} << 32 |
+                                   std::uint64_t{pen.style} << 40;
+        std::memcpy(&out.color, &tail, sizeof tail);
+        return;
+    }
 }
 
 TBackplotLine TBackplotSnapshot::operator[](std::size_t i) const {

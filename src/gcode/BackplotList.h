@@ -65,7 +65,7 @@ public:
     /// Calls f(records, n, firstIndex) for consecutive decoded runs of at most chunk records
     /// covering first … first + n - 1.
     template <typename F> void ForEachChunk(std::size_t first, std::size_t n, F&& f) const {
-        constexpr std::size_t chunk = 512;
+        constexpr std::size_t chunk = 128; // 12 KB: decoded and read again while in L1
         TBackplotLine buffer[chunk];
         const std::size_t end = first + n < count_ ? first + n : count_;
         for (std::size_t i = first; i < end; i += chunk) {
