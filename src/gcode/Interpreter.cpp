@@ -349,11 +349,13 @@ void TInterpreter::AddRecord(const TAxes& p, bool visible) {
     }
     // An overflow (incremental sums, rotation, scaling) never reaches the list: the picture
     // and every printed value stay numbers.
-    for (int a = 0; a < axisCount; ++a) {
-        if (!std::isfinite(p[a])) {
-            Fail("coordinate is not finite");
-            return;
-        }
+    // One test for all axes: a value times zero is zero unless the value is not finite.
+    double zero = 0;
+    for (int a = 0; a < axisCount; ++a)
+        zero += p[a] * 0.0;
+    if (zero != 0) {
+        Fail("coordinate is not finite");
+        return;
     }
     TBackplotLine r{};
     if (curLineNr_ == -1) {
