@@ -22,15 +22,16 @@ const TViewColors kColors;
 
 void Push(TDynaArray<TBackplotLine>& lines, double x, double y, double z, std::int64_t pos,
           std::int8_t visible, std::uint32_t color, std::uint8_t style) {
-    TBackplotLine* r = lines.Add();
-    r->x = x;
-    r->y = y;
-    r->z = z;
-    r->posvon = pos;
-    r->posbis = pos < 0 ? -1 : pos + 39;
-    r->visible = visible;
-    r->color = color;
-    r->style = style;
+    TBackplotLine r{};
+    r.x = x;
+    r.y = y;
+    r.z = z;
+    r.posvon = pos;
+    r.posbis = pos < 0 ? -1 : pos + 39;
+    r.visible = visible;
+    r.color = color;
+    r.style = style;
+    lines.Add(r);
 }
 
 void MakeToolpath(TDynaArray<TBackplotLine>& lines, int blocks) {
@@ -81,8 +82,7 @@ struct TScene {
         MakeToolpath(lines, 1'000'000);
         ApplyStandardView(view, TStandardView::Iso);
         const auto bounds = [&] {
-            return ComputeBounds(&lines[0], lines.count(),
-                                 BuildViewMatrix(view, 1280, 800).lastmat);
+            return ComputeBounds(lines, BuildViewMatrix(view, 1280, 800).lastmat);
         };
         FitAll(view, 1280, 800, bounds(), bounds);
         t = BuildViewMatrix(view, 1280, 800);
@@ -162,9 +162,11 @@ void BM_ReadAllRecords(benchmark::State& state) {
     TScene& s = Scene();
     for (auto _ : state) {
         double sum = 0;
-        const TBackplotLine* r = &s.lines[0];
-        for (std::size_t i = 0, n = s.lines.count(); i < n; ++i)
-            sum += r[i].x + r[i].y + r[i].z;
+        s.lines.Snapshot().ForEachChunk(0, s.lines.count(),
+                                        [&](const TBackplotLine* r, std::size_t n, std::size_t) {
+                                            for (std::size_t i = 0; i < n; ++i)
+                                                sum += r[i].x + r[i].y + r[i].z;
+                                        });
         benchmark::DoNotOptimize(sum);
     }
 }

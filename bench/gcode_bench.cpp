@@ -11,6 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -21,17 +23,28 @@ const std::string& ProgramPath() {
     return path;
 }
 
-/// Runs `doc` once per iteration and reports records, blocks and blocks per second.
-void RunRepeatedly(benchmark::State& state, TEditBuffer& doc) {
+/// Runs `doc` once per iteration and reports records, blocks and blocks per second, and what
+/// a record costs: the bytes the list stores per record, and the resident memory the runs
+/// added (the toolpath and whatever else a run makes resident) per record.
+void RunRepeatedly(benchmark::State& state, TEditBuffer& doc, bool warm = false) {
     TInterpreterHost host;
     TInterpreter interpreter(host);
+    // Warm: the list's memory is in use already, as when a program is run again after an
+    // edit; the time is then the interpreter's alone.
+    if (warm) interpreter.CalcBtnClick(doc);
     std::uint64_t blocks = 0;
+    const std::int64_t residentBefore = benchfiles::ResidentBytes();
+    std::int64_t growth = 0;
     for (auto _ : state) {
         const TRunResult result = interpreter.CalcBtnClick(doc);
         blocks = result.blocks;
         benchmark::DoNotOptimize(interpreter.lines().count());
+        growth = std::max(growth, benchfiles::ResidentBytes() - residentBefore);
     }
-    state.counters["records"] = double(interpreter.lines().count());
+    const double records = double(interpreter.lines().count());
+    state.counters["records"] = records;
+    state.counters["record bytes"] = double(interpreter.lines().storedSize());
+    state.counters["resident B/record"] = records > 0 ? double(growth) / records : 0;
     state.counters["blocks"] = double(blocks);
     state.counters["blocks/s"] =
         benchmark::Counter(double(blocks), benchmark::Counter::kIsIterationInvariantRate);
@@ -46,6 +59,16 @@ void BM_Toolpath(benchmark::State& state) {
     RunRepeatedly(state, doc);
 }
 BENCHMARK(BM_Toolpath)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ToolpathWarm(benchmark::State& state) {
+    TEditBuffer doc;
+    if (ProgramPath().empty() || doc.OpenFileWithName(ProgramPath()) != TFileResult::Ok) {
+        state.SkipWithError("no benchmark program (set ORVANTIS_BENCH_PROGRAM)");
+        return;
+    }
+    RunRepeatedly(state, doc, true);
+}
+BENCHMARK(BM_ToolpathWarm)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A macro program: a WHILE loop of 100,000 passes with arithmetic on #-variables and one G1
 // per pass (six blocks per pass).

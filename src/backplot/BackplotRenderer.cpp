@@ -48,10 +48,6 @@ bool CanDrawText() {
     return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
-const TBackplotLine* Data(const TDynaArray<TBackplotLine>& lines) {
-    return lines.count() > 0 ? &lines[0] : nullptr;
-}
-
 // Text and outlines far outside the picture cannot show; the painter is kept away from
 // coordinates it cannot handle.
 bool NearPicture(TScreenPoint p, const TViewTransform& t) {
@@ -61,16 +57,19 @@ bool NearPicture(TScreenPoint p, const TViewTransform& t) {
 
 } // namespace
 
-TScreenBounds PaintBackplot(QImage& bit, const TBackplotLine* records, std::size_t count,
-                            const TViewTransform& t, const TRenderOptions& options,
-                            std::int64_t caret, std::int64_t* caretRecord) {
+namespace {
+
+// `feed` hands the records to the pen: from an array, or decoded from the list in chunks.
+template <typename Feed>
+TScreenBounds PaintWith(QImage& bit, const TViewTransform& t, const TRenderOptions& options,
+                        std::int64_t caret, std::int64_t* caretRecord, Feed&& feed) {
     if (caretRecord) *caretRecord = -1;
     if (!PrepareImage(bit, t.width, t.height, QImage::Format_RGB32)) return {};
     const std::uint32_t background = PixelFromColor(options.colors.background);
     bit.fill(background);
     TPlotPen pen(Target(bit), t.lastmat, TPlotPen::TMode::Picture, options.squares, background);
     if (caretRecord) pen.FindCaret(caret);
-    pen.AddRange(records, count, 0);
+    feed(pen);
     pen.Finish();
     if (caretRecord) *caretRecord = pen.CaretRecord();
     QPainter painter(&bit);
@@ -78,24 +77,44 @@ TScreenBounds PaintBackplot(QImage& bit, const TBackplotLine* records, std::size
     return pen.Bounds();
 }
 
+template <typename Feed> void HitTestWith(QImage& bitclick, const TViewTransform& t, Feed&& feed) {
+    if (!PrepareImage(bitclick, t.width, t.height, QImage::Format_ARGB32)) return;
+    bitclick.fill(0u);
+    TPlotPen pen(Target(bitclick), t.lastmat, TPlotPen::TMode::HitTest, TSquareMode::None, 0);
+    feed(pen);
+    pen.Finish();
+}
+
+void FeedList(TPlotPen& pen, const TDynaArray<TBackplotLine>& lines) {
+    lines.Snapshot().ForEachChunk(0, lines.count(),
+                                  [&](const TBackplotLine* records, std::size_t n,
+                                      std::size_t first) { pen.AddRange(records, n, first); });
+}
+
+} // namespace
+
+TScreenBounds PaintBackplot(QImage& bit, const TBackplotLine* records, std::size_t count,
+                            const TViewTransform& t, const TRenderOptions& options,
+                            std::int64_t caret, std::int64_t* caretRecord) {
+    return PaintWith(bit, t, options, caret, caretRecord,
+                     [&](TPlotPen& pen) { pen.AddRange(records, count, 0); });
+}
+
 TScreenBounds PaintBackplot(QImage& bit, const TDynaArray<TBackplotLine>& lines,
                             const TViewTransform& t, const TRenderOptions& options,
                             std::int64_t caret, std::int64_t* caretRecord) {
-    return PaintBackplot(bit, Data(lines), lines.count(), t, options, caret, caretRecord);
+    return PaintWith(bit, t, options, caret, caretRecord,
+                     [&](TPlotPen& pen) { FeedList(pen, lines); });
 }
 
 void PaintHitTest(QImage& bitclick, const TBackplotLine* records, std::size_t count,
                   const TViewTransform& t, std::uint64_t firstIndex) {
-    if (!PrepareImage(bitclick, t.width, t.height, QImage::Format_ARGB32)) return;
-    bitclick.fill(0u);
-    TPlotPen pen(Target(bitclick), t.lastmat, TPlotPen::TMode::HitTest, TSquareMode::None, 0);
-    pen.AddRange(records, count, firstIndex);
-    pen.Finish();
+    HitTestWith(bitclick, t, [&](TPlotPen& pen) { pen.AddRange(records, count, firstIndex); });
 }
 
 void PaintHitTest(QImage& bitclick, const TDynaArray<TBackplotLine>& lines,
                   const TViewTransform& t) {
-    PaintHitTest(bitclick, Data(lines), lines.count(), t, 0);
+    HitTestWith(bitclick, t, [&](TPlotPen& pen) { FeedList(pen, lines); });
 }
 
 std::int64_t PickRecord(const QImage& bitclick, int x, int y, std::uint64_t recordCount) {
@@ -212,6 +231,15 @@ void TLiveDrawer::AddRange(const TBackplotLine* records, std::size_t count) {
     if (!pen_ || count == 0) return;
     pen_->AddRange(records, count, next_);
     next_ += count;
+    dirty_ = bit_->rect();
+}
+
+void TLiveDrawer::AddRange(const TBackplotSnapshot& records, std::size_t first, std::size_t count) {
+    if (!pen_ || count == 0) return;
+    records.ForEachChunk(first, count, [&](const TBackplotLine* r, std::size_t n, std::size_t) {
+        pen_->AddRange(r, n, next_);
+        next_ += n;
+    });
     dirty_ = bit_->rect();
 }
 

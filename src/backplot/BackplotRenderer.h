@@ -74,6 +74,8 @@ public:
     void Add(const TBackplotLine& record);
     /// The next `count` records at once (the whole picture counts as changed).
     void AddRange(const TBackplotLine* records, std::size_t count);
+    /// The `count` records of `records` from index `first` (the next ones to draw).
+    void AddRange(const TBackplotSnapshot& records, std::size_t first, std::size_t count);
     /// Records drawn since Begin.
     std::uint64_t drawn() const { return next_; }
     /// Draws what the pen still holds back, then the tripod: the picture is now the one a

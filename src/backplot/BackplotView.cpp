@@ -77,8 +77,7 @@ void TBackplotView::FitAll(bool fresh) {
     // come from projecting the points, and the picture is painted once, for the fitted view.
     const auto bounds = [this] {
         const TViewTransform t = BuildViewMatrix(view, width(), height());
-        return lines_ && lines_->count() ? ComputeBounds(&(*lines_)[0], lines_->count(), t.lastmat)
-                                         : TScreenBounds{};
+        return lines_ ? ComputeBounds(*lines_, t.lastmat) : TScreenBounds{};
     };
     const TScreenBounds now = (dirty_ || bit.size() != size()) ? bounds() : bounds_;
     // Pixels cannot measure a picture that shrank to a few of them or ran past the screen
@@ -91,7 +90,7 @@ void TBackplotView::FitAll(bool fresh) {
     };
     if (lines_ && lines_->count() && (fresh || unmeasurable(now))) {
         const TViewTransform t = BuildViewMatrix(view, width(), height());
-        const TViewExtent extent = ComputeExtent(&(*lines_)[0], lines_->count(), t.rot);
+        const TViewExtent extent = ComputeExtent(*lines_, t.rot);
         if (fresh && !extent.any) {
             // Nothing to frame: start from the usual scale, so that what is typed into the
             // new document is not drawn at the zoom the previous program needed.
@@ -163,9 +162,10 @@ void TBackplotView::StartLiveBatch() {
     if (count <= drawn) return;
     // The records below count() stay as they are until the interpreter says the list will
     // change (ListWillChange joins first); the picture is not touched here until the join.
-    const TBackplotLine* first = &(*lines_)[drawn];
+    const TBackplotSnapshot records = lines_->Snapshot();
     const std::size_t n = count - drawn;
-    liveBatch_ = std::async(std::launch::async, [this, first, n] { live.AddRange(first, n); });
+    liveBatch_ = std::async(std::launch::async,
+                            [this, records, drawn, n] { live.AddRange(records, drawn, n); });
 }
 
 void TBackplotView::DrawNewRecords() {
@@ -173,7 +173,7 @@ void TBackplotView::DrawNewRecords() {
     JoinLive();
     const std::size_t count = lines_->count();
     const std::uint64_t drawn = live.drawn();
-    if (count > drawn) live.AddRange(&(*lines_)[drawn], count - drawn);
+    if (count > drawn) live.AddRange(lines_->Snapshot(), drawn, count - drawn);
 }
 
 void TBackplotView::FlushLive(bool now) {
@@ -253,7 +253,7 @@ void TBackplotView::paintEvent(QPaintEvent*) {
             // The search runs over the whole list: do it again only for another caret or
             // another list.
             if (!caretknown_ || c != caretoffset_) {
-                caretrecord_ = FindCaretRecord(&(*lines_)[0], lines_->count(), c);
+                caretrecord_ = FindCaretRecord(*lines_, c);
                 caretoffset_ = c;
                 caretknown_ = true;
             }

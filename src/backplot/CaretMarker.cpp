@@ -12,6 +12,21 @@ std::int64_t FindCaretRecord(const TBackplotLine* records, std::size_t count, st
     return -1;
 }
 
+std::int64_t FindCaretRecord(const TDynaArray<TBackplotLine>& lines, std::int64_t caret) {
+    if (caret < 0) return -1;
+    const TBackplotSnapshot records = lines.Snapshot();
+    constexpr std::size_t chunk = 512;
+    TBackplotLine buffer[chunk];
+    for (std::size_t end = records.count(); end > 0;) {
+        const std::size_t first = end > chunk ? end - chunk : 0;
+        records.Decode(first, end - first, buffer);
+        const std::int64_t k = FindCaretRecord(buffer, end - first, caret);
+        if (k >= 0) return static_cast<std::int64_t>(first) + k;
+        end = first;
+    }
+    return -1;
+}
+
 namespace {
 
 void AppendFixed(std::string& out, double v, int decimals) {

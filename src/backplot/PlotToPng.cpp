@@ -1,5 +1,6 @@
 #include "backplot/PlotToPng.h"
 
+#include "backplot/CaretMarker.h"
 #include "backplot/HeadlessGui.h"
 
 #include <QGuiApplication>
@@ -14,21 +15,19 @@ QImage RenderPlot(const TDynaArray<TBackplotLine>& lines, const TPlotOptions& op
     ApplyStandardView(view, options.view);
     TRenderOptions render = options.render;
     render.diametermode = view.diametermode;
-    const TBackplotLine* records = lines.count() > 0 ? &lines[0] : nullptr;
     const int W = options.width, H = options.height;
 
     // Fit all on the bounds a paint would give; the intermediate paints only need bounds.
-    const auto bounds = [&] {
-        return ComputeBounds(records, lines.count(), BuildViewMatrix(view, W, H).lastmat);
-    };
+    const auto bounds = [&] { return ComputeBounds(lines, BuildViewMatrix(view, W, H).lastmat); };
     FitAll(view, W, H, bounds(), bounds);
 
     const TViewTransform t = BuildViewMatrix(view, W, H);
     QImage bit;
-    PaintBackplot(bit, records, lines.count(), t, render);
+    PaintBackplot(bit, lines, t, render);
     if (options.caret >= 0 && !bit.isNull()) {
         QPainter painter(&bit);
-        DrawCaretMarker(painter, records, lines.count(), t, options.caret, render);
+        const std::int64_t index = FindCaretRecord(lines, options.caret);
+        if (index >= 0) DrawCaretMarkerAt(painter, lines[std::size_t(index)], t, render);
     }
     return bit;
 }

@@ -58,8 +58,22 @@ TScreenBounds ComputeBounds(const TBackplotLine* records, std::size_t count, con
     return b;
 }
 
-TViewExtent ComputeExtent(const TBackplotLine* records, std::size_t count, const tmat44& m) {
-    TViewExtent e;
+TScreenBounds ComputeBounds(const TDynaArray<TBackplotLine>& lines, const tmat44& m) {
+    TScreenBounds b;
+    lines.Snapshot().ForEachChunk(0, lines.count(),
+                                  [&](const TBackplotLine* records, std::size_t n, std::size_t) {
+                                      const TScreenBounds part = ComputeBounds(records, n, m);
+                                      if (!part.minxs) return;
+                                      b.Extend(TScreenPoint{part.minx, part.miny});
+                                      b.Extend(TScreenPoint{part.maxx, part.maxy});
+                                  });
+    return b;
+}
+
+namespace {
+
+void ExtendExtent(TViewExtent& e, const TBackplotLine* records, std::size_t count,
+                  const tmat44& m) {
     for (std::size_t i = 0; i < count; ++i) {
         const TBackplotLine& r = records[i];
         if (!CountsForBounds(r)) continue;
@@ -78,6 +92,22 @@ TViewExtent ComputeExtent(const TBackplotLine* records, std::size_t count, const
         e.miny = std::min(e.miny, sy);
         e.maxy = std::max(e.maxy, sy);
     }
+}
+
+} // namespace
+
+TViewExtent ComputeExtent(const TBackplotLine* records, std::size_t count, const tmat44& m) {
+    TViewExtent e;
+    ExtendExtent(e, records, count, m);
+    return e;
+}
+
+TViewExtent ComputeExtent(const TDynaArray<TBackplotLine>& lines, const tmat44& m) {
+    TViewExtent e;
+    lines.Snapshot().ForEachChunk(0, lines.count(),
+                                  [&](const TBackplotLine* records, std::size_t n, std::size_t) {
+                                      ExtendExtent(e, records, n, m);
+                                  });
     return e;
 }
 

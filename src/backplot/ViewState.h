@@ -118,6 +118,7 @@ inline bool CountsForBounds(const TBackplotLine& r) {
 
 /// The bounds a paint of `records` with matrix `m` computes.
 TScreenBounds ComputeBounds(const TBackplotLine* records, std::size_t count, const tmat44& m);
+TScreenBounds ComputeBounds(const TDynaArray<TBackplotLine>& lines, const tmat44& m);
 
 enum class TStandardView {
     Top,    ///< "Oben" (xy): X right, Y up
@@ -151,6 +152,7 @@ struct TViewExtent {
     bool any = false; ///< a record counted
 };
 TViewExtent ComputeExtent(const TBackplotLine* records, std::size_t count, const tmat44& rot);
+TViewExtent ComputeExtent(const TDynaArray<TBackplotLine>& lines, const tmat44& rot);
 
 /// Scales and centres `view` so that `extent` fills width x height less 25 pixels on each
 /// side (a single point is only centred). False for an empty extent or window.

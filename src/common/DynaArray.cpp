@@ -2,12 +2,17 @@
 
 #include "common/Host.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
+#include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <map>
 #include <mutex>
+#include <thread>
 
 #if defined(__linux__) && defined(__GLIBC__)
 #include <malloc.h>
@@ -59,6 +64,77 @@ void* Reserve(std::size_t bytes, std::size_t& reserved) {
     return p;
 }
 
+// The new room of a big block is faulted in by a second thread, ahead of the writer: the
+// kernel clears every fresh page on its first touch, which is most of the time a large list
+// takes to fill in a new process, and another core can do that meanwhile. At most `ahead`
+// bytes per growth, so that a list does not hold much more memory than it uses.
+class TPageWarmer {
+public:
+    static constexpr std::size_t ahead = std::size_t(256) << 20;
+    static constexpr std::size_t piece = std::size_t(2) << 20;
+
+    /// Faults in [from, from + bytes) of `block` (called with bigMutex held).
+    void Warm(void* block, char* from, std::size_t bytes) {
+        if (bytes == 0 || unsupported_) return;
+        std::lock_guard<std::mutex> lock(m_);
+        if (!worker_.joinable()) worker_ = std::thread([this] { Run(); });
+        jobs_.push_back({block, from, bytes < ahead ? bytes : ahead});
+        wake_.notify_one();
+    }
+    /// Before `block` is shrunk, moved or given back: its jobs are dropped, and a job on it
+    /// that is under way is stopped and waited for.
+    void Forget(void* block) {
+        std::unique_lock<std::mutex> lock(m_);
+        for (auto it = jobs_.begin(); it != jobs_.end();)
+            it = it->block == block ? jobs_.erase(it) : it + 1;
+        if (busy_ != block) return;
+        cancel_ = true;
+        idle_.wait(lock, [&] { return busy_ != block; });
+    }
+
+private:
+    struct TJob {
+        void* block;
+        char* from;
+        std::size_t bytes;
+    };
+    void Run() {
+        std::unique_lock<std::mutex> lock(m_);
+        for (;;) {
+            wake_.wait(lock, [&] { return !jobs_.empty(); });
+            const TJob job = jobs_.front();
+            jobs_.pop_front();
+            busy_ = job.block;
+            cancel_ = false;
+            lock.unlock();
+            for (std::size_t done = 0; done < job.bytes && !cancel_; done += piece) {
+                const std::size_t n = job.bytes - done < piece ? job.bytes - done : piece;
+                if (::madvise(job.from + done, n, 23 /* MADV_POPULATE_WRITE */) != 0) {
+                    if (errno == EINVAL) unsupported_ = true; // an older kernel
+                    break;
+                }
+            }
+            lock.lock();
+            busy_ = nullptr;
+            idle_.notify_all();
+        }
+    }
+
+    std::mutex m_;
+    std::condition_variable wake_, idle_;
+    std::deque<TJob> jobs_;
+    void* busy_ = nullptr;
+    std::atomic<bool> cancel_{false};
+    std::atomic<bool> unsupported_{false};
+    std::thread worker_;
+};
+
+TPageWarmer& Warmer() {
+    // Never destroyed: its thread may still be warming pages when the process ends.
+    static TPageWarmer* warmer = new TPageWarmer;
+    return *warmer;
+}
+
 void* SystemRealloc(void* block, std::size_t bytes) {
     std::lock_guard<std::mutex> lock(bigMutex);
     auto& bigs = BigBlocks();
@@ -67,8 +143,13 @@ void* SystemRealloc(void* block, std::size_t bytes) {
     if (isBig && bytes <= it->second.reserved && bytes > 0) {
         // In place: a smaller block gives the pages beyond it back.
         const std::size_t want = PageRound(bytes);
-        if (want < it->second.committed)
+        if (want < it->second.committed) {
+            Warmer().Forget(block);
             ::madvise(static_cast<char*>(block) + want, it->second.committed - want, MADV_DONTNEED);
+        } else {
+            Warmer().Warm(block, static_cast<char*>(block) + it->second.committed,
+                          want - it->second.committed);
+        }
         it->second.committed = want;
         return block;
     }
@@ -84,7 +165,12 @@ void* SystemRealloc(void* block, std::size_t bytes) {
     if (!moved) moved = std::malloc(bytes);
     if (!moved) return nullptr;
     if (block) std::memcpy(moved, block, oldBytes < bytes ? oldBytes : bytes);
+    if (bigs.count(moved) && oldBytes < bytes) {
+        const std::size_t from = PageRound(oldBytes);
+        if (from < bytes) Warmer().Warm(moved, static_cast<char*>(moved) + from, bytes - from);
+    }
     if (isBig) {
+        Warmer().Forget(block);
         ::munmap(block, it->second.reserved);
         bigs.erase(it);
     } else {
@@ -102,6 +188,7 @@ void SystemRelease(void* block) {
         std::free(block);
         return;
     }
+    Warmer().Forget(block);
     ::munmap(block, it->second.reserved);
     bigs.erase(it);
 }

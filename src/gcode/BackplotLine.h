@@ -2,6 +2,7 @@
 // One point of the toolpath: the segment from the previous record's point to this one,
 // with the text range of the block that made it and the pen it is drawn with.
 
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
@@ -18,6 +19,9 @@ struct TBackplotLine {
 static_assert(std::is_trivially_copyable_v<TBackplotLine>);
 // Millions of records per program: keep the record small.
 static_assert(sizeof(TBackplotLine) == 96);
+// The list writes colour, visible, style and the padding after them as one 8-byte word.
+static_assert(offsetof(TBackplotLine, color) == 88 && offsetof(TBackplotLine, visible) == 92 &&
+              offsetof(TBackplotLine, style) == 93);
 
 enum TPenStyle : std::uint8_t {
     psSolid = 0,
@@ -36,3 +40,6 @@ struct TViewColors {
     std::uint32_t g3 = 0x0000FF;
     std::uint32_t axis = 0xFFFAF0;
 };
+
+// The toolpath list stores these records packed; every TDynaArray<TBackplotLine> is that one.
+#include "gcode/BackplotList.h"

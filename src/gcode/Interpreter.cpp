@@ -349,11 +349,13 @@ void TInterpreter::AddRecord(const TAxes& p, bool visible) {
     }
     // An overflow (incremental sums, rotation, scaling) never reaches the list: the picture
     // and every printed value stay numbers.
-    for (int a = 0; a < axisCount; ++a) {
-        if (!std::isfinite(p[a])) {
-            Fail("coordinate is not finite");
-            return;
-        }
+    // One test for all axes: a value times zero is zero unless the value is not finite.
+    double zero = 0;
+    for (int a = 0; a < axisCount; ++a)
+        zero += p[a] * 0.0;
+    if (zero != 0) {
+        Fail("coordinate is not finite");
+        return;
     }
     TBackplotLine r{};
     if (curLineNr_ == -1) {
@@ -377,8 +379,7 @@ void TInterpreter::AddRecord(const TAxes& p, bool visible) {
     r.color = pen_.color;
     r.visible = visible ? 1 : 0;
     r.style = pen_.style;
-    const TBackplotLine* added = lines_.Add(r);
-    if (!added) {
+    if (!lines_.Add(r)) {
         Stop(TRunEnd::OutOfMemory);
         return;
     }
@@ -387,5 +388,5 @@ void TInterpreter::AddRecord(const TAxes& p, bool visible) {
         lowest_[a] = std::min(lowest_[a], p[a]);
         highest_[a] = std::max(highest_[a], p[a]);
     }
-    if (live_) host_.SegmentAdded(*added, lines_.count() - 1);
+    if (live_) host_.SegmentAdded(r, lines_.count() - 1);
 }

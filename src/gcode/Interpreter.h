@@ -290,8 +290,7 @@ private:
 
     TInterpreterHost& host_;
 
-    TBackplotLine* aline = nullptr;
-    TDynaArray<TBackplotLine> lines_{&aline};
+    TDynaArray<TBackplotLine> lines_;
     /// The re-expression of the records held back (see ApplyCoordinateChanges).
     TPendingMoves pending_;
     /// The smallest and largest value of each axis over the list: a move or scaling of every

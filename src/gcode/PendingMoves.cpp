@@ -1,5 +1,6 @@
 #include "gcode/PendingMoves.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -57,32 +58,45 @@ void TPendingMoves::Apply(TDynaArray<TBackplotLine>& lines) {
     // A shift made in one unit, expressed in the current one.
     const double fromInch = metric_ ? inch : 1;
     const double fromMetric = metric_ ? 1 : 1 / inch;
+    struct TWork {
+        std::size_t first, end;
+        bool convert, all;
+        TValues shift;
+        TMask moved;
+    };
+    std::vector<TWork> work;
     for (std::size_t s = 0; s < segments_.size(); ++s) {
         const TSegment& seg = segments_[s];
         const std::size_t end = s + 1 < segments_.size() ? segments_[s + 1].first : count;
         if (seg.change == changes_ || seg.first >= end || seg.first >= count) continue;
-        const bool convert = seg.metric != metric_;
-        const double factor = metric_ ? inch : 1 / inch;
-        TValues shift{};
-        TMask moved{};
+        TWork w{seg.first, std::min(end, count), seg.metric != metric_, false, {}, {}};
         for (int a = 0; a < axes; ++a) {
-            moved[a] = lastMoved_[a] > seg.change;
+            w.moved[a] = lastMoved_[a] > seg.change;
             const double byInch = inchSum_[a] - seg.inchSum[a];
             const double byMetric = metricSum_[a] - seg.metricSum[a];
             // Each term is exactly the sum of its shifts when only one unit was in use.
             if (!isLinear[a])
-                shift[a] = byInch + byMetric; // angles are not converted
+                w.shift[a] = byInch + byMetric; // angles are not converted
             else if (byMetric == 0)
-                shift[a] = byInch * fromInch;
+                w.shift[a] = byInch * fromInch;
             else if (byInch == 0)
-                shift[a] = byMetric * fromMetric;
+                w.shift[a] = byMetric * fromMetric;
             else
-                shift[a] = byInch * fromInch + byMetric * fromMetric;
+                w.shift[a] = byInch * fromInch + byMetric * fromMetric;
         }
-        const bool all = moved == TMask{true, true, true, true, true, true, true, true, true};
-        for (std::size_t i = seg.first; i < end && i < count; ++i) {
-            TBackplotLine& r = lines[i];
-            if (convert) {
+        w.all = w.moved == TMask{true, true, true, true, true, true, true, true, true};
+        work.push_back(w);
+    }
+    const double factor = metric_ ? inch : 1 / inch;
+    // One pass over the list, however many segments it has.
+    std::size_t k = 0;
+    if (!work.empty())
+        lines.Update(work.front().first, work.back().end, [&](std::size_t i, TBackplotLine& r) {
+            while (k < work.size() && i >= work[k].end)
+                ++k;
+            if (k == work.size() || i < work[k].first) return false;
+            const TWork& w = work[k];
+            if (w.convert) {
                 r.x *= factor;
                 r.y *= factor;
                 r.z *= factor;
@@ -90,22 +104,22 @@ void TPendingMoves::Apply(TDynaArray<TBackplotLine>& lines) {
                 r.v *= factor;
                 r.w *= factor;
             }
-            if (all) {
-                r.x += shift[0];
-                r.y += shift[1];
-                r.z += shift[2];
-                r.a += shift[3];
-                r.b += shift[4];
-                r.c += shift[5];
-                r.u += shift[6];
-                r.v += shift[7];
-                r.w += shift[8];
-                continue;
+            if (w.all) {
+                r.x += w.shift[0];
+                r.y += w.shift[1];
+                r.z += w.shift[2];
+                r.a += w.shift[3];
+                r.b += w.shift[4];
+                r.c += w.shift[5];
+                r.u += w.shift[6];
+                r.v += w.shift[7];
+                r.w += w.shift[8];
+                return true;
             }
             double* values[axes] = {&r.x, &r.y, &r.z, &r.a, &r.b, &r.c, &r.u, &r.v, &r.w};
             for (int a = 0; a < axes; ++a)
-                if (moved[a]) *values[a] += shift[a];
-        }
-    }
+                if (w.moved[a]) *values[a] += w.shift[a];
+            return true;
+        });
     Reset(metric_);
 }

@@ -332,13 +332,14 @@ private slots:
     void pickingASegmentSelectsItsBlockAndAnAxisStartsADrag() {
         form->memo1->buffer().insertText(std::string("G0 X0 Y0\r\nG1 X10 Y10\r\nM30\r\n"));
         auto add = [this](double x, double y, std::int64_t von, std::int64_t bis, int visible) {
-            TBackplotLine* r = form->run->interp->lines().Add();
-            r->x = x;
-            r->y = y;
-            r->posvon = von;
-            r->posbis = bis;
-            r->visible = std::int8_t(visible);
-            r->color = 0xFFFFFF;
+            TBackplotLine r{};
+            r.x = x;
+            r.y = y;
+            r.posvon = von;
+            r.posbis = bis;
+            r.visible = std::int8_t(visible);
+            r.color = 0xFFFFFF;
+            form->run->interp->lines().Add(r);
         };
         add(-1000, 0, -1, -1, 0); // the X axis
         add(1000, 0, -1, -1, 1);
@@ -447,9 +448,9 @@ private slots:
         // Big enough for the list to grow in place, so batches are drawn on a second
         // thread; a work offset in the middle re-expresses everything drawn so far.
         std::string program = "G10 L2 P1 X5 Y3\r\n";
-        for (int i = 0; i < 450000; ++i) {
+        for (int i = 0; i < 900000; ++i) {
             program += "G1 X" + std::to_string(i % 97) + " Y" + std::to_string(i % 89) + "\r\n";
-            if (i == 420000) program += "G54\r\n";
+            if (i == 840000) program += "G54\r\n";
         }
         form->memo1->buffer().insertText(program);
         form->run->Timer2->stop();
@@ -831,8 +832,7 @@ private slots:
         form->CalcBtnClick();
         TBackplotView* v = form->PaintBox1;
         const auto expected = [this] {
-            return FindCaretRecord(&form->lines()[0], form->lines().count(),
-                                   form->memo1->buffer().curx);
+            return FindCaretRecord(form->lines(), form->memo1->buffer().curx);
         };
         QTRY_COMPARE(v->markedRecord(), expected()); // the caret behind the text: none
         QVERIFY(form->GotoLineNumber(3, false));     // G1 Y10
@@ -883,9 +883,8 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(!form->run->Timer2->isActive() && !form->run->inrender() &&
                                          !form->run->freshloaded,
                                      20000);
-            const TScreenBounds b =
-                ComputeBounds(&form->lines()[0], form->lines().count(),
-                              BuildViewMatrix(v->view, v->width(), v->height()).lastmat);
+            const TScreenBounds b = ComputeBounds(
+                form->lines(), BuildViewMatrix(v->view, v->width(), v->height()).lastmat);
             QVERIFY(b.minxs);
             // inside the window, and filling it in one direction at least
             QVERIFY2(b.minx >= 0 && b.maxx <= v->width() && b.miny >= 0 && b.maxy <= v->height(),

@@ -37,7 +37,7 @@ inline std::vector<TBackplotLine> StartOfToolpath(const TViewColors& c = {}) {
 inline void Fill(TDynaArray<TBackplotLine>& lines, const std::vector<TBackplotLine>& records) {
     lines.Clear();
     for (const TBackplotLine& r : records)
-        *lines.Add() = r;
+        lines.Add(r);
 }
 
 inline std::uint32_t At(const QImage& img, int x, int y) {

@@ -1,5 +1,7 @@
 #include "RenderSupport.h"
 
+#include "backplot/CaretMarker.h"
+
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -168,7 +170,8 @@ TEST(CaretMarker, SitsOnTheLastRecordOfTheCaretsBlock) {
     for (const Case& k : cases) {
         QImage shown = bit.copy();
         QPainter painter(&shown);
-        EXPECT_EQ(DrawCaretMarker(painter, &lines[0], lines.count(), t, k.caret, o), k.index);
+        EXPECT_EQ(DrawCaretMarker(painter, r.data(), r.size(), t, k.caret, o), k.index);
+        EXPECT_EQ(FindCaretRecord(lines, k.caret), k.index);
         painter.end();
         if (k.index < 0) {
             EXPECT_EQ(shown, bit) << k.caret;

@@ -319,6 +319,35 @@ private:
     dynaarray_detail::TBigBlockSizes previous_;
 };
 
+TEST(DynaArrayLarge, BlocksMovedShrunkAndGivenBackWhileTheirRoomIsFaultedInKeepTheirRecords) {
+    // New room of a big block is faulted in on another thread: blocks that move on, shrink
+    // or go away at once must neither lose records nor get zeroes written into them.
+    TSmallReservation small;
+    struct TRec {
+        std::int64_t n;
+        double pad[11];
+    };
+    TDynaArray<TRec> kept;
+    for (std::int64_t i = 0; i < 3000; ++i)
+        kept.Add()->n = i;
+    for (int round = 0; round < 8; ++round) {
+        TDynaArray<TRec> arr;
+        for (std::int64_t i = 0; i < 20000; ++i)
+            arr.Add()->n = i + round;
+        while (arr.count() > 100)
+            arr.Delete(std::int64_t(arr.count()) - 1);
+        arr.Trim();
+        for (std::int64_t i = 0; i < 100; ++i)
+            ASSERT_EQ(arr[std::size_t(i)].n, i + round);
+        for (std::int64_t i = 0; i < 3000; ++i)
+            kept.Add()->n = -i; // the kept one grows meanwhile
+    }
+    for (std::int64_t i = 0; i < 3000; ++i)
+        ASSERT_EQ(kept[std::size_t(i)].n, i);
+    EXPECT_EQ(kept[kept.count() - 1].n, -2999);
+    EXPECT_EQ(kept[kept.count() - 1].pad[3], 0);
+}
+
 TEST(DynaArrayLarge, TheMoveGuardRunsBeforeEveryStepThatCanMoveTheBlock) {
     TSmallReservation small;
     struct TRec {

@@ -50,7 +50,7 @@ protected:
         run.emplace(text, options);
         run->Run();
     }
-    const TBackplotLine& Line(std::size_t i) const { return run->lines()[i]; }
+    TBackplotLine Line(std::size_t i) const { return run->lines()[i]; }
     std::vector<TPoint> RecordPoints() const { return Points(run->Records()); }
     TPoint Position() const { return PositionOf(run->interpreter); }
     const TInterpreter& interpreter() const { return run->interpreter; }
@@ -475,8 +475,10 @@ TEST(CoordinateSystems, ASecondRunStartsFromTheSameState) {
     const TAxes position = run.interpreter.position();
     run.Run();
     ASSERT_EQ(run.lines().count(), first.size());
-    for (std::size_t i = 0; i < first.size(); ++i)
-        EXPECT_EQ(std::memcmp(&run.lines()[i], &first[i], sizeof(TBackplotLine)), 0) << i;
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        const TBackplotLine again = run.lines()[i];
+        EXPECT_EQ(std::memcmp(&again, &first[i], sizeof(TBackplotLine)), 0) << i;
+    }
     EXPECT_EQ(run.interpreter.position(), position);
 }
 

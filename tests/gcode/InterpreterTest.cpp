@@ -195,8 +195,10 @@ TEST(Interpreter, LiveRecordsMatchTheList) {
     run.host.live = true;
     run.Run();
     ASSERT_EQ(run.host.segments.size(), run.lines().count());
-    for (std::size_t i = 0; i < run.lines().count(); ++i)
-        EXPECT_EQ(std::memcmp(&run.host.segments[i], &run.lines()[i], sizeof(TBackplotLine)), 0);
+    for (std::size_t i = 0; i < run.lines().count(); ++i) {
+        const TBackplotLine listed = run.lines()[i];
+        EXPECT_EQ(std::memcmp(&run.host.segments[i], &listed, sizeof(TBackplotLine)), 0);
+    }
 }
 
 TEST(Interpreter, MacroOutputGoesToTheHostWithTheProgramLine) {

@@ -1,6 +1,6 @@
-// A reader of the toolpath on another thread (the live view's second core) is handed records
-// straight from the list's block; the interpreter tells the host before anything can move
-// that block or change those records.
+// A reader of the toolpath on another thread (the live view's second core) reads records
+// straight from the list's block through a snapshot; the interpreter tells the host before anything
+// can move that block or change those records.
 
 #include "GcodeTestSupport.h"
 
@@ -27,9 +27,10 @@ private:
 class TBatchReadingHost : public TTestHost {
 public:
     const TDynaArray<TBackplotLine>* lines = nullptr;
-    const TBackplotLine* batch = nullptr; ///< first record of the batch being read
-    const TBackplotLine* batchBlock = nullptr;
-    std::size_t batchSize = 0, handedOut = 0, batches = 0, readRecords = 0;
+    TBackplotSnapshot batch; ///< the records of the batch being read
+    bool reading = false;
+    const void* batchBlock = nullptr;
+    std::size_t batchFirst = 0, batchSize = 0, handedOut = 0, batches = 0, readRecords = 0;
     int movedUnderTheReader = 0;   ///< the block moved (and was given back) while read
     int changedUnderTheReader = 0; ///< records of an unread batch changed their values
     double batchSum = 0;           ///< a record of the batch as handed out
@@ -40,12 +41,14 @@ public:
         TTestHost::ProcessMessages(control);
         CheckBlock();
         // The reader takes a while: a batch is done after ten blocks.
-        if (batch && ++blocksRead_ % 10 == 0) Finish();
-        if (batch || !lines->GrowsInPlace() || lines->count() <= handedOut) return;
-        batchBlock = &(*lines)[0];
-        batch = &(*lines)[handedOut];
+        if (reading && ++blocksRead_ % 10 == 0) Finish();
+        if (reading || !lines->GrowsInPlace() || lines->count() <= handedOut) return;
+        batch = lines->Snapshot();
+        reading = true;
+        batchBlock = batch.block();
+        batchFirst = handedOut;
         batchSize = lines->count() - handedOut;
-        batchSum = batch->x + batch->y;
+        batchSum = batch[batchFirst].x + batch[batchFirst].y;
         handedOut = lines->count();
         ++batches;
     }
@@ -60,17 +63,17 @@ public:
 
 private:
     void Finish() {
-        if (!batch) return;
-        if (batch->x + batch->y != batchSum) ++changedUnderTheReader;
+        if (!reading) return;
+        if (batch[batchFirst].x + batch[batchFirst].y != batchSum) ++changedUnderTheReader;
         for (std::size_t i = 0; i < batchSize; ++i)
-            checksum += batch[i].x;
+            checksum += batch[batchFirst + i].x;
         readRecords += batchSize;
-        batch = nullptr;
+        reading = false;
     }
     void CheckBlock() {
-        if (!batch || (lines->count() > 0 && &(*lines)[0] == batchBlock)) return;
+        if (!reading || (lines->count() > 0 && lines->Snapshot().block() == batchBlock)) return;
         ++movedUnderTheReader;
-        batch = nullptr; // its block is gone: reading it now would fault
+        reading = false; // its block is gone: reading it now would fault
     }
 };
 
@@ -94,7 +97,7 @@ TEST_P(ListReaderTest, NothingMovesOrChangesTheRecordsWhileTheyAreRead) {
     EXPECT_GT(host.batches, 100u); // the reader was busy during most of the run
     EXPECT_EQ(host.movedUnderTheReader, 0);
     EXPECT_EQ(host.changedUnderTheReader, 0);
-    EXPECT_EQ(host.batch, nullptr); // the last batch was finished before the run's end
+    EXPECT_FALSE(host.reading); // the last batch was finished before the run's end
     EXPECT_EQ(host.readRecords, host.handedOut);
 }
 

@@ -75,7 +75,8 @@ struct THeld {
                 return ::testing::AssertionFailure()
                        << "record " << i << " axis " << a << ": " << g << ", want " << w;
         }
-        if (std::memcmp(&got[i], &want[i], offsetof(TBackplotLine, x)) != 0 ||
+        const TBackplotLine listed = got[i];
+        if (std::memcmp(&listed, &want[i], offsetof(TBackplotLine, x)) != 0 ||
             got[i].color != want[i].color || got[i].visible != want[i].visible ||
             got[i].style != want[i].style)
             return ::testing::AssertionFailure() << "record " << i << ": other fields changed";
