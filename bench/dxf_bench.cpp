@@ -176,6 +176,24 @@ void BM_ConvertMixedDrawing(benchmark::State& state) {
 }
 BENCHMARK(BM_ConvertMixedDrawing)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+/// The walk with the G-code sink alone, on the drawing read once (the convert's middle part).
+void BM_WalkMixedDrawingToGCode(benchmark::State& state) {
+    const std::string path = MixedDrawing();
+    TDxfDocument d;
+    if (path.empty() || d.openfilewithname(path) != TDxfLoadResult::Ok) {
+        state.SkipWithError("no drawing");
+        return;
+    }
+    std::size_t lines = 0;
+    for (auto _ : state) {
+        const std::vector<std::string> program = MakeDxfGCode(d, 0, TDxfGCodeOptions{});
+        lines = program.size();
+        benchmark::DoNotOptimize(program.data());
+    }
+    state.counters["lines"] = double(lines);
+}
+BENCHMARK(BM_WalkMixedDrawingToGCode)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_ConvertMixedDrawingOptimised(benchmark::State& state) {
     ConvertToGCode(state, true);
 }

@@ -279,6 +279,35 @@ void TDxfGCodeSink::ArcTo(double x, double y, double cx, double cy, bool clockwi
     prev_ = q;
 }
 
+bool TDxfGCodeSink::ArcRest(double x, double y, double cx, double cy, bool clockwise, double radius,
+                            double turn) {
+    // Taken whole only where its points would start a new arc from the current point; an arc
+    // that might continue the pending one is left to the points.
+    if (o_.donotcreatearcs || !have_) return false;
+    if (arc_ && arcCentre_.x == cx && arcCentre_.y == cy && arcClockwise_ == clockwise)
+        return false;
+    const double r = std::hypot(prev_.x - cx, prev_.y - cy);
+    if (!(r > 0) || !std::isfinite(r) || !(std::fabs(r - radius) <= 1e-9 * std::max(1.0, r)))
+        return false;
+    double sweep = fullTurn;
+    if (!(std::fabs(turn - 2 * pi) <= 1e-12)) {
+        // Clear of a whole turn, the steps add up to the step from start to end.
+        if (!(turn <= 2 * pi - 1e-3)) return false;
+        const double m = clockwise ? -1 : 1;
+        sweep = PseudoStep(prev_.x - cx, (prev_.y - cy) * m, x - cx, (y - cy) * m);
+        if (!(sweep > 0)) return false;
+    }
+    FlushArc();
+    arc_ = true;
+    arcStart_ = prev_;
+    arcCentre_ = {cx, cy};
+    arcClockwise_ = clockwise;
+    arcRadius_ = r;
+    arcSweep_ = sweep;
+    arcEnd_ = prev_ = {x, y};
+    return true;
+}
+
 void TDxfGCodeSink::FlushArc() {
     if (!arc_) return;
     arc_ = false;
@@ -453,10 +482,11 @@ std::vector<std::string> MakeDxfGCode(const TDxfDocument& doc, int tab, const TD
     if (!o.donotaddvorschub) strs.push_back("F" + FormatNumber(o.vorschub));
     const std::string zletter = o.useownaxes ? o.zaxisname : "Z";
     if (o.zoutput) strs.push_back("G0" + zletter + FormatNumber(o.sicher));
-    // One index for both walks; the extents only where an option needs them.
+    // One index for both walks; the extents only where an option needs them. Every object is
+    // cut in full, so the index needs no boxes.
     std::unique_ptr<TDxfWalkIndex> own;
     if (!index) {
-        own = std::make_unique<TDxfWalkIndex>(doc);
+        own = std::make_unique<TDxfWalkIndex>(doc, false);
         index = own.get();
     }
     const bool needExtents = o.setstart || o.setwidth() || o.DoInvertXCoordinates;

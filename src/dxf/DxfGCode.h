@@ -20,6 +20,9 @@ public:
     void MoveTo(double x, double y) override;
     void LineTo(double x, double y) override;
     void ArcTo(double x, double y, double cx, double cy, bool clockwise) override;
+    bool WholeArcs() const override { return !o_.donotcreatearcs; }
+    bool ArcRest(double x, double y, double cx, double cy, bool clockwise, double radius,
+                 double turn) override;
     void Close() override;
     void Arrow(double, double, double, double) override {}
     void Text(const TDxfTextItem&) override {}
