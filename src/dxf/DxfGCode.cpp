@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <numbers>
 
@@ -22,11 +23,22 @@ std::string Integer(long long v) {
 }
 
 /// "-0.0000" and "-0" are written without their sign.
-void DropNegativeZero(std::string& s) {
-    if (s.empty() || s[0] != '-') return;
+bool NegativeZero(std::string_view s) {
+    if (s.empty() || s[0] != '-') return false;
     for (std::size_t i = 1; i < s.size(); ++i)
-        if (s[i] != '0' && s[i] != '.') return;
-    s.erase(0, 1);
+        if (s[i] != '0' && s[i] != '.') return false;
+    return true;
+}
+
+void DropNegativeZero(std::string& s) {
+    if (NegativeZero(s)) s.erase(0, 1);
+}
+
+/// Whether `word` is `letter` followed by `number`.
+bool IsWord(const std::string& word, const std::string& letter, std::string_view number) {
+    return word.size() == letter.size() + number.size() &&
+           word.compare(0, letter.size(), letter) == 0 &&
+           word.compare(letter.size(), std::string::npos, number.data(), number.size()) == 0;
 }
 
 /// A cheap monotonic stand-in for the angle of (x, y): 0 to 4 for one turn counter-clockwise
@@ -51,7 +63,7 @@ constexpr double fullTurn = 4, halfTurn = 2;
 } // namespace
 
 TDxfGCodeSink::TDxfGCodeSink(const TDxfDocument& doc, const TDxfGCodeOptions& options,
-                             const TDxfExtents& e, std::vector<std::string>& strs)
+                             const TDxfExtents& e, TDxfProgramText& strs)
     : doc_(doc), o_(options), strs_(strs) {
     xletter_ = o_.useownaxes ? o_.xaxisname : "X";
     yletter_ = o_.useownaxes ? o_.yaxisname : o_.islathe ? "Z" : "Y";
@@ -69,23 +81,26 @@ TDxfGCodeSink::TDxfGCodeSink(const TDxfDocument& doc, const TDxfGCodeOptions& op
     if (!std::isfinite(scale_)) scale_ = 1;
     // The header has taken the tool to the safe height (from 0 under G91).
     z_ = o_.zoutput ? o_.sicher : 0;
+    zero_ = Number(0);
 }
 
 // ---- numbers and words ------------------------------------------------------------------
 
-std::string TDxfGCodeSink::Number(double v) const {
-    std::string s;
+std::string_view TDxfGCodeSink::Number(double v) const {
+    std::size_t n = 0;
     if (o_.setnachkomma) {
-        char buf[400];
         const int decimals = int(std::min<std::uint64_t>(o_.nachkomma, 20));
-        const auto r =
-            std::to_chars(buf, buf + sizeof buf, v + 0.0, std::chars_format::fixed, decimals);
-        s.assign(buf, r.ec == std::errc() ? r.ptr : buf);
+        const auto r = std::to_chars(number_, number_ + sizeof number_, v + 0.0,
+                                     std::chars_format::fixed, decimals);
+        n = r.ec == std::errc() ? std::size_t(r.ptr - number_) : 0;
     } else {
-        AppendDxfNumber(s, v);
+        scratch_.clear();
+        AppendDxfNumber(scratch_, v);
+        n = std::min(scratch_.size(), sizeof number_);
+        std::memcpy(number_, scratch_.data(), n);
     }
-    DropNegativeZero(s);
-    return s;
+    const std::string_view s(number_, n);
+    return NegativeZero(s) ? s.substr(1) : s;
 }
 
 std::string TDxfGCodeSink::ZNumber(double z) const {
@@ -107,7 +122,7 @@ double TDxfGCodeSink::Round(double v) const {
         if (std::fabs(scaled) < 4e15 && std::fabs(std::fabs(scaled - n) - 0.5) > 1e-3)
             return n / p + 0.0;
     }
-    const std::string s = Number(v);
+    const std::string_view s = Number(v);
     double r = v;
     std::from_chars(s.data(), s.data() + s.size(), r);
     return r;
@@ -130,65 +145,91 @@ bool TDxfGCodeSink::Same(const TOut& a, const TOut& b) const {
 
 // The duplicate rule: absolute words are left out when they repeat the axis's last word;
 // increments only when they are zero (a repeated increment is a new move).
-std::string TDxfGCodeSink::XWord(double x) {
+void TDxfGCodeSink::XWord(double x) {
+    std::string& text = strs_.text;
     if (o_.relativekoordinaten) {
-        const std::string n = Number(x - lastXv_);
+        const std::string_view n = Number(x - lastXv_);
         lastXv_ = x;
-        if (o_.DoNotCreateDoubleCoordCheck && n == Number(0)) return {};
-        return xletter_ + n;
+        if (o_.DoNotCreateDoubleCoordCheck && n == zero_) return;
+        text += xletter_;
+        text += n;
+        return;
     }
-    std::string w = xletter_ + Number(x);
-    if (o_.DoNotCreateDoubleCoordCheck && w == lastX_) return {};
-    lastX_ = w;
-    return w;
+    const std::string_view n = Number(x);
+    if (o_.DoNotCreateDoubleCoordCheck && IsWord(lastX_, xletter_, n)) return;
+    lastX_.assign(xletter_);
+    lastX_ += n;
+    text += lastX_;
 }
 
-std::string TDxfGCodeSink::YWord(double y) {
+void TDxfGCodeSink::YWord(double y) {
+    std::string& text = strs_.text;
     if (o_.relativekoordinaten) {
-        const std::string n = Number(y - lastYv_);
+        const std::string_view n = Number(y - lastYv_);
         lastYv_ = y;
-        if (o_.DoNotCreateDoubleCoordCheck && n == Number(0)) return {};
-        return yletter_ + n;
+        if (o_.DoNotCreateDoubleCoordCheck && n == zero_) return;
+        text += yletter_;
+        text += n;
+        return;
     }
-    std::string w = yletter_ + Number(y);
-    if (o_.DoNotCreateDoubleCoordCheck && w == lastY_) return {};
-    lastY_ = w;
-    return w;
+    const std::string_view n = Number(y);
+    if (o_.DoNotCreateDoubleCoordCheck && IsWord(lastY_, yletter_, n)) return;
+    lastY_.assign(yletter_);
+    lastY_ += n;
+    text += lastY_;
 }
 
-std::string TDxfGCodeSink::ZWord(double z) {
-    if (zletter_.empty()) return {};
+void TDxfGCodeSink::ZWord(double z) {
+    if (zletter_.empty()) return;
+    std::string& text = strs_.text;
     if (o_.relativekoordinaten) {
         const double dz = z - z_;
         z_ = z;
-        if (o_.DoNotCreateDoubleCoordCheck && ZNumber(dz) == "0") return {};
-        return zletter_ + ZNumber(dz);
+        const std::string n = ZNumber(dz);
+        if (o_.DoNotCreateDoubleCoordCheck && n == "0") return;
+        text += zletter_;
+        text += n;
+        return;
     }
     z_ = z;
-    std::string w = zletter_ + ZNumber(z);
-    if (o_.DoNotCreateDoubleCoordCheck && w == lastZ_) return {};
-    lastZ_ = w;
-    return w;
+    const std::string n = ZNumber(z);
+    if (o_.DoNotCreateDoubleCoordCheck && IsWord(lastZ_, zletter_, n)) return;
+    lastZ_.assign(zletter_);
+    lastZ_ += n;
+    text += lastZ_;
 }
 
-void TDxfGCodeSink::Append(std::string line) {
-    strs_.push_back(std::move(line));
+void TDxfGCodeSink::Append(std::string_view line) {
+    strs_.Append(line);
+}
+
+bool TDxfGCodeSink::EndLine(std::size_t mark, std::size_t words) {
+    std::string& text = strs_.text;
+    if (text.size() == words) {
+        text.resize(mark);
+        return false;
+    }
+    text += "\r\n";
+    ++strs_.lines;
+    return true;
 }
 
 void TDxfGCodeSink::DwellCheck() {
     if (!o_.includewait || o_.zeilenred == 0 || o_.warteed == 0) return;
-    if (strs_.size() % o_.zeilenred != 0) return;
+    if (strs_.lines % o_.zeilenred != 0) return;
     Append("G" + std::string(o_.mainformAddAdditional0Checkchecked ? "0" : "") + "4 P" +
            Integer(static_cast<long long>(std::min<std::uint64_t>(o_.warteed, 1ULL << 62))));
 }
 
 /// A motion line to `to` (and Z when given); written only when some word remains.
 void TDxfGCodeSink::Motion(int digit, const TOut& to, const double* z) {
-    std::string words = XWord(to.x);
-    words += YWord(to.y);
-    if (z) words += ZWord(*z);
-    if (words.empty()) return;
-    Append((digit == 0 ? g0_ : g1_) + words);
+    const std::size_t mark = strs_.text.size();
+    strs_.text += digit == 0 ? g0_ : g1_;
+    const std::size_t words = strs_.text.size();
+    XWord(to.x);
+    YWord(to.y);
+    if (z) ZWord(*z);
+    EndLine(mark, words);
 }
 
 // ---- the walk's events -------------------------------------------------------------------
@@ -437,19 +478,29 @@ void TDxfGCodeSink::WriteArc(TPoint s, TPoint e, TPoint c, bool clockwise, doubl
     BeforeCut(s);
     const double i = o_.mainformabsolutecheckchecked ? centre.x : centre.x - from.x;
     const double j = o_.mainformabsolutecheckchecked ? centre.y : centre.y - from.y;
-    if (!o_.mainformabsolutecheckchecked && Number(i) == Number(0) && Number(j) == Number(0)) {
+    if (!o_.mainformabsolutecheckchecked && Number(i) == zero_ && Number(j) == zero_) {
         // A radius below the program's resolution: the arc is a point or a straight cut.
         if (!asCircle) Segment(s, e);
         return;
     }
     const TOut end = asCircle ? from : to;
-    std::string words = XWord(end.x);
-    words += YWord(end.y);
-    if (!asCircle && words.empty()) return;
+    std::string& text = strs_.text;
+    const std::size_t mark = text.size();
+    text += o_.mainformAddAdditional0Checkchecked ? "G0" : "G";
+    text += cw ? '2' : '3';
+    const std::size_t words = text.size();
+    XWord(end.x);
+    YWord(end.y);
+    if (!asCircle && text.size() == words) {
+        text.resize(mark);
+        return;
+    }
     countgs_ = 0;
-    std::string line = "G" + std::string(o_.mainformAddAdditional0Checkchecked ? "0" : "") +
-                       (cw ? "2" : "3") + words + "I" + Number(i) + "J" + Number(j);
-    Append(std::move(line));
+    text += 'I';
+    text += Number(i);
+    text += 'J';
+    text += Number(j);
+    EndLine(mark, mark);
     DwellCheck();
     cutting_ = true;
     firstMove_ = false;
@@ -474,14 +525,19 @@ std::vector<std::string> SplitTextLines(const std::string& text) {
     return lines;
 }
 
-std::vector<std::string> MakeDxfGCode(const TDxfDocument& doc, int tab, const TDxfGCodeOptions& o,
-                                      const TDxfWalkIndex* index) {
-    std::vector<std::string> strs;
-    strs.reserve(std::size_t(std::max(doc.anzpoly, 0)) * 4 + 16);
-    if (!o.donotaddg90) strs.push_back(o.relativekoordinaten ? "G91" : "G90");
-    if (!o.donotaddvorschub) strs.push_back("F" + FormatNumber(o.vorschub));
+std::string MakeDxfGCodeText(const TDxfDocument& doc, int tab, const TDxfGCodeOptions& o,
+                             const TDxfWalkIndex* index) {
+    TDxfProgramText strs;
+    strs.text.reserve(std::size_t(std::max(doc.anzpoly, 0)) * 64 + 256);
+    // The begin text stands in front; the dwell lines do not count it.
+    for (const std::string& line : SplitTextLines(o.insertbegin)) {
+        strs.text += line;
+        strs.text += "\r\n";
+    }
+    if (!o.donotaddg90) strs.Append(o.relativekoordinaten ? "G91" : "G90");
+    if (!o.donotaddvorschub) strs.Append("F" + FormatNumber(o.vorschub));
     const std::string zletter = o.useownaxes ? o.zaxisname : "Z";
-    if (o.zoutput) strs.push_back("G0" + zletter + FormatNumber(o.sicher));
+    if (o.zoutput) strs.Append("G0" + zletter + FormatNumber(o.sicher));
     // One index for both walks; the extents only where an option needs them. Every object is
     // cut in full, so the index needs no boxes.
     std::unique_ptr<TDxfWalkIndex> own;
@@ -500,16 +556,27 @@ std::vector<std::string> MakeDxfGCode(const TDxfDocument& doc, int tab, const TD
         DrawTab(doc, tab, sink, index);
     }
     sink.Finish();
-    if (o.islaser) strs.push_back(o.laseroff);
+    if (o.islaser) strs.Append(o.laseroff);
     if (o.zoutput) {
         // Under G91 the retract is the increment from where the tool is.
         const double z =
             o.relativekoordinaten && !o.islathe ? o.sicher - sink.CurrentZ() : o.sicher;
-        strs.push_back("G0" + zletter + FormatNumber(z + 0.0));
+        strs.Append("G0" + zletter + FormatNumber(z + 0.0));
     }
-    std::vector<std::string> begin = SplitTextLines(o.insertbegin);
-    if (!begin.empty()) strs.insert(strs.begin(), begin.begin(), begin.end());
-    for (std::string& line : SplitTextLines(o.insertend))
-        strs.push_back(std::move(line));
-    return strs;
+    for (const std::string& line : SplitTextLines(o.insertend))
+        strs.Append(line);
+    return std::move(strs.text);
+}
+
+std::vector<std::string> MakeDxfGCode(const TDxfDocument& doc, int tab, const TDxfGCodeOptions& o,
+                                      const TDxfWalkIndex* index) {
+    const std::string text = MakeDxfGCodeText(doc, tab, o, index);
+    std::vector<std::string> lines;
+    for (std::size_t b = 0; b < text.size();) {
+        std::size_t e = text.find("\r\n", b);
+        if (e == std::string::npos) e = text.size();
+        lines.emplace_back(text, b, e - b);
+        b = e + 2;
+    }
+    return lines;
 }

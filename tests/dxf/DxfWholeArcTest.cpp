@@ -35,7 +35,7 @@ private:
 
 /// The body lines of tab 0, the sink fed through whole arcs or through points only.
 std::vector<std::string> Body(const TDxfDocument& d, const TDxfGCodeOptions& o, bool points) {
-    std::vector<std::string> strs;
+    TDxfProgramText strs;
     const TDxfWalkIndex index(d);
     TDxfGCodeSink sink(d, o, GetDimension(d, 0, &index), strs);
     if (points) {
@@ -45,7 +45,13 @@ std::vector<std::string> Body(const TDxfDocument& d, const TDxfGCodeOptions& o, 
         DrawTab(d, 0, sink, &index);
     }
     sink.Finish();
-    return strs;
+    std::vector<std::string> lines;
+    for (std::size_t b = 0; b < strs.text.size();) {
+        const std::size_t e = strs.text.find("\r\n", b);
+        lines.push_back(strs.text.substr(b, e - b));
+        b = e + 2;
+    }
+    return lines;
 }
 
 struct TOptionSet {
