@@ -34,6 +34,33 @@ void DropNegativeZero(std::string& s) {
     if (NegativeZero(s)) s.erase(0, 1);
 }
 
+constexpr double powersOfTen[16] = {1,   1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                    1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+/// The integer n (|n| < 2^53) written with `decimals` decimals, as n / 10^decimals in fixed
+/// notation would be: "-12.3400" for -123400 and 4.
+std::size_t FixedFromInteger(char* out, double n, int decimals) {
+    char digits[24];
+    const auto magnitude = static_cast<std::uint64_t>(std::fabs(n));
+    std::size_t count =
+        std::size_t(std::to_chars(digits, digits + sizeof digits, magnitude).ptr - digits);
+    char* o = out;
+    if (n < 0) *o++ = '-';
+    const auto d = std::size_t(decimals);
+    const std::size_t fraction = std::min(count, d), whole = count - fraction;
+    if (whole == 0) *o++ = '0';
+    std::memcpy(o, digits, whole);
+    o += whole;
+    if (d > 0) {
+        *o++ = '.';
+        for (std::size_t zeros = d - fraction; zeros > 0; --zeros)
+            *o++ = '0';
+        std::memcpy(o, digits + whole, fraction);
+        o += fraction;
+    }
+    return std::size_t(o - out);
+}
+
 /// Whether `word` is `letter` followed by `number`.
 bool IsWord(const std::string& word, const std::string& letter, std::string_view number) {
     return word.size() == letter.size() + number.size() &&
@@ -88,6 +115,16 @@ TDxfGCodeSink::TDxfGCodeSink(const TDxfDocument& doc, const TDxfGCodeOptions& op
 
 std::string_view TDxfGCodeSink::Number(double v) const {
     std::size_t n = 0;
+    if (o_.setnachkomma && o_.nachkomma <= 15) {
+        // The common case without the general formatter: where v * 10^n is clearly nearest to
+        // one integer (far from a tie, small enough that the product's rounding cannot change
+        // which), that integer is the written number.
+        const int decimals = int(o_.nachkomma);
+        const double scaled = v * powersOfTen[decimals];
+        const double i = std::nearbyint(scaled);
+        if (std::fabs(scaled) < 1e12 && std::fabs(std::fabs(scaled - i) - 0.5) > 1e-3)
+            return std::string_view(number_, FixedFromInteger(number_, i, decimals));
+    }
     if (o_.setnachkomma) {
         const int decimals = int(std::min<std::uint64_t>(o_.nachkomma, 20));
         const auto r = std::to_chars(number_, number_ + sizeof number_, v + 0.0,
@@ -113,9 +150,7 @@ double TDxfGCodeSink::Round(double v) const {
     if (o_.setnachkomma && o_.nachkomma <= 15) {
         // The written value without writing it: exact while v * 10^n stays an integer a double
         // holds.
-        static constexpr double powers[16] = {1,   1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-        const double p = powers[o_.nachkomma];
+        const double p = powersOfTen[o_.nachkomma];
         const double scaled = v * p;
         const double n = std::nearbyint(scaled);
         // Near a tie the product's own rounding could decide: the text decides there.
