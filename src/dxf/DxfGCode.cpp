@@ -61,11 +61,19 @@ std::size_t FixedFromInteger(char* out, double n, int decimals) {
     return std::size_t(o - out);
 }
 
-/// Whether `word` is `letter` followed by `number`.
-bool IsWord(const std::string& word, const std::string& letter, std::string_view number) {
-    return word.size() == letter.size() + number.size() &&
-           word.compare(0, letter.size(), letter) == 0 &&
-           word.compare(letter.size(), std::string::npos, number.data(), number.size()) == 0;
+/// a == b for the short texts of numbers, without a library call.
+bool SameText(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
+void AppendText(std::string& to, const std::string& s) {
+    if (s.size() == 1)
+        to.push_back(s[0]);
+    else
+        to += s;
 }
 
 /// A cheap monotonic stand-in for the angle of (x, y): 0 to 4 for one turn counter-clockwise
@@ -164,6 +172,14 @@ double TDxfGCodeSink::Round(double v) const {
 }
 
 TDxfGCodeSink::TOut TDxfGCodeSink::Output(TPoint p) const {
+    // A segment starts where the last one ended.
+    if (p.x == lastIn_.x && p.y == lastIn_.y) return lastOut_;
+    lastIn_ = p;
+    lastOut_ = Transformed(p);
+    return lastOut_;
+}
+
+TDxfGCodeSink::TOut TDxfGCodeSink::Transformed(TPoint p) const {
     double x = p.x * k_, y = p.y * k_;
     if (o_.DoInvertXCoordinates) x = lox_ + hix_ - x;
     if (o_.setstart) x = x - lox_ + o_.xstarted, y = y - loy_ + o_.ystarted;
@@ -185,16 +201,16 @@ void TDxfGCodeSink::XWord(double x) {
     if (o_.relativekoordinaten) {
         const std::string_view n = Number(x - lastXv_);
         lastXv_ = x;
-        if (o_.DoNotCreateDoubleCoordCheck && n == zero_) return;
+        if (o_.DoNotCreateDoubleCoordCheck && SameText(n, zero_)) return;
         text += xletter_;
         text += n;
         return;
     }
     const std::string_view n = Number(x);
-    if (o_.DoNotCreateDoubleCoordCheck && IsWord(lastX_, xletter_, n)) return;
-    lastX_.assign(xletter_);
-    lastX_ += n;
-    text += lastX_;
+    if (o_.DoNotCreateDoubleCoordCheck && lastX_.Repeats(xletter_, n)) return;
+    lastX_.Set(n);
+    AppendText(text, xletter_);
+    text += n;
 }
 
 void TDxfGCodeSink::YWord(double y) {
@@ -202,16 +218,16 @@ void TDxfGCodeSink::YWord(double y) {
     if (o_.relativekoordinaten) {
         const std::string_view n = Number(y - lastYv_);
         lastYv_ = y;
-        if (o_.DoNotCreateDoubleCoordCheck && n == zero_) return;
+        if (o_.DoNotCreateDoubleCoordCheck && SameText(n, zero_)) return;
         text += yletter_;
         text += n;
         return;
     }
     const std::string_view n = Number(y);
-    if (o_.DoNotCreateDoubleCoordCheck && IsWord(lastY_, yletter_, n)) return;
-    lastY_.assign(yletter_);
-    lastY_ += n;
-    text += lastY_;
+    if (o_.DoNotCreateDoubleCoordCheck && lastY_.Repeats(yletter_, n)) return;
+    lastY_.Set(n);
+    AppendText(text, yletter_);
+    text += n;
 }
 
 void TDxfGCodeSink::ZWord(double z) {
@@ -228,10 +244,10 @@ void TDxfGCodeSink::ZWord(double z) {
     }
     z_ = z;
     const std::string n = ZNumber(z);
-    if (o_.DoNotCreateDoubleCoordCheck && IsWord(lastZ_, zletter_, n)) return;
-    lastZ_.assign(zletter_);
-    lastZ_ += n;
-    text += lastZ_;
+    if (o_.DoNotCreateDoubleCoordCheck && lastZ_.Repeats(zletter_, n)) return;
+    lastZ_.Set(n);
+    AppendText(text, zletter_);
+    text += n;
 }
 
 void TDxfGCodeSink::Append(std::string_view line) {
@@ -433,7 +449,7 @@ void TDxfGCodeSink::MoveToStart(TPoint s, TPoint towards, bool towardsIsCentre) 
     cutting_ = false;
 }
 
-void TDxfGCodeSink::BeforeCut(TPoint s) {
+void TDxfGCodeSink::BeforeCut(const TOut& out) {
     const bool valid = object_ >= 0 && std::size_t(object_) < doc_.polys.size();
     if (o_.isindividualfeedrate && valid) {
         const tpoly& p = doc_.polys[std::size_t(object_)];
@@ -453,7 +469,6 @@ void TDxfGCodeSink::BeforeCut(TPoint s) {
             lastlaserpower_ = m;
         }
     }
-    const TOut out = Output(s);
     if (!cutting_) {
         if (o_.islaser) {
             Append(o_.laseron);
@@ -478,7 +493,7 @@ void TDxfGCodeSink::Segment(TPoint p, TPoint q) {
     if (!from.ok || !to.ok) return;                             // nothing a machine could reach
     if (cutting_ && Same(from, pos_) && Same(to, pos_)) return; // nothing to cut
     if (!Same(from, pos_)) MoveToStart(p, q, false);
-    BeforeCut(p);
+    BeforeCut(from);
     ++countgs_;
     if (countgs_ > 4 && o_.AdditonalLaserOnCheck && o_.islaser) {
         Append(o_.laseron);
@@ -510,10 +525,11 @@ void TDxfGCodeSink::WriteArc(TPoint s, TPoint e, TPoint c, bool clockwise, doubl
     }
     const bool asCircle = full || Same(from, to);
     if (asCircle || !Same(from, pos_)) MoveToStart(s, c, true);
-    BeforeCut(s);
+    BeforeCut(from);
     const double i = o_.mainformabsolutecheckchecked ? centre.x : centre.x - from.x;
     const double j = o_.mainformabsolutecheckchecked ? centre.y : centre.y - from.y;
-    if (!o_.mainformabsolutecheckchecked && Number(i) == zero_ && Number(j) == zero_) {
+    if (!o_.mainformabsolutecheckchecked && SameText(Number(i), zero_) &&
+        SameText(Number(j), zero_)) {
         // A radius below the program's resolution: the arc is a point or a straight cut.
         if (!asCircle) Segment(s, e);
         return;
@@ -563,7 +579,8 @@ std::vector<std::string> SplitTextLines(const std::string& text) {
 std::string MakeDxfGCodeText(const TDxfDocument& doc, int tab, const TDxfGCodeOptions& o,
                              const TDxfWalkIndex* index) {
     TDxfProgramText strs;
-    strs.text.reserve(std::size_t(std::max(doc.anzpoly, 0)) * 64 + 256);
+    // Room for what drawings usually need (pages never written are never touched).
+    strs.text.reserve(std::size_t(std::max(doc.anzpoly, 0)) * 192 + 4096);
     // The begin text stands in front; the dwell lines do not count it.
     for (const std::string& line : SplitTextLines(o.insertbegin)) {
         strs.text += line;

@@ -6,6 +6,7 @@
 #include "dxf/DxfGCodeOptions.h"
 #include "dxf/DxfWalk.h"
 
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,6 +60,7 @@ private:
     };
 
     TOut Output(TPoint p) const;
+    TOut Transformed(TPoint p) const;
     double Round(double v) const;
     /// The text of v as X, Y, I and J values are written, in a buffer of the sink's.
     std::string_view Number(double v) const;
@@ -76,7 +78,7 @@ private:
     bool Same(const TOut& a, const TOut& b) const;
 
     void MoveToStart(TPoint s, TPoint towards, bool towardsIsCentre);
-    void BeforeCut(TPoint s);
+    void BeforeCut(const TOut& start);
     void Segment(TPoint p, TPoint q);
     void FlushArc();
     void WriteArc(TPoint s, TPoint e, TPoint c, bool clockwise, double sweep);
@@ -84,6 +86,8 @@ private:
     const TDxfDocument& doc_;
     TDxfGCodeOptions o_;
     TDxfProgramText& strs_;
+    mutable TPoint lastIn_{std::numeric_limits<double>::quiet_NaN(), 0};
+    mutable TOut lastOut_;
     mutable char number_[400];
     mutable std::string scratch_;
     std::string zero_; ///< the text of 0 (an increment the duplicate rule drops)
@@ -111,8 +115,25 @@ private:
     bool leadInPending_ = false;
     TOut pos_{0, 0, true}; ///< where the last written move ended (program coordinates)
     double z_ = 0;
-    std::string lastX_, lastY_, lastZ_; ///< numbers of the last words (their letters fixed)
-    double lastXv_ = 0, lastYv_ = 0;    ///< G91: the absolute values behind the last increments
+    /// The last word written for an axis (its letter is fixed): the number, or none yet.
+    struct TLastWord {
+        std::string number;
+        bool set = false;
+        /// Whether `letter` + `n` is that word again (before any word: the empty word).
+        bool Repeats(const std::string& letter, std::string_view n) const {
+            if (!set) return letter.empty() && n.empty();
+            if (number.size() != n.size()) return false;
+            for (std::size_t i = 0; i < n.size(); ++i)
+                if (number[i] != n[i]) return false;
+            return true;
+        }
+        void Set(std::string_view n) {
+            number.assign(n);
+            set = true;
+        }
+    };
+    TLastWord lastX_, lastY_, lastZ_;
+    double lastXv_ = 0, lastYv_ = 0; ///< G91: the absolute values behind the last increments
     long long lastfeedrate_ = -1, lastlaserpower_ = -1;
     int countgs_ = 0;
 };
