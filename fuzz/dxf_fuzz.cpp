@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -30,14 +31,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             sum += d.snap(k)[s].x;
         (void)d.EncodeText(d.Details(k).textstr);
     }
+    // The options that change the geometry or the words, chosen by the input's length.
     TDxfGCodeOptions options;
     options.optimizeorder = size % 2 == 1;
     options.relativekoordinaten = size % 3 == 1;
     options.DoInvertXCoordinates = size % 5 == 1;
     options.sizemode = size % 7 == 1 ? TDxfSizeMode::SetWidth : TDxfSizeMode::FromDrawing;
-    for (const std::string& line : MakeDxfGCode(d, 0, options))
-        if (line.find("nan") != std::string::npos || line.find("inf") != std::string::npos)
-            std::abort();
+    options.donotcreatearcs = size % 11 == 1;
+    options.doanschnitt = size % 13 == 1;
+    options.mainformabsolutecheckchecked = size % 17 == 1;
+    options.setnachkomma = size % 19 != 1;
+    options.setstart = size % 23 == 1;
+    const std::string program = MakeDxfGCodeText(d, 0, options);
+    if (program.find("nan") != std::string::npos || program.find("inf") != std::string::npos)
+        std::abort();
     if (d.dxf.size() > 2) {
         d.dxf.Replace(d.dxf.size() / 2, "0");
         d.processdxf();
