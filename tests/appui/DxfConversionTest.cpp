@@ -2,6 +2,7 @@
 // per-object dialog, OK or Cancel, and the program in the editor.
 
 #include "app/DxfConversion.h"
+#include "app/FileBrowserTab.h"
 #include "app/MainUnit.h"
 #include "backplot/BackplotView.h"
 #include "backplot/ViewState.h"
@@ -18,6 +19,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
@@ -219,6 +222,50 @@ private slots:
             panel.BitBtn1->click();
         });
         QVERIFY(OpentheDXFnow(*form, Drawing(), Folder()));
+    }
+
+    // A file opened from a browser tab: its folder goes to the top of that tab's favourites
+    // (and their file), and both save dialogs open there afterwards, also when the DXF window
+    // was left without a program.
+    void browserFilesSetTheFavouritesAndTheSaveDialogsFolder() {
+        struct TCase {
+            TFileBrowserTab* browser;
+            const char* subfolder;
+            const char* file;
+            const char* listFile;
+            bool dxf;
+        };
+        const TCase cases[] = {{form->dxfBrowser, "teile", "teil.dxf", "folders.dat", true},
+                               {form->cncBrowser, "programme", "p.nc", "folders2.dat", false}};
+        for (const TCase& c : cases) {
+            QVERIFY(QDir(Folder()).mkpath(c.subfolder));
+            const QString folder = Folder() + c.subfolder;
+            const QString path = folder + '/' + c.file;
+            WriteFile(path.toStdString(), ReadFile(Drawing().toStdString()));
+            c.browser->AddToPrefFolders(Folder()); // an older favourite
+            if (c.dxf) WhenShown([](TDXFMainForm& dxf, TDxfOrderPanel&) { dxf.close(); });
+            c.browser->ActivateFile(path);
+            QCOMPARE(QFile::decodeName(c.browser->folders().entries().front().c_str()),
+                     folder + '/');
+            QVERIFY(
+                ReadFile(File(c.listFile).toStdString()).starts_with((folder + '/').toStdString()));
+
+            QStringList opened;
+            const auto seeDialog = [&opened] {
+                QTimer::singleShot(0, [&opened] {
+                    for (QWidget* w : QApplication::topLevelWidgets())
+                        if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) {
+                            opened << d->directory().absolutePath();
+                            d->reject();
+                        }
+                });
+            };
+            seeDialog();
+            QVERIFY(!form->SaveAs());
+            seeDialog();
+            form->action("DXFExport1")->trigger();
+            QCOMPARE(opened, (QStringList{folder, folder}));
+        }
     }
 
     void anUnreadableFileShowsNoWindow() {
