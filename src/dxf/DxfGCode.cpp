@@ -37,6 +37,15 @@ void DropNegativeZero(std::string& s) {
 constexpr double powersOfTen[16] = {1,   1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                     1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
+/// std::nearbyint without the library call where that is exact (|x| < 2^51): adding and
+/// taking away 1.5 * 2^52 rounds to the nearest integer, ties to even, as nearbyint does in the
+/// default rounding mode. A negative x that rounds to zero gives +0.
+double NearestInteger(double x) {
+    constexpr double magic = 6755399441055744.0;
+    if (!(std::fabs(x) < 2251799813685248.0)) return std::nearbyint(x);
+    return (x + magic) - magic;
+}
+
 /// The integer n (|n| < 2^53) written with `decimals` decimals, as n / 10^decimals in fixed
 /// notation would be: "-12.3400" for -123400 and 4.
 std::size_t FixedFromInteger(char* out, double n, int decimals) {
@@ -129,7 +138,7 @@ std::string_view TDxfGCodeSink::Number(double v) const {
         // which), that integer is the written number.
         const int decimals = int(o_.nachkomma);
         const double scaled = v * powersOfTen[decimals];
-        const double i = std::nearbyint(scaled);
+        const double i = NearestInteger(scaled);
         if (std::fabs(scaled) < 1e12 && std::fabs(std::fabs(scaled - i) - 0.5) > 1e-3)
             return std::string_view(number_, FixedFromInteger(number_, i, decimals));
     }
@@ -160,7 +169,7 @@ double TDxfGCodeSink::Round(double v) const {
         // holds.
         const double p = powersOfTen[o_.nachkomma];
         const double scaled = v * p;
-        const double n = std::nearbyint(scaled);
+        const double n = NearestInteger(scaled);
         // Near a tie the product's own rounding could decide: the text decides there.
         if (std::fabs(scaled) < 4e15 && std::fabs(std::fabs(scaled - n) - 0.5) > 1e-3)
             return n / p + 0.0;
@@ -260,7 +269,8 @@ bool TDxfGCodeSink::EndLine(std::size_t mark, std::size_t words) {
         text.resize(mark);
         return false;
     }
-    text += "\r\n";
+    text.push_back('\r');
+    text.push_back('\n');
     ++strs_.lines;
     return true;
 }
