@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -147,34 +148,44 @@ void ConvertToGCode(benchmark::State& state, bool optimize) {
     const std::string out = path + ".nc";
     TDxfGCodeOptions options;
     options.optimizeorder = optimize;
-    std::size_t lines = 0, bytes = 0;
+    std::string text;
     for (auto _ : state) {
         TDxfDocument d;
         if (d.openfilewithname(path) != TDxfLoadResult::Ok) {
             state.SkipWithError("cannot read the drawing");
             return;
         }
-        const std::vector<std::string> program = MakeDxfGCode(d, 0, options);
-        std::string text;
-        for (const std::string& line : program) {
-            text += line;
-            text += "\r\n";
-        }
+        text = MakeDxfGCodeText(d, 0, options);
         if (WriteFileAtomically(out, text) != TWriteResult::Ok) {
             state.SkipWithError("cannot write the program");
             return;
         }
-        lines = program.size();
-        bytes = text.size();
     }
-    state.counters["lines"] = double(lines);
-    state.counters["MB out"] = double(bytes) / 1e6;
+    state.counters["lines"] = double(std::count(text.begin(), text.end(), '\n'));
+    state.counters["MB out"] = double(text.size()) / 1e6;
 }
 
 void BM_ConvertMixedDrawing(benchmark::State& state) {
     ConvertToGCode(state, false);
 }
 BENCHMARK(BM_ConvertMixedDrawing)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+/// The walk with the G-code sink alone, on the drawing read once (the convert's middle part).
+void BM_WalkMixedDrawingToGCode(benchmark::State& state) {
+    const std::string path = MixedDrawing();
+    TDxfDocument d;
+    if (path.empty() || d.openfilewithname(path) != TDxfLoadResult::Ok) {
+        state.SkipWithError("no drawing");
+        return;
+    }
+    std::string text;
+    for (auto _ : state) {
+        text = MakeDxfGCodeText(d, 0, TDxfGCodeOptions{});
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.counters["lines"] = double(std::count(text.begin(), text.end(), '\n'));
+}
+BENCHMARK(BM_WalkMixedDrawingToGCode)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ConvertMixedDrawingOptimised(benchmark::State& state) {
     ConvertToGCode(state, true);

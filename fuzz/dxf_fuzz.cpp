@@ -1,48 +1,13 @@
-// libFuzzer target: random bytes as a DXF file (ASCII, or binary when they start with the
-// binary sentinel) through the reader; then every point is made, the drawing is converted to
-// G-code (which never writes a non-finite number), and one line is changed and the text parsed
-// again, as the editor does.
+// libFuzzer target: random bytes as a DXF file through the reader, the points, the G-code
+// conversion and a re-parse (DxfFuzzSteps.h).
 
-#include "dxf/DxfDocument.h"
-#include "dxf/DxfGCode.h"
+#include "DxfFuzzSteps.h"
 
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    TDxfDocument d;
-    d.LoadBytes(std::string_view(reinterpret_cast<const char*>(data), size));
-    double sum = 0;
-    for (std::int32_t k = 0; k < d.anzpoly; ++k) {
-        const tpoly& p = d.polys[std::size_t(k)];
-        if (p.linefrom > p.linebis || p.linebis >= std::int32_t(d.dxf.size())) std::abort();
-        std::int32_t n = 0;
-        for (const Tmypoi& q : d.ps(k)) {
-            if (!std::isfinite(q.x) || !std::isfinite(q.y) || !std::isfinite(q.z)) std::abort();
-            sum += q.x;
-            ++n;
-        }
-        if (n != p.anzp) std::abort();
-        for (std::int32_t s = 0; s < p.anzs; ++s)
-            sum += d.snap(k)[s].x;
-        (void)d.EncodeText(d.Details(k).textstr);
-    }
-    TDxfGCodeOptions options;
-    options.optimizeorder = size % 2 == 1;
-    options.relativekoordinaten = size % 3 == 1;
-    options.DoInvertXCoordinates = size % 5 == 1;
-    options.sizemode = size % 7 == 1 ? TDxfSizeMode::SetWidth : TDxfSizeMode::FromDrawing;
-    for (const std::string& line : MakeDxfGCode(d, 0, options))
-        if (line.find("nan") != std::string::npos || line.find("inf") != std::string::npos)
-            std::abort();
-    if (d.dxf.size() > 2) {
-        d.dxf.Replace(d.dxf.size() / 2, "0");
-        d.processdxf();
-    }
-    static volatile double sink;
-    sink = sum; // keeps the points from being optimised away
+    if (!RunDxfFuzzSteps(std::string_view(reinterpret_cast<const char*>(data), size))) std::abort();
     return 0;
 }

@@ -87,13 +87,7 @@ bool OpentheDXFnow(TMainform& main, const QString& file, const QString& settings
     TDxfGCodeOptions options = ReadDxfGCodeOptions(main);
     if (QAction* a = main.action("absolutecheck"))
         options.mainformabsolutecheckchecked = a->isChecked();
-    const std::vector<std::string> lines =
-        MakeDxfGCode(form->document(), form->view().tab, options);
-    std::string text;
-    for (const std::string& line : lines) {
-        text += line;
-        text += "\r\n";
-    }
+    const std::string text = MakeDxfGCodeText(form->document(), form->view().tab, options);
 
     QString folder = settingsFolder;
     if (!folder.isEmpty() && !folder.endsWith('/')) folder += '/';

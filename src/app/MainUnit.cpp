@@ -211,8 +211,10 @@ void TMainform::CreatePages() {
         {"*.dxf"}, SettingsFile("folders.dat"), PageControl1);
     PageControl1->addTab(cncBrowser, QStringLiteral("CNC Datei öffnen"));
     PageControl1->addTab(dxfBrowser, QStringLiteral("DXF Datei öffnen"));
-    connect(dxfBrowser, &TFileBrowserTab::fileActivated, this,
-            [this](const QString& path) { OpentheDXFnow(*this, path, SettingsFile("")); });
+    connect(dxfBrowser, &TFileBrowserTab::fileActivated, this, [this](const QString& path) {
+        OpentheDXFnow(*this, path, SettingsFile(""));
+        saveFolder = QFileInfo(path).absolutePath();
+    });
 
     auto* split = new QSplitter(Qt::Horizontal, PageControl1);
     memo1 = new TTextEditorLF(split);
@@ -230,6 +232,7 @@ void TMainform::CreatePages() {
     PageControl1->setCurrentWidget(split);
 
     connect(cncBrowser, &TFileBrowserTab::fileActivated, this, [this](const QString& path) {
+        saveFolder = QFileInfo(path).absolutePath();
         if (AskToSave()) {
             OpenFileWithName(path);
             PageControl1->setCurrentIndex(2);
@@ -384,7 +387,7 @@ void TMainform::CreateMenus() {
                 if (!path.isEmpty()) OpentheDXFnow(*this, path, SettingsFile(""));
             });
     connect(AddItem(datei, "DXFExport1", QStringLiteral("DXF Export...")), &QAction::triggered,
-            this, [this] { DXFExport1Click(this, lines()); });
+            this, [this] { DXFExport1Click(this, lines(), saveFolder); });
     datei->addSeparator();
     connect(AddItem(datei, "Druckereinrichten1", QStringLiteral("Drucker einrichten...")),
             &QAction::triggered, this, [this] { Druckereinrichten1Click(this); });
@@ -725,7 +728,7 @@ bool TMainform::SaveFile() {
 
 bool TMainform::SaveAs() {
     const QString name = saveDialog ? saveDialog()
-                                    : QFileDialog::getSaveFileName(this, QString(), QString(),
+                                    : QFileDialog::getSaveFileName(this, QString(), saveFolder,
                                                                    QString::fromLatin1(saveFilter));
     if (name.isEmpty()) return false;
     QString target = name;

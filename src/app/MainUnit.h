@@ -111,6 +111,9 @@ public:
     QTabWidget* PageControl1 = nullptr;
     TFileBrowserTab* cncBrowser = nullptr;
     TFileBrowserTab* dxfBrowser = nullptr;
+    /// Where both save dialogs (program and DXF export) open: the folder of the last file
+    /// opened from a file-browser tab (empty: the dialogs' own choice).
+    QString saveFolder;
     QWidget* viewPane = nullptr; ///< right half of "G-Code ansehen": tool bars and view
     TBackplotView* PaintBox1 = nullptr;
     QTimer* Timer3 = nullptr;          ///< automatic rotation every 30 ms

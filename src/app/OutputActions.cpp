@@ -103,8 +103,10 @@ void Backplotdrucken1Click(QWidget* window, const QImage& picture) {
         PrintJobFailed(window);
 }
 
-void DXFExport1Click(QWidget* parent, const TDynaArray<TBackplotLine>& lines) {
+void DXFExport1Click(QWidget* parent, const TDynaArray<TBackplotLine>& lines,
+                     const QString& folder) {
     QFileDialog SaveDialog2(parent);
+    if (!folder.isEmpty()) SaveDialog2.setDirectory(folder);
     SaveDialog2.setObjectName(QStringLiteral("SaveDialog2"));
     SaveDialog2.setAcceptMode(QFileDialog::AcceptSave);
     SaveDialog2.setNameFilter(QStringLiteral("DXF Dateien (*.dxf)"));

@@ -15,7 +15,9 @@ struct TOptionsData;
 struct TPortSettings;
 
 /// "DXF Export...": asks for a file name and writes the toolpath there.
-void DXFExport1Click(QWidget* parent, const TDynaArray<TBackplotLine>& lines);
+/// `folder`: where the save dialog opens (empty: its own choice).
+void DXFExport1Click(QWidget* parent, const TDynaArray<TBackplotLine>& lines,
+                     const QString& folder = {});
 
 /// Writes the toolpath to `path`; false after message 24 with the path when it could not be
 /// written (the old file, if any, is then left as it was).

@@ -45,12 +45,7 @@ std::string DxfToGCodeUsage() {
     return out;
 }
 
-std::string DxfProgramText(const std::vector<std::string>& lines, const TDxfGCodeOptions& o) {
-    std::string text;
-    for (const std::string& line : lines) {
-        text += line;
-        text += "\r\n";
-    }
+std::string DxfProgramText(std::string text, const TDxfGCodeOptions& o) {
     if (!o.numberblocks && !o.addspaces) return text;
     // The editor's own tools, as the window applies them after opening the program.
     TEditBuffer buffer;
@@ -105,7 +100,7 @@ int DxfToGCodeCommand(const std::vector<std::string>& args) {
         }
         tab = int(it - names.begin());
     }
-    const std::string text = DxfProgramText(MakeDxfGCode(doc, tab, options), options);
+    const std::string text = DxfProgramText(MakeDxfGCodeText(doc, tab, options), options);
     if (flags.out.empty()) {
         std::fwrite(text.data(), 1, text.size(), stdout);
         return std::fflush(stdout) == 0 ? 0 : 1;

@@ -204,6 +204,21 @@ TPointList::iterator& TPointList::iterator::operator++() {
     return *this;
 }
 
+const TArcRun* TPointList::iterator::RunHere() const {
+    if (r_ >= list_->nrun_) return nullptr;
+    const TArcRun& r = list_->runs_[r_];
+    return r.start == i_ && r.count > 0 ? &r : nullptr;
+}
+
+TPointList::iterator& TPointList::iterator::SkipRestOfRun() {
+    if (r_ < list_->nrun_ && i_ >= list_->runs_[r_].start) {
+        const TArcRun& r = list_->runs_[r_];
+        i_ = std::max(i_, r.start + r.count);
+        ++r_;
+    }
+    return *this;
+}
+
 TPointList TDxfDocument::ps(std::int32_t k) const {
     const tpoly& p = polys[std::size_t(k)];
     return TPointList(pointpool_.data() + p.pt0, std::int32_t(p.npt), runpool_.data() + p.run0,

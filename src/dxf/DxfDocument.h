@@ -245,6 +245,11 @@ public:
         iterator& operator++();
         bool operator!=(const iterator& o) const { return i_ != o.i_; }
         bool operator==(const iterator& o) const { return i_ == o.i_; }
+        /// The arc run whose first point is the current one; null when none starts here.
+        const TArcRun* RunHere() const;
+        /// Moves past the rest of the arc run the current point belongs to (a sink that takes
+        /// whole arcs needs none of its points).
+        iterator& SkipRestOfRun();
 
     private:
         friend class TPointList;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <numbers>
 
@@ -22,11 +23,66 @@ std::string Integer(long long v) {
 }
 
 /// "-0.0000" and "-0" are written without their sign.
-void DropNegativeZero(std::string& s) {
-    if (s.empty() || s[0] != '-') return;
+bool NegativeZero(std::string_view s) {
+    if (s.empty() || s[0] != '-') return false;
     for (std::size_t i = 1; i < s.size(); ++i)
-        if (s[i] != '0' && s[i] != '.') return;
-    s.erase(0, 1);
+        if (s[i] != '0' && s[i] != '.') return false;
+    return true;
+}
+
+void DropNegativeZero(std::string& s) {
+    if (NegativeZero(s)) s.erase(0, 1);
+}
+
+constexpr double powersOfTen[16] = {1,   1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                    1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+/// std::nearbyint without the library call where that is exact (|x| < 2^51): adding and
+/// taking away 1.5 * 2^52 rounds to the nearest integer, ties to even, as nearbyint does in the
+/// default rounding mode. A negative x that rounds to zero gives +0.
+double NearestInteger(double x) {
+    constexpr double magic = 6755399441055744.0;
+    if (!(std::fabs(x) < 2251799813685248.0)) return std::nearbyint(x);
+    return (x + magic) - magic;
+}
+
+/// The integer n (|n| < 2^53) written with `decimals` decimals, as n / 10^decimals in fixed
+/// notation would be: "-12.3400" for -123400 and 4.
+std::size_t FixedFromInteger(char* out, double n, int decimals) {
+    char digits[24];
+    const auto magnitude = static_cast<std::uint64_t>(std::fabs(n));
+    std::size_t count =
+        std::size_t(std::to_chars(digits, digits + sizeof digits, magnitude).ptr - digits);
+    char* o = out;
+    if (n < 0) *o++ = '-';
+    const auto d = std::size_t(decimals);
+    const std::size_t fraction = std::min(count, d), whole = count - fraction;
+    if (whole == 0) *o++ = '0';
+    std::memcpy(o, digits, whole);
+    o += whole;
+    if (d > 0) {
+        *o++ = '.';
+        for (std::size_t zeros = d - fraction; zeros > 0; --zeros)
+            *o++ = '0';
+        std::memcpy(o, digits + whole, fraction);
+        o += fraction;
+    }
+    return std::size_t(o - out);
+}
+
+/// a == b for the short texts of numbers, without a library call.
+bool SameText(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
+void AppendText(std::string& to, const std::string& s) {
+    if (s.size() == 1)
+        to.push_back(s[0]);
+    else
+        to += s;
 }
 
 /// A cheap monotonic stand-in for the angle of (x, y): 0 to 4 for one turn counter-clockwise
@@ -51,7 +107,7 @@ constexpr double fullTurn = 4, halfTurn = 2;
 } // namespace
 
 TDxfGCodeSink::TDxfGCodeSink(const TDxfDocument& doc, const TDxfGCodeOptions& options,
-                             const TDxfExtents& e, std::vector<std::string>& strs)
+                             const TDxfExtents& e, TDxfProgramText& strs)
     : doc_(doc), o_(options), strs_(strs) {
     xletter_ = o_.useownaxes ? o_.xaxisname : "X";
     yletter_ = o_.useownaxes ? o_.yaxisname : o_.islathe ? "Z" : "Y";
@@ -69,23 +125,36 @@ TDxfGCodeSink::TDxfGCodeSink(const TDxfDocument& doc, const TDxfGCodeOptions& op
     if (!std::isfinite(scale_)) scale_ = 1;
     // The header has taken the tool to the safe height (from 0 under G91).
     z_ = o_.zoutput ? o_.sicher : 0;
+    zero_ = Number(0);
 }
 
 // ---- numbers and words ------------------------------------------------------------------
 
-std::string TDxfGCodeSink::Number(double v) const {
-    std::string s;
-    if (o_.setnachkomma) {
-        char buf[400];
-        const int decimals = int(std::min<std::uint64_t>(o_.nachkomma, 20));
-        const auto r =
-            std::to_chars(buf, buf + sizeof buf, v + 0.0, std::chars_format::fixed, decimals);
-        s.assign(buf, r.ec == std::errc() ? r.ptr : buf);
-    } else {
-        AppendDxfNumber(s, v);
+std::string_view TDxfGCodeSink::Number(double v) const {
+    std::size_t n = 0;
+    if (o_.setnachkomma && o_.nachkomma <= 15) {
+        // The common case without the general formatter: where v * 10^n is clearly nearest to
+        // one integer (far from a tie, small enough that the product's rounding cannot change
+        // which), that integer is the written number.
+        const int decimals = int(o_.nachkomma);
+        const double scaled = v * powersOfTen[decimals];
+        const double i = NearestInteger(scaled);
+        if (std::fabs(scaled) < 1e12 && std::fabs(std::fabs(scaled - i) - 0.5) > 1e-3)
+            return std::string_view(number_, FixedFromInteger(number_, i, decimals));
     }
-    DropNegativeZero(s);
-    return s;
+    if (o_.setnachkomma) {
+        const int decimals = int(std::min<std::uint64_t>(o_.nachkomma, 20));
+        const auto r = std::to_chars(number_, number_ + sizeof number_, v + 0.0,
+                                     std::chars_format::fixed, decimals);
+        n = r.ec == std::errc() ? std::size_t(r.ptr - number_) : 0;
+    } else {
+        scratch_.clear();
+        AppendDxfNumber(scratch_, v);
+        n = std::min(scratch_.size(), sizeof number_);
+        std::memcpy(number_, scratch_.data(), n);
+    }
+    const std::string_view s(number_, n);
+    return NegativeZero(s) ? s.substr(1) : s;
 }
 
 std::string TDxfGCodeSink::ZNumber(double z) const {
@@ -98,22 +167,28 @@ double TDxfGCodeSink::Round(double v) const {
     if (o_.setnachkomma && o_.nachkomma <= 15) {
         // The written value without writing it: exact while v * 10^n stays an integer a double
         // holds.
-        static constexpr double powers[16] = {1,   1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-        const double p = powers[o_.nachkomma];
+        const double p = powersOfTen[o_.nachkomma];
         const double scaled = v * p;
-        const double n = std::nearbyint(scaled);
+        const double n = NearestInteger(scaled);
         // Near a tie the product's own rounding could decide: the text decides there.
         if (std::fabs(scaled) < 4e15 && std::fabs(std::fabs(scaled - n) - 0.5) > 1e-3)
             return n / p + 0.0;
     }
-    const std::string s = Number(v);
+    const std::string_view s = Number(v);
     double r = v;
     std::from_chars(s.data(), s.data() + s.size(), r);
     return r;
 }
 
 TDxfGCodeSink::TOut TDxfGCodeSink::Output(TPoint p) const {
+    // A segment starts where the last one ended.
+    if (p.x == lastIn_.x && p.y == lastIn_.y) return lastOut_;
+    lastIn_ = p;
+    lastOut_ = Transformed(p);
+    return lastOut_;
+}
+
+TDxfGCodeSink::TOut TDxfGCodeSink::Transformed(TPoint p) const {
     double x = p.x * k_, y = p.y * k_;
     if (o_.DoInvertXCoordinates) x = lox_ + hix_ - x;
     if (o_.setstart) x = x - lox_ + o_.xstarted, y = y - loy_ + o_.ystarted;
@@ -130,65 +205,92 @@ bool TDxfGCodeSink::Same(const TOut& a, const TOut& b) const {
 
 // The duplicate rule: absolute words are left out when they repeat the axis's last word;
 // increments only when they are zero (a repeated increment is a new move).
-std::string TDxfGCodeSink::XWord(double x) {
+void TDxfGCodeSink::XWord(double x) {
+    std::string& text = strs_.text;
     if (o_.relativekoordinaten) {
-        const std::string n = Number(x - lastXv_);
+        const std::string_view n = Number(x - lastXv_);
         lastXv_ = x;
-        if (o_.DoNotCreateDoubleCoordCheck && n == Number(0)) return {};
-        return xletter_ + n;
+        if (o_.DoNotCreateDoubleCoordCheck && SameText(n, zero_)) return;
+        text += xletter_;
+        text += n;
+        return;
     }
-    std::string w = xletter_ + Number(x);
-    if (o_.DoNotCreateDoubleCoordCheck && w == lastX_) return {};
-    lastX_ = w;
-    return w;
+    const std::string_view n = Number(x);
+    if (o_.DoNotCreateDoubleCoordCheck && lastX_.Repeats(xletter_, n)) return;
+    lastX_.Set(n);
+    AppendText(text, xletter_);
+    text += n;
 }
 
-std::string TDxfGCodeSink::YWord(double y) {
+void TDxfGCodeSink::YWord(double y) {
+    std::string& text = strs_.text;
     if (o_.relativekoordinaten) {
-        const std::string n = Number(y - lastYv_);
+        const std::string_view n = Number(y - lastYv_);
         lastYv_ = y;
-        if (o_.DoNotCreateDoubleCoordCheck && n == Number(0)) return {};
-        return yletter_ + n;
+        if (o_.DoNotCreateDoubleCoordCheck && SameText(n, zero_)) return;
+        text += yletter_;
+        text += n;
+        return;
     }
-    std::string w = yletter_ + Number(y);
-    if (o_.DoNotCreateDoubleCoordCheck && w == lastY_) return {};
-    lastY_ = w;
-    return w;
+    const std::string_view n = Number(y);
+    if (o_.DoNotCreateDoubleCoordCheck && lastY_.Repeats(yletter_, n)) return;
+    lastY_.Set(n);
+    AppendText(text, yletter_);
+    text += n;
 }
 
-std::string TDxfGCodeSink::ZWord(double z) {
-    if (zletter_.empty()) return {};
+void TDxfGCodeSink::ZWord(double z) {
+    if (zletter_.empty()) return;
+    std::string& text = strs_.text;
     if (o_.relativekoordinaten) {
         const double dz = z - z_;
         z_ = z;
-        if (o_.DoNotCreateDoubleCoordCheck && ZNumber(dz) == "0") return {};
-        return zletter_ + ZNumber(dz);
+        const std::string n = ZNumber(dz);
+        if (o_.DoNotCreateDoubleCoordCheck && n == "0") return;
+        text += zletter_;
+        text += n;
+        return;
     }
     z_ = z;
-    std::string w = zletter_ + ZNumber(z);
-    if (o_.DoNotCreateDoubleCoordCheck && w == lastZ_) return {};
-    lastZ_ = w;
-    return w;
+    const std::string n = ZNumber(z);
+    if (o_.DoNotCreateDoubleCoordCheck && lastZ_.Repeats(zletter_, n)) return;
+    lastZ_.Set(n);
+    AppendText(text, zletter_);
+    text += n;
 }
 
-void TDxfGCodeSink::Append(std::string line) {
-    strs_.push_back(std::move(line));
+void TDxfGCodeSink::Append(std::string_view line) {
+    strs_.Append(line);
+}
+
+bool TDxfGCodeSink::EndLine(std::size_t mark, std::size_t words) {
+    std::string& text = strs_.text;
+    if (text.size() == words) {
+        text.resize(mark);
+        return false;
+    }
+    text.push_back('\r');
+    text.push_back('\n');
+    ++strs_.lines;
+    return true;
 }
 
 void TDxfGCodeSink::DwellCheck() {
     if (!o_.includewait || o_.zeilenred == 0 || o_.warteed == 0) return;
-    if (strs_.size() % o_.zeilenred != 0) return;
+    if (strs_.lines % o_.zeilenred != 0) return;
     Append("G" + std::string(o_.mainformAddAdditional0Checkchecked ? "0" : "") + "4 P" +
            Integer(static_cast<long long>(std::min<std::uint64_t>(o_.warteed, 1ULL << 62))));
 }
 
 /// A motion line to `to` (and Z when given); written only when some word remains.
 void TDxfGCodeSink::Motion(int digit, const TOut& to, const double* z) {
-    std::string words = XWord(to.x);
-    words += YWord(to.y);
-    if (z) words += ZWord(*z);
-    if (words.empty()) return;
-    Append((digit == 0 ? g0_ : g1_) + words);
+    const std::size_t mark = strs_.text.size();
+    strs_.text += digit == 0 ? g0_ : g1_;
+    const std::size_t words = strs_.text.size();
+    XWord(to.x);
+    YWord(to.y);
+    if (z) ZWord(*z);
+    EndLine(mark, words);
 }
 
 // ---- the walk's events -------------------------------------------------------------------
@@ -279,6 +381,35 @@ void TDxfGCodeSink::ArcTo(double x, double y, double cx, double cy, bool clockwi
     prev_ = q;
 }
 
+bool TDxfGCodeSink::ArcRest(double x, double y, double cx, double cy, bool clockwise, double radius,
+                            double turn) {
+    // Taken whole only where its points would start a new arc from the current point; an arc
+    // that might continue the pending one is left to the points.
+    if (o_.donotcreatearcs || !have_) return false;
+    if (arc_ && arcCentre_.x == cx && arcCentre_.y == cy && arcClockwise_ == clockwise)
+        return false;
+    const double r = std::hypot(prev_.x - cx, prev_.y - cy);
+    if (!(r > 0) || !std::isfinite(r) || !(std::fabs(r - radius) <= 1e-9 * std::max(1.0, r)))
+        return false;
+    double sweep = fullTurn;
+    if (!(std::fabs(turn - 2 * pi) <= 1e-12)) {
+        // Clear of a whole turn, the steps add up to the step from start to end.
+        if (!(turn <= 2 * pi - 1e-3)) return false;
+        const double m = clockwise ? -1 : 1;
+        sweep = PseudoStep(prev_.x - cx, (prev_.y - cy) * m, x - cx, (y - cy) * m);
+        if (!(sweep > 0)) return false;
+    }
+    FlushArc();
+    arc_ = true;
+    arcStart_ = prev_;
+    arcCentre_ = {cx, cy};
+    arcClockwise_ = clockwise;
+    arcRadius_ = r;
+    arcSweep_ = sweep;
+    arcEnd_ = prev_ = {x, y};
+    return true;
+}
+
 void TDxfGCodeSink::FlushArc() {
     if (!arc_) return;
     arc_ = false;
@@ -328,7 +459,7 @@ void TDxfGCodeSink::MoveToStart(TPoint s, TPoint towards, bool towardsIsCentre) 
     cutting_ = false;
 }
 
-void TDxfGCodeSink::BeforeCut(TPoint s) {
+void TDxfGCodeSink::BeforeCut(const TOut& out) {
     const bool valid = object_ >= 0 && std::size_t(object_) < doc_.polys.size();
     if (o_.isindividualfeedrate && valid) {
         const tpoly& p = doc_.polys[std::size_t(object_)];
@@ -348,7 +479,6 @@ void TDxfGCodeSink::BeforeCut(TPoint s) {
             lastlaserpower_ = m;
         }
     }
-    const TOut out = Output(s);
     if (!cutting_) {
         if (o_.islaser) {
             Append(o_.laseron);
@@ -373,7 +503,7 @@ void TDxfGCodeSink::Segment(TPoint p, TPoint q) {
     if (!from.ok || !to.ok) return;                             // nothing a machine could reach
     if (cutting_ && Same(from, pos_) && Same(to, pos_)) return; // nothing to cut
     if (!Same(from, pos_)) MoveToStart(p, q, false);
-    BeforeCut(p);
+    BeforeCut(from);
     ++countgs_;
     if (countgs_ > 4 && o_.AdditonalLaserOnCheck && o_.islaser) {
         Append(o_.laseron);
@@ -405,22 +535,33 @@ void TDxfGCodeSink::WriteArc(TPoint s, TPoint e, TPoint c, bool clockwise, doubl
     }
     const bool asCircle = full || Same(from, to);
     if (asCircle || !Same(from, pos_)) MoveToStart(s, c, true);
-    BeforeCut(s);
+    BeforeCut(from);
     const double i = o_.mainformabsolutecheckchecked ? centre.x : centre.x - from.x;
     const double j = o_.mainformabsolutecheckchecked ? centre.y : centre.y - from.y;
-    if (!o_.mainformabsolutecheckchecked && Number(i) == Number(0) && Number(j) == Number(0)) {
+    if (!o_.mainformabsolutecheckchecked && SameText(Number(i), zero_) &&
+        SameText(Number(j), zero_)) {
         // A radius below the program's resolution: the arc is a point or a straight cut.
         if (!asCircle) Segment(s, e);
         return;
     }
     const TOut end = asCircle ? from : to;
-    std::string words = XWord(end.x);
-    words += YWord(end.y);
-    if (!asCircle && words.empty()) return;
+    std::string& text = strs_.text;
+    const std::size_t mark = text.size();
+    text += o_.mainformAddAdditional0Checkchecked ? "G0" : "G";
+    text += cw ? '2' : '3';
+    const std::size_t words = text.size();
+    XWord(end.x);
+    YWord(end.y);
+    if (!asCircle && text.size() == words) {
+        text.resize(mark);
+        return;
+    }
     countgs_ = 0;
-    std::string line = "G" + std::string(o_.mainformAddAdditional0Checkchecked ? "0" : "") +
-                       (cw ? "2" : "3") + words + "I" + Number(i) + "J" + Number(j);
-    Append(std::move(line));
+    text += 'I';
+    text += Number(i);
+    text += 'J';
+    text += Number(j);
+    EndLine(mark, mark);
     DwellCheck();
     cutting_ = true;
     firstMove_ = false;
@@ -445,18 +586,25 @@ std::vector<std::string> SplitTextLines(const std::string& text) {
     return lines;
 }
 
-std::vector<std::string> MakeDxfGCode(const TDxfDocument& doc, int tab, const TDxfGCodeOptions& o,
-                                      const TDxfWalkIndex* index) {
-    std::vector<std::string> strs;
-    strs.reserve(std::size_t(std::max(doc.anzpoly, 0)) * 4 + 16);
-    if (!o.donotaddg90) strs.push_back(o.relativekoordinaten ? "G91" : "G90");
-    if (!o.donotaddvorschub) strs.push_back("F" + FormatNumber(o.vorschub));
+std::string MakeDxfGCodeText(const TDxfDocument& doc, int tab, const TDxfGCodeOptions& o,
+                             const TDxfWalkIndex* index) {
+    TDxfProgramText strs;
+    // Room for what drawings usually need (pages never written are never touched).
+    strs.text.reserve(std::size_t(std::max(doc.anzpoly, 0)) * 192 + 4096);
+    // The begin text stands in front; the dwell lines do not count it.
+    for (const std::string& line : SplitTextLines(o.insertbegin)) {
+        strs.text += line;
+        strs.text += "\r\n";
+    }
+    if (!o.donotaddg90) strs.Append(o.relativekoordinaten ? "G91" : "G90");
+    if (!o.donotaddvorschub) strs.Append("F" + FormatNumber(o.vorschub));
     const std::string zletter = o.useownaxes ? o.zaxisname : "Z";
-    if (o.zoutput) strs.push_back("G0" + zletter + FormatNumber(o.sicher));
-    // One index for both walks; the extents only where an option needs them.
+    if (o.zoutput) strs.Append("G0" + zletter + FormatNumber(o.sicher));
+    // One index for both walks; the extents only where an option needs them. Every object is
+    // cut in full, so the index needs no boxes.
     std::unique_ptr<TDxfWalkIndex> own;
     if (!index) {
-        own = std::make_unique<TDxfWalkIndex>(doc);
+        own = std::make_unique<TDxfWalkIndex>(doc, false);
         index = own.get();
     }
     const bool needExtents = o.setstart || o.setwidth() || o.DoInvertXCoordinates;
@@ -470,16 +618,27 @@ std::vector<std::string> MakeDxfGCode(const TDxfDocument& doc, int tab, const TD
         DrawTab(doc, tab, sink, index);
     }
     sink.Finish();
-    if (o.islaser) strs.push_back(o.laseroff);
+    if (o.islaser) strs.Append(o.laseroff);
     if (o.zoutput) {
         // Under G91 the retract is the increment from where the tool is.
         const double z =
             o.relativekoordinaten && !o.islathe ? o.sicher - sink.CurrentZ() : o.sicher;
-        strs.push_back("G0" + zletter + FormatNumber(z + 0.0));
+        strs.Append("G0" + zletter + FormatNumber(z + 0.0));
     }
-    std::vector<std::string> begin = SplitTextLines(o.insertbegin);
-    if (!begin.empty()) strs.insert(strs.begin(), begin.begin(), begin.end());
-    for (std::string& line : SplitTextLines(o.insertend))
-        strs.push_back(std::move(line));
-    return strs;
+    for (const std::string& line : SplitTextLines(o.insertend))
+        strs.Append(line);
+    return std::move(strs.text);
+}
+
+std::vector<std::string> MakeDxfGCode(const TDxfDocument& doc, int tab, const TDxfGCodeOptions& o,
+                                      const TDxfWalkIndex* index) {
+    const std::string text = MakeDxfGCodeText(doc, tab, o, index);
+    std::vector<std::string> lines;
+    for (std::size_t b = 0; b < text.size();) {
+        std::size_t e = text.find("\r\n", b);
+        if (e == std::string::npos) e = text.size();
+        lines.emplace_back(text, b, e - b);
+        b = e + 2;
+    }
+    return lines;
 }

@@ -6,20 +6,37 @@
 #include "dxf/DxfGCodeOptions.h"
 #include "dxf/DxfWalk.h"
 
+#include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
+
+/// The program as the sink writes it: one text, every line ended by CR LF, and the number of
+/// lines counted for the dwell lines (a text put in front without counting is not among them).
+struct TDxfProgramText {
+    std::string text;
+    std::size_t lines = 0;
+    void Append(std::string_view line) {
+        text += line;
+        text += "\r\n";
+        ++lines;
+    }
+};
 
 class TDxfGCodeSink final : public TDxfSink {
 public:
     /// Appends to `strs`, which already holds the header (the dwell lines count it).
     /// `extents` are the drawing's exact extents (for the width, mirror and start options).
     TDxfGCodeSink(const TDxfDocument& doc, const TDxfGCodeOptions& options,
-                  const TDxfExtents& extents, std::vector<std::string>& strs);
+                  const TDxfExtents& extents, TDxfProgramText& strs);
 
     void BeginObject(const TDxfObjectProps& props) override;
     void MoveTo(double x, double y) override;
     void LineTo(double x, double y) override;
     void ArcTo(double x, double y, double cx, double cy, bool clockwise) override;
+    bool WholeArcs() const override { return !o_.donotcreatearcs; }
+    bool ArcRest(double x, double y, double cx, double cy, bool clockwise, double radius,
+                 double turn) override;
     void Close() override;
     void Arrow(double, double, double, double) override {}
     void Text(const TDxfTextItem&) override {}
@@ -43,26 +60,37 @@ private:
     };
 
     TOut Output(TPoint p) const;
+    TOut Transformed(TPoint p) const;
     double Round(double v) const;
-    std::string Number(double v) const;
+    /// The text of v as X, Y, I and J values are written, in a buffer of the sink's.
+    std::string_view Number(double v) const;
     std::string ZNumber(double z) const;
-    std::string XWord(double x);
-    std::string YWord(double y);
-    std::string ZWord(double z);
+    // The words are appended to the program text (nothing when the duplicate rule drops one).
+    void XWord(double x);
+    void YWord(double y);
+    void ZWord(double z);
     void Motion(int digit, const TOut& to, const double* z);
-    void Append(std::string line);
+    void Append(std::string_view line);
+    /// Ends the line begun at `mark` (text size before its motion code); drops it when no word
+    /// follows the code that starts at `mark` and ends at `words`.
+    bool EndLine(std::size_t mark, std::size_t words);
     void DwellCheck();
     bool Same(const TOut& a, const TOut& b) const;
 
     void MoveToStart(TPoint s, TPoint towards, bool towardsIsCentre);
-    void BeforeCut(TPoint s);
+    void BeforeCut(const TOut& start);
     void Segment(TPoint p, TPoint q);
     void FlushArc();
     void WriteArc(TPoint s, TPoint e, TPoint c, bool clockwise, double sweep);
 
     const TDxfDocument& doc_;
     TDxfGCodeOptions o_;
-    std::vector<std::string>& strs_;
+    TDxfProgramText& strs_;
+    mutable TPoint lastIn_{std::numeric_limits<double>::quiet_NaN(), 0};
+    mutable TOut lastOut_;
+    mutable char number_[400];
+    mutable std::string scratch_;
+    std::string zero_; ///< the text of 0 (an increment the duplicate rule drops)
     std::string xletter_, yletter_, zletter_;
     std::string g0_, g1_;
     // The option transform: out = ((x * k) mirrored - lo + start) * scale.
@@ -87,15 +115,35 @@ private:
     bool leadInPending_ = false;
     TOut pos_{0, 0, true}; ///< where the last written move ended (program coordinates)
     double z_ = 0;
-    std::string lastX_, lastY_, lastZ_;
+    /// The last word written for an axis (its letter is fixed): the number, or none yet.
+    struct TLastWord {
+        std::string number;
+        bool set = false;
+        /// Whether `letter` + `n` is that word again (before any word: the empty word).
+        bool Repeats(const std::string& letter, std::string_view n) const {
+            if (!set) return letter.empty() && n.empty();
+            if (number.size() != n.size()) return false;
+            for (std::size_t i = 0; i < n.size(); ++i)
+                if (number[i] != n[i]) return false;
+            return true;
+        }
+        void Set(std::string_view n) {
+            number.assign(n);
+            set = true;
+        }
+    };
+    TLastWord lastX_, lastY_, lastZ_;
     double lastXv_ = 0, lastYv_ = 0; ///< G91: the absolute values behind the last increments
     long long lastfeedrate_ = -1, lastlaserpower_ = -1;
     int countgs_ = 0;
 };
 
-/// The program lines of the whole conversion of tab `tab`: header, the objects' lines,
-/// trailer, and the begin and end texts. Renumbering and spaces are left to the editor's
-/// tools.
+/// The program of the whole conversion of tab `tab` as text, every line ended by CR LF:
+/// header, the objects' lines, trailer, and the begin and end texts. Renumbering and spaces
+/// are left to the editor's tools.
+std::string MakeDxfGCodeText(const TDxfDocument& doc, int tab, const TDxfGCodeOptions& options,
+                             const TDxfWalkIndex* index = nullptr);
+/// The same as lines.
 std::vector<std::string> MakeDxfGCode(const TDxfDocument& doc, int tab,
                                       const TDxfGCodeOptions& options,
                                       const TDxfWalkIndex* index = nullptr);

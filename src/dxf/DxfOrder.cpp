@@ -10,6 +10,14 @@ double Dist(double ax, double ay, double bx, double by) {
     return std::hypot(ax - bx, ay - by);
 }
 
+/// floor(v) within [0, hi]: far-off and non-finite values (extreme drawings) never reach an
+/// integer conversion out of its range.
+long long Within(double v, long long hi) {
+    if (!(v > 0)) return 0;
+    if (!(v < double(hi))) return hi;
+    return (long long)v;
+}
+
 /// A grid of the units that may be cut next, for the nearest-neighbour search.
 class TGrid {
 public:
@@ -17,16 +25,16 @@ public:
         : x0_(minx), y0_(miny) {
         const double w = std::max(maxx - minx, 1e-9), h = std::max(maxy - miny, 1e-9);
         cell_ = std::max(std::sqrt(w * h / double(std::max<std::size_t>(n, 1))) * 2, 1e-9);
-        cols_ = std::clamp<long long>((long long)(w / cell_) + 1, 1, 4096);
-        rows_ = std::clamp<long long>((long long)(h / cell_) + 1, 1, 4096);
+        cols_ = Within(w / cell_, 4095) + 1;
+        rows_ = Within(h / cell_, 4095) + 1;
         cell_ = std::max(w / double(cols_), h / double(rows_)) * 1.000001;
         cells_.resize(std::size_t(cols_ * rows_));
     }
     long long Col(double x) const {
-        return std::clamp<long long>((long long)((x - x0_) / cell_), 0, cols_ - 1);
+        return Within((x - x0_) / cell_, cols_ - 1);
     }
     long long Row(double y) const {
-        return std::clamp<long long>((long long)((y - y0_) / cell_), 0, rows_ - 1);
+        return Within((y - y0_) / cell_, rows_ - 1);
     }
     void Insert(std::size_t u, double x, double y) {
         cells_[std::size_t(Row(y) * cols_ + Col(x))].push_back(u);

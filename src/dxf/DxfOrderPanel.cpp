@@ -1,6 +1,7 @@
 #include "dxf/DxfOrderPanel.h"
 
 #include "dxf/DXFMainUnit.h"
+#include "dxf/DxfEditUi.h"
 #include "dxf/SetLaserPowerForm.h"
 
 #include <QDockWidget>
@@ -75,7 +76,7 @@ TDxfOrderPanel::TDxfOrderPanel(TDXFMainForm* form) : QWidget(form), form_(form) 
     connect(MoveUpBtn, &QPushButton::clicked, this, &TDxfOrderPanel::MoveUpBtnClick);
     connect(MoveDownBtn, &QPushButton::clicked, this, &TDxfOrderPanel::MoveDownBtnClick);
     connect(SetPowerBtn, &QPushButton::clicked, this, &TDxfOrderPanel::SetPowerBtnClick);
-    connect(BitBtn1, &QPushButton::clicked, this, &TDxfOrderPanel::accepted);
+    connect(BitBtn1, &QPushButton::clicked, this, &TDxfOrderPanel::Confirm);
     connect(form, &TDXFMainForm::documentChanged, this, &TDxfOrderPanel::FillOrderList);
     // After an edit the rows are made again once the picture is shown: a burst of edits
     // fills the list once.
@@ -103,12 +104,19 @@ TDxfOrderPanel::TDxfOrderPanel(TDXFMainForm* form) : QWidget(form), form_(form) 
     }
     QAction* ok = file->addAction(QStringLiteral("Zurück zum Hauptprogramm und G-Code erzeugen"));
     ok->setObjectName(QStringLiteral("Beenden1"));
-    connect(ok, &QAction::triggered, this, &TDxfOrderPanel::accepted);
+    connect(ok, &QAction::triggered, this, &TDxfOrderPanel::Confirm);
     QAction* cancel =
         file->addAction(QStringLiteral("Zurück zum Hauptprogramm aber keinen G-Code erzeugen"));
     cancel->setObjectName(QStringLiteral("Zurueck1"));
     connect(cancel, &QAction::triggered, form, &QWidget::close);
     FillOrderList();
+}
+
+void TDxfOrderPanel::Confirm() {
+    // A changed drawing is offered for saving first: Yes goes on only once it is saved, No
+    // goes on, Cancel stays in the window.
+    if (TDxfEditUi* edit = form_->editUi(); edit && !edit->AskSave()) return;
+    emit accepted();
 }
 
 namespace {

@@ -29,6 +29,9 @@ public:
     void MoveUpBtnClick();
     void MoveDownBtnClick();
     void SetPowerBtnClick();
+    /// "Okay, G-Code erzeugen..." and "Zurück zum Hauptprogramm und G-Code erzeugen": ends
+    /// the window with OK after the save question of a changed drawing.
+    void Confirm();
 
     QTreeWidget* ListView1 = nullptr;
     QPushButton* MoveUpBtn = nullptr;

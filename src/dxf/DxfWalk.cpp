@@ -80,8 +80,8 @@ std::vector<std::string> TabNames(const TDxfDocument& doc) {
     return names;
 }
 
-TDxfWalkIndex::TDxfWalkIndex(const TDxfDocument& doc) : doc_(doc) {
-    Make(doc, 0);
+TDxfWalkIndex::TDxfWalkIndex(const TDxfDocument& doc, bool boxes) : doc_(doc) {
+    Make(doc, 0, boxes);
 }
 
 TDxfWalkIndex::TDxfWalkIndex(const TDxfDocument& doc, TDxfWalkIndex&& previous,
@@ -97,7 +97,7 @@ TDxfWalkIndex::TDxfWalkIndex(const TDxfDocument& doc, TDxfWalkIndex&& previous,
     Make(doc, keep);
 }
 
-void TDxfWalkIndex::Make(const TDxfDocument& doc, std::int32_t keep) {
+void TDxfWalkIndex::Make(const TDxfDocument& doc, std::int32_t keep, bool boxes) {
     // The first entry of a name wins, as a scan from the front would find it.
     for (std::size_t i = 0; i < doc.layers.size(); ++i)
         layers_.try_emplace(Trim(doc.layers[i].name), std::int32_t(i));
@@ -114,6 +114,10 @@ void TDxfWalkIndex::Make(const TDxfDocument& doc, std::int32_t keep) {
     for (std::size_t k = 0; k < doc.polys.size(); ++k) {
         const auto it = layers_.find(Trim(doc.polys[k].layer));
         if (it != layers_.end()) layerOf_[k] = it->second;
+    }
+    if (!boxes) {
+        boxes_.clear();
+        return;
     }
     // Boxes rounded outwards to float, so a box always holds its points.
     const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -306,7 +310,12 @@ private:
         int figures = 0;
         std::int32_t i = -1;
         const std::int32_t lastIndex = pts.size() - 1;
-        for (const Tmypoi q : pts) {
+        const bool wholeArcs = sink_.WholeArcs();
+        const TPointList::iterator end = pts.end();
+        for (TPointList::iterator it = pts.begin(); it != end;) {
+            const TArcRun* run = wholeArcs ? it.RunHere() : nullptr;
+            const Tmypoi q = *it;
+            ++it;
             ++i;
             if (q.donotdraw) continue;
             const double x = q.x + ox, y = q.y + oy;
@@ -346,12 +355,59 @@ private:
                 if (q.doadddimtexthere) DimensionText(k, p, t);
             }
             curx = x, cury = y;
+            // The rest of an arc in one piece, where its points would have told the sink no
+            // more (no arrow, no closing point among them).
+            if (run && !(p.arrowhead && firstSegment) &&
+                !(p.isclosed && run->start + run->count - 1 >= lastIndex) &&
+                WholeArc(*run, p, t, curx, cury)) {
+                it.SkipRestOfRun();
+                i = run->start + run->count - 1;
+                firstSegment = false;
+            }
         }
         if (p.isclosed && !split) sink_.Close();
         if (p.issolid || p.ishatch || p.iswipeout)
             sink_.Fill(p.iswipeout     ? TDxfFillKind::Wipeout
                        : p.patternfill ? TDxfFillKind::Pattern
                                        : TDxfFillKind::Solid);
+    }
+
+    /// Hands the rest of arc run `r` (its first point handed over) to a sink that takes whole
+    /// arcs, where its points are plainly an arc of a circle after the transform. (x, y)
+    /// becomes the arc's last point in object coordinates.
+    bool WholeArc(const TArcRun& r, const tpoly& p, const TDxfTransform& t, double& x, double& y) {
+        if (!r.createarcs || r.count < 3 || r.centerx != r.cx || r.centery != r.cy) return false;
+        // The transform keeps circles circles, and so do the run's axes.
+        const double sa = t.a * t.a + t.b * t.b, sc = t.c * t.c + t.d * t.d;
+        if (!(std::fabs(sa - sc) <= 1e-12 * sa) ||
+            !(std::fabs(t.a * t.c + t.b * t.d) <= 1e-12 * sa))
+            return false;
+        const double uu = r.ux * r.ux + r.uy * r.uy, vv = r.vx * r.vx + r.vy * r.vy;
+        const double uv = r.ux * r.vx + r.uy * r.vy;
+        if (!(uu > 0) || !(std::fabs(uu - vv) <= 1e-12 * uu) || !(std::fabs(uv) <= 1e-12 * uu))
+            return false;
+        // Angles small enough that the steps between the points stay even.
+        if (!(std::fabs(r.a0) <= 1e6) || !(std::fabs(r.a1) <= 1e6)) return false;
+        double span = r.a1 - r.a0;
+        if (r.degrees) span *= std::numbers::pi / 180;
+        const double turn = std::fabs(span), step = turn / (r.count - 1);
+        if (!(turn > 0) || !(step <= std::numbers::pi / 2)) return false;
+        // The points run the way the arc's direction says.
+        if ((span * (r.ux * r.vy - r.uy * r.vx) < 0) != r.isg2) return false;
+        const double ox = -p.blockbasex, oy = -p.blockbasey;
+        const Tmypoi e = r.Point(r.count - 1);
+        const double cx = r.cx + ox, cy = r.cy + oy, ex = e.x + ox, ey = e.y + oy;
+        const double tcx = t.X(cx, cy), tcy = t.Y(cx, cy), tex = t.X(ex, ey), tey = t.Y(ex, ey);
+        const double radius = std::sqrt(uu * sa);
+        if (!Finite(tcx, tcy) || !Finite(tex, tey) || !std::isfinite(radius)) return false;
+        // Rounding stays far below what tells two points apart or puts one off the circle.
+        const double size = std::max(std::fabs(tcx), std::fabs(tcy)) + radius;
+        if (!(size <= 1e6 * std::max(1.0, radius)) ||
+            !(radius * step >= 1e-6 * std::max(1.0, size)))
+            return false;
+        if (!sink_.ArcRest(tex, tey, tcx, tcy, r.isg2 != t.Mirrored(), radius, turn)) return false;
+        x = ex, y = ey;
+        return true;
     }
 
     /// Every `stride`-th point of a plain curve and its last one.

@@ -94,6 +94,18 @@ public:
         (void)cx, (void)cy, (void)clockwise;
         LineTo(x, y);
     }
+    /// Whether the sink takes whole arcs through ArcRest (the G-code sink needs only an arc's
+    /// ends; the picture and the extents need its points).
+    virtual bool WholeArcs() const { return false; }
+    /// The rest of a tessellated arc whose first point was just handed over: it ends at (x, y)
+    /// on the circle of `radius` about (cx, cy), turning `turn` radians (0 < turn <= 2 pi) in
+    /// its direction, its points evenly spaced less than a quarter turn apart. True: taken
+    /// whole, as its points would have been; false: the walk hands the points over one by one.
+    virtual bool ArcRest(double x, double y, double cx, double cy, bool clockwise, double radius,
+                         double turn) {
+        (void)x, (void)y, (void)cx, (void)cy, (void)clockwise, (void)radius, (void)turn;
+        return false;
+    }
     /// Width change inside an object (polyline widths), drawing units.
     virtual void SetWidth(double) {}
     /// Closes the current figure back to its last MoveTo.
@@ -122,7 +134,9 @@ public:
 /// Look-ups the walk needs, built once per parse of the document.
 class TDxfWalkIndex {
 public:
-    explicit TDxfWalkIndex(const TDxfDocument& doc);
+    /// Without `boxes` no object is told apart by its box (Box gives false): a sink that needs
+    /// every object in full is spared the walk over all points.
+    explicit TDxfWalkIndex(const TDxfDocument& doc, bool boxes = true);
     /// The same after objects `firstNew` ... were appended to the document `previous` was
     /// made for (everything before unchanged): only the new objects' points are looked at.
     TDxfWalkIndex(const TDxfDocument& doc, TDxfWalkIndex&& previous, std::int32_t firstNew);
@@ -137,7 +151,7 @@ public:
     const TLayer* LayerOf(std::int32_t k) const;
 
 private:
-    void Make(const TDxfDocument& doc, std::int32_t keep);
+    void Make(const TDxfDocument& doc, std::int32_t keep, bool boxes = true);
     std::vector<std::int32_t> layerOf_;
     std::vector<float> boxes_; ///< minx, miny, maxx, maxy per object (NaN: no points)
     std::unordered_map<std::string_view, std::int32_t> layers_, linetypes_;

@@ -2,13 +2,16 @@
 // per-object dialog, OK or Cancel, and the program in the editor.
 
 #include "app/DxfConversion.h"
+#include "app/FileBrowserTab.h"
 #include "app/MainUnit.h"
 #include "backplot/BackplotView.h"
 #include "backplot/ViewState.h"
 #include "dxf/DXFMainUnit.h"
+#include "dxf/DxfDocument.h"
 #include "dxf/DxfEditUi.h"
 #include "dxf/DxfOrderPanel.h"
 #include "dxf/DxfPageForms.h"
+#include "dxf/DxfToolsUi.h"
 #include "dxf/SetLaserPowerForm.h"
 #include "editor/TTextEditorLightningFast.h"
 
@@ -17,7 +20,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QDoubleSpinBox>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
@@ -89,6 +94,24 @@ private:
             auto* panel = dxf->findChild<TDxfOrderPanel*>();
             QVERIFY(panel);
             user(*dxf, *panel);
+        });
+    }
+
+    /// Moves every object of the window's drawing 5 up: the drawing is changed, not saved.
+    static void MoveAllUp(TDXFMainForm& dxf) {
+        TDxfEditor& ed = dxf.tools()->editor();
+        ed.SelectAll();
+        QVERIFY(ed.MoveObjects(0, 5));
+        dxf.editUi()->Edited();
+        QVERIFY(ed.changed);
+    }
+
+    /// Accepts the next message box (shown modally) once it is up.
+    static void AcceptMessageBoxSoon() {
+        QTimer::singleShot(0, [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+                    box->accept();
         });
     }
 
@@ -202,6 +225,108 @@ private slots:
         QVERIFY(!OpentheDXFnow(*form, Drawing(), Folder()));
         QCOMPARE(Text(), before);
         QVERIFY(!QFileInfo::exists(File("tempout.cnc")));
+    }
+
+    // OK on a changed drawing asks the save question first. Cancel stays in the window; Yes
+    // whose save fails stays too; No goes on and leaves the file as it was.
+    void okOnAChangedDrawingAsksFirstCancelAndAFailedSaveStay() {
+        QStringList accepts;
+        WhenShown([&](TDXFMainForm& dxf, TDxfOrderPanel& panel) {
+            int accepted = 0;
+            connect(&panel, &TDxfOrderPanel::accepted, &panel, [&] { ++accepted; });
+            MoveAllUp(dxf);
+            TDxfEditUi* ui = dxf.editUi();
+            ui->fixedAnswer = QMessageBox::Cancel;
+            panel.BitBtn1->click();
+            accepts << QString::number(accepted);
+            dxf.tools()->editor().afilename = (Folder() + "missing/teil.dxf").toStdString();
+            ui->fixedAnswer = QMessageBox::Yes;
+            AcceptMessageBoxSoon(); // the message that the file cannot be written
+            dxf.findChild<QAction*>(QStringLiteral("Beenden1"))->trigger();
+            accepts << QString::number(accepted);
+            ui->fixedAnswer = QMessageBox::No;
+            panel.BitBtn1->click();
+            accepts << QString::number(accepted);
+        });
+        const QString drawing = Drawing();
+        const std::string before = ReadFile(drawing.toStdString());
+        QVERIFY(OpentheDXFnow(*form, drawing, Folder()));
+        QCOMPARE(accepts, (QStringList{"0", "0", "1"}));
+        QCOMPARE(ReadFile(drawing.toStdString()), before);
+        QVERIFY(!QFileInfo::exists(Folder() + "missing"));
+        // The program is made from the drawing as shown, moved.
+        QVERIFY(Text().find("G0X0.0000Y5.0000Z-1\r\n") != std::string::npos);
+        auto* dxf = form->findChild<TDXFMainForm*>(QStringLiteral("DXFMainForm"));
+        QVERIFY(dxf->tools()->editor().changed);
+    }
+
+    void okOnAChangedDrawingSavesItWithYes() {
+        WhenShown([&](TDXFMainForm& dxf, TDxfOrderPanel& panel) {
+            MoveAllUp(dxf);
+            dxf.editUi()->fixedAnswer = QMessageBox::Yes;
+            panel.BitBtn1->click();
+        });
+        const QString drawing = Drawing();
+        QVERIFY(OpentheDXFnow(*form, drawing, Folder()));
+        TDxfDocument saved;
+        QCOMPARE(saved.openfilewithname(drawing.toStdString()), TDxfLoadResult::Ok);
+        QCOMPARE(saved.anzpoly, 2);
+        QCOMPARE(saved.ps(0)[0].y, 5.0);
+        QVERIFY(Text().find("G0X0.0000Y5.0000Z-1\r\n") != std::string::npos);
+        auto* dxf = form->findChild<TDXFMainForm*>(QStringLiteral("DXFMainForm"));
+        QVERIFY(!dxf->tools()->editor().changed);
+    }
+
+    void anUnchangedDrawingIsNotAskedAbout() {
+        WhenShown([&](TDXFMainForm& dxf, TDxfOrderPanel& panel) {
+            dxf.editUi()->fixedAnswer = QMessageBox::Cancel; // would keep the window if asked
+            panel.BitBtn1->click();
+        });
+        QVERIFY(OpentheDXFnow(*form, Drawing(), Folder()));
+    }
+
+    // A file opened from a browser tab: its folder goes to the top of that tab's favourites
+    // (and their file), and both save dialogs open there afterwards, also when the DXF window
+    // was left without a program.
+    void browserFilesSetTheFavouritesAndTheSaveDialogsFolder() {
+        struct TCase {
+            TFileBrowserTab* browser;
+            const char* subfolder;
+            const char* file;
+            const char* listFile;
+            bool dxf;
+        };
+        const TCase cases[] = {{form->dxfBrowser, "teile", "teil.dxf", "folders.dat", true},
+                               {form->cncBrowser, "programme", "p.nc", "folders2.dat", false}};
+        for (const TCase& c : cases) {
+            QVERIFY(QDir(Folder()).mkpath(c.subfolder));
+            const QString folder = Folder() + c.subfolder;
+            const QString path = folder + '/' + c.file;
+            WriteFile(path.toStdString(), ReadFile(Drawing().toStdString()));
+            c.browser->AddToPrefFolders(Folder()); // an older favourite
+            if (c.dxf) WhenShown([](TDXFMainForm& dxf, TDxfOrderPanel&) { dxf.close(); });
+            c.browser->ActivateFile(path);
+            QCOMPARE(QFile::decodeName(c.browser->folders().entries().front().c_str()),
+                     folder + '/');
+            QVERIFY(
+                ReadFile(File(c.listFile).toStdString()).starts_with((folder + '/').toStdString()));
+
+            QStringList opened;
+            const auto seeDialog = [&opened] {
+                QTimer::singleShot(0, [&opened] {
+                    for (QWidget* w : QApplication::topLevelWidgets())
+                        if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) {
+                            opened << d->directory().absolutePath();
+                            d->reject();
+                        }
+                });
+            };
+            seeDialog();
+            QVERIFY(!form->SaveAs());
+            seeDialog();
+            form->action("DXFExport1")->trigger();
+            QCOMPARE(opened, (QStringList{folder, folder}));
+        }
     }
 
     void anUnreadableFileShowsNoWindow() {

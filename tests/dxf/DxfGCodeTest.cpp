@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -190,6 +191,47 @@ TEST(DxfGCodeSink, DwellLineFollowsTheLineThatMakesTheCountAMultiple) {
     EXPECT_EQ(g[3], "G0X5.0000Y5.0000Z-1");
     EXPECT_EQ(g[4], "G4 P500");
 }
+
+// Numbers with fixed decimals are written as std::to_chars writes them (the sink formats the
+// common case itself): rounding, ties, leading zeros, signs, no decimals, many decimals.
+struct TFixedCase {
+    double value;
+    int decimals;
+};
+
+class DxfGCodeFixedNumbers : public ::testing::TestWithParam<TFixedCase> {};
+
+TEST_P(DxfGCodeFixedNumbers, AreWrittenAsToCharsWritesThem) {
+    const auto [value, decimals] = GetParam();
+    char buf[64];
+    const std::string x(buf, std::to_chars(buf, buf + sizeof buf, value).ptr);
+    TDxfGCodeOptions o;
+    o.nachkomma = std::uint64_t(decimals);
+    o.DoNotCreateDoubleCoordCheck = false;
+    const std::vector<std::string> g = Convert(
+        Parse(InEntities("0\nLINE\n8\n0\n10\n" + x + "\n20\n1\n11\n" + x + "\n21\n2\n")), o);
+    std::string expected(
+        buf, std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals).ptr);
+    if (expected.find_first_not_of("-0.") == std::string::npos && expected[0] == '-')
+        expected.erase(0, 1); // no sign on zero
+    ASSERT_GE(g.size(), 4u);
+    EXPECT_EQ(g[3].substr(0, g[3].find('Y')), "G0X" + expected) << x;
+}
+
+INSTANTIATE_TEST_SUITE_P(, DxfGCodeFixedNumbers,
+                         ::testing::Values(TFixedCase{12.5, 4}, TFixedCase{-12.5, 4},
+                                           TFixedCase{0.00005, 4}, TFixedCase{0.00015, 4},
+                                           TFixedCase{-0.00004, 4}, TFixedCase{1.23455, 4},
+                                           TFixedCase{0.5, 0}, TFixedCase{1.5, 0},
+                                           TFixedCase{-2.5, 0}, TFixedCase{123456789.123456, 3},
+                                           TFixedCase{987654.321, 1}, TFixedCase{0.1, 15},
+                                           TFixedCase{1e-7, 7}, TFixedCase{-3e-7, 6},
+                                           TFixedCase{99999999999.99, 2}, TFixedCase{2.675, 2},
+                                           TFixedCase{1e15, 4}, TFixedCase{0.3, 20}),
+                         [](const auto& info) {
+                             return CaseName(std::to_string(info.param.value) + "_" +
+                                             std::to_string(info.param.decimals) + "_decimals");
+                         });
 
 // ---- what must never be written ------------------------------------------------------
 
