@@ -4,6 +4,7 @@
 #include "dxf/DxfOrder.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -47,27 +48,22 @@ double NearestInteger(double x) {
 }
 
 /// The integer n (|n| < 2^53) written with `decimals` decimals, as n / 10^decimals in fixed
-/// notation would be: "-12.3400" for -123400 and 4.
-std::size_t FixedFromInteger(char* out, double n, int decimals) {
-    char digits[24];
-    const auto magnitude = static_cast<std::uint64_t>(std::fabs(n));
-    std::size_t count =
-        std::size_t(std::to_chars(digits, digits + sizeof digits, magnitude).ptr - digits);
-    char* o = out;
-    if (n < 0) *o++ = '-';
-    const auto d = std::size_t(decimals);
-    const std::size_t fraction = std::min(count, d), whole = count - fraction;
-    if (whole == 0) *o++ = '0';
-    std::memcpy(o, digits, whole);
-    o += whole;
-    if (d > 0) {
-        *o++ = '.';
-        for (std::size_t zeros = d - fraction; zeros > 0; --zeros)
-            *o++ = '0';
-        std::memcpy(o, digits + whole, fraction);
-        o += fraction;
+/// notation would be ("-12.3400" for -123400 and 4), backwards so that it ends at `end`; gives
+/// its first character.
+char* FixedFromInteger(char* end, double n, int decimals) {
+    auto magnitude = static_cast<std::uint64_t>(std::fabs(n));
+    char* o = end;
+    for (int d = 0; d < decimals; ++d) {
+        *--o = char('0' + magnitude % 10);
+        magnitude /= 10;
     }
-    return std::size_t(o - out);
+    if (decimals > 0) *--o = '.';
+    do {
+        *--o = char('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (n < 0) *--o = '-';
+    return o;
 }
 
 /// a == b for the short texts of numbers, without a library call.
@@ -139,8 +135,11 @@ std::string_view TDxfGCodeSink::Number(double v) const {
         const int decimals = int(o_.nachkomma);
         const double scaled = v * powersOfTen[decimals];
         const double i = NearestInteger(scaled);
-        if (std::fabs(scaled) < 1e12 && std::fabs(std::fabs(scaled - i) - 0.5) > 1e-3)
-            return std::string_view(number_, FixedFromInteger(number_, i, decimals));
+        if (std::fabs(scaled) < 1e12 && std::fabs(std::fabs(scaled - i) - 0.5) > 1e-3) {
+            char* const end = number_ + sizeof number_;
+            const char* const begin = FixedFromInteger(end, i, decimals);
+            return std::string_view(begin, std::size_t(end - begin));
+        }
     }
     if (o_.setnachkomma) {
         const int decimals = int(std::min<std::uint64_t>(o_.nachkomma, 20));
@@ -157,10 +156,18 @@ std::string_view TDxfGCodeSink::Number(double v) const {
     return NegativeZero(s) ? s.substr(1) : s;
 }
 
-std::string TDxfGCodeSink::ZNumber(double z) const {
-    std::string s = FormatDxfNumber(z);
-    DropNegativeZero(s);
-    return s;
+const std::string& TDxfGCodeSink::ZNumber(double z) const {
+    // Z takes few values (the safe height and the depth): their texts are kept.
+    for (const TZText& t : zTexts_)
+        if (t.set && std::bit_cast<std::uint64_t>(t.z) == std::bit_cast<std::uint64_t>(z))
+            return t.text;
+    TZText& t = zTexts_[nextZText_];
+    nextZText_ = (nextZText_ + 1) % std::size(zTexts_);
+    t.z = z;
+    t.text = FormatDxfNumber(z);
+    DropNegativeZero(t.text);
+    t.set = true;
+    return t.text;
 }
 
 double TDxfGCodeSink::Round(double v) const {
@@ -245,14 +252,14 @@ void TDxfGCodeSink::ZWord(double z) {
     if (o_.relativekoordinaten) {
         const double dz = z - z_;
         z_ = z;
-        const std::string n = ZNumber(dz);
+        const std::string& n = ZNumber(dz);
         if (o_.DoNotCreateDoubleCoordCheck && n == "0") return;
         text += zletter_;
         text += n;
         return;
     }
     z_ = z;
-    const std::string n = ZNumber(z);
+    const std::string& n = ZNumber(z);
     if (o_.DoNotCreateDoubleCoordCheck && lastZ_.Repeats(zletter_, n)) return;
     lastZ_.Set(n);
     AppendText(text, zletter_);

@@ -6,6 +6,8 @@
 #include "dxf/DxfGCodeOptions.h"
 #include "dxf/DxfWalk.h"
 
+#include <algorithm>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -64,7 +66,7 @@ private:
     double Round(double v) const;
     /// The text of v as X, Y, I and J values are written, in a buffer of the sink's.
     std::string_view Number(double v) const;
-    std::string ZNumber(double z) const;
+    const std::string& ZNumber(double z) const;
     // The words are appended to the program text (nothing when the duplicate rule drops one).
     void XWord(double x);
     void YWord(double y);
@@ -90,6 +92,13 @@ private:
     mutable TOut lastOut_;
     mutable char number_[400];
     mutable std::string scratch_;
+    struct TZText {
+        double z = 0;
+        std::string text;
+        bool set = false;
+    };
+    mutable TZText zTexts_[4];
+    mutable std::size_t nextZText_ = 0;
     std::string zero_; ///< the text of 0 (an increment the duplicate rule drops)
     std::string xletter_, yletter_, zletter_;
     std::string g0_, g1_;
@@ -117,18 +126,20 @@ private:
     double z_ = 0;
     /// The last word written for an axis (its letter is fixed): the number, or none yet.
     struct TLastWord {
-        std::string number;
+        char number[sizeof number_]; ///< no string: setting it is on the hot path
+        std::size_t size = 0;
         bool set = false;
         /// Whether `letter` + `n` is that word again (before any word: the empty word).
         bool Repeats(const std::string& letter, std::string_view n) const {
             if (!set) return letter.empty() && n.empty();
-            if (number.size() != n.size()) return false;
+            if (size != n.size()) return false;
             for (std::size_t i = 0; i < n.size(); ++i)
                 if (number[i] != n[i]) return false;
             return true;
         }
         void Set(std::string_view n) {
-            number.assign(n);
+            size = std::min(n.size(), sizeof number);
+            std::memcpy(number, n.data(), size);
             set = true;
         }
     };
