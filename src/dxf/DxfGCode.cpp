@@ -51,17 +51,32 @@ double NearestInteger(double x) {
 /// notation would be ("-12.3400" for -123400 and 4), backwards so that it ends at `end`; gives
 /// its first character.
 char* FixedFromInteger(char* end, double n, int decimals) {
+    // Two digits a step: half the chain of divisions, which is most of the time here.
+    static constexpr char pairs[] = "00010203040506070809101112131415161718192021222324252627282930"
+                                    "31323334353637383940414243444546474849505152535455565758596061"
+                                    "62636465666768697071727374757677787980818283848586878889909192"
+                                    "93949596979899";
     auto magnitude = static_cast<std::uint64_t>(std::fabs(n));
     char* o = end;
-    for (int d = 0; d < decimals; ++d) {
+    const auto pair = [&] {
+        o -= 2;
+        std::memcpy(o, pairs + 2 * (magnitude % 100), 2);
+        magnitude /= 100;
+    };
+    int d = decimals;
+    for (; d >= 2; d -= 2)
+        pair();
+    if (d == 1) {
         *--o = char('0' + magnitude % 10);
         magnitude /= 10;
     }
     if (decimals > 0) *--o = '.';
-    do {
-        *--o = char('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
+    while (magnitude >= 100)
+        pair();
+    if (magnitude >= 10)
+        pair();
+    else
+        *--o = char('0' + magnitude);
     if (n < 0) *--o = '-';
     return o;
 }
