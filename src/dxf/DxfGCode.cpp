@@ -185,7 +185,8 @@ const std::string& TDxfGCodeSink::ZNumber(double z) const {
     return t.text;
 }
 
-double TDxfGCodeSink::Round(double v) const {
+double TDxfGCodeSink::Round(double v, double* integer) const {
+    if (integer) *integer = std::numeric_limits<double>::quiet_NaN();
     if (o_.setnachkomma && o_.nachkomma <= 15) {
         // The written value without writing it: exact while v * 10^n stays an integer a double
         // holds.
@@ -193,13 +194,23 @@ double TDxfGCodeSink::Round(double v) const {
         const double scaled = v * p;
         const double n = NearestInteger(scaled);
         // Near a tie the product's own rounding could decide: the text decides there.
-        if (std::fabs(scaled) < 4e15 && std::fabs(std::fabs(scaled - n) - 0.5) > 1e-3)
+        if (std::fabs(scaled) < 4e15 && std::fabs(std::fabs(scaled - n) - 0.5) > 1e-3) {
+            // Below 10^12 the text of n / 10^n is the digits of n (see Number).
+            if (integer && std::fabs(n) < 1e12) *integer = n;
             return n / p + 0.0;
+        }
     }
     const std::string_view s = Number(v);
     double r = v;
     std::from_chars(s.data(), s.data() + s.size(), r);
     return r;
+}
+
+std::string_view TDxfGCodeSink::Digits(double value, double integer) const {
+    if (std::isnan(integer)) return Number(value);
+    char* const end = number_ + sizeof number_;
+    const char* const begin = FixedFromInteger(end, integer, int(o_.nachkomma));
+    return std::string_view(begin, std::size_t(end - begin));
 }
 
 TDxfGCodeSink::TOut TDxfGCodeSink::Output(TPoint p) const {
@@ -215,7 +226,10 @@ TDxfGCodeSink::TOut TDxfGCodeSink::Transformed(TPoint p) const {
     if (o_.DoInvertXCoordinates) x = lox_ + hix_ - x;
     if (o_.setstart) x = x - lox_ + o_.xstarted, y = y - loy_ + o_.ystarted;
     x *= scale_, y *= scale_;
-    TOut out{Round(x), Round(y), std::isfinite(x) && std::isfinite(y)};
+    TOut out;
+    out.x = Round(x, &out.ix);
+    out.y = Round(y, &out.iy);
+    out.ok = std::isfinite(x) && std::isfinite(y);
     // Values too large to write in full are no place a machine can go.
     if (std::fabs(out.x) > 1e15 || std::fabs(out.y) > 1e15) out.ok = false;
     return out;
@@ -227,7 +241,7 @@ bool TDxfGCodeSink::Same(const TOut& a, const TOut& b) const {
 
 // The duplicate rule: absolute words are left out when they repeat the axis's last word;
 // increments only when they are zero (a repeated increment is a new move).
-void TDxfGCodeSink::XWord(double x) {
+void TDxfGCodeSink::XWord(double x, double integer) {
     std::string& text = strs_.text;
     if (o_.relativekoordinaten) {
         const std::string_view n = Number(x - lastXv_);
@@ -237,14 +251,14 @@ void TDxfGCodeSink::XWord(double x) {
         text += n;
         return;
     }
-    const std::string_view n = Number(x);
+    const std::string_view n = Digits(x, integer);
     if (o_.DoNotCreateDoubleCoordCheck && lastX_.Repeats(xletter_, n)) return;
     lastX_.Set(n);
     AppendText(text, xletter_);
     text += n;
 }
 
-void TDxfGCodeSink::YWord(double y) {
+void TDxfGCodeSink::YWord(double y, double integer) {
     std::string& text = strs_.text;
     if (o_.relativekoordinaten) {
         const std::string_view n = Number(y - lastYv_);
@@ -254,7 +268,7 @@ void TDxfGCodeSink::YWord(double y) {
         text += n;
         return;
     }
-    const std::string_view n = Number(y);
+    const std::string_view n = Digits(y, integer);
     if (o_.DoNotCreateDoubleCoordCheck && lastY_.Repeats(yletter_, n)) return;
     lastY_.Set(n);
     AppendText(text, yletter_);
@@ -309,8 +323,8 @@ void TDxfGCodeSink::Motion(int digit, const TOut& to, const double* z) {
     const std::size_t mark = strs_.text.size();
     strs_.text += digit == 0 ? g0_ : g1_;
     const std::size_t words = strs_.text.size();
-    XWord(to.x);
-    YWord(to.y);
+    XWord(to.x, to.ix);
+    YWord(to.y, to.iy);
     if (z) ZWord(*z);
     EndLine(mark, words);
 }
@@ -572,8 +586,8 @@ void TDxfGCodeSink::WriteArc(TPoint s, TPoint e, TPoint c, bool clockwise, doubl
     text += o_.mainformAddAdditional0Checkchecked ? "G0" : "G";
     text += cw ? '2' : '3';
     const std::size_t words = text.size();
-    XWord(end.x);
-    YWord(end.y);
+    XWord(end.x, end.ix);
+    YWord(end.y, end.iy);
     if (!asCircle && text.size() == words) {
         text.resize(mark);
         return;

@@ -59,17 +59,24 @@ private:
     struct TOut {
         double x = 0, y = 0;
         bool ok = false;
+        /// x and y times 10^decimals where their texts are those integers' digits, else NaN.
+        double ix = std::numeric_limits<double>::quiet_NaN();
+        double iy = std::numeric_limits<double>::quiet_NaN();
     };
 
     TOut Output(TPoint p) const;
     TOut Transformed(TPoint p) const;
-    double Round(double v) const;
+    /// The value of v as written; `integer` (when given) gets v * 10^decimals as an integer
+    /// where the text is its digits, else NaN.
+    double Round(double v, double* integer = nullptr) const;
+    /// The text of a value Round gave, from its integer where there is one.
+    std::string_view Digits(double value, double integer) const;
     /// The text of v as X, Y, I and J values are written, in a buffer of the sink's.
     std::string_view Number(double v) const;
     const std::string& ZNumber(double z) const;
     // The words are appended to the program text (nothing when the duplicate rule drops one).
-    void XWord(double x);
-    void YWord(double y);
+    void XWord(double x, double integer);
+    void YWord(double y, double integer);
     void ZWord(double z);
     void Motion(int digit, const TOut& to, const double* z);
     void Append(std::string_view line);
