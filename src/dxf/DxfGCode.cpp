@@ -89,11 +89,13 @@ bool SameText(std::string_view a, std::string_view b) {
     return true;
 }
 
-void AppendText(std::string& to, const std::string& s) {
+/// Copies s to o; gives the end of the copy.
+char* Put(char* o, std::string_view s) {
     if (s.size() == 1)
-        to.push_back(s[0]);
+        *o = s[0];
     else
-        to += s;
+        std::memcpy(o, s.data(), s.size());
+    return o + s.size();
 }
 
 /// A cheap monotonic stand-in for the angle of (x, y): 0 to 4 for one turn counter-clockwise
@@ -117,6 +119,17 @@ constexpr double fullTurn = 4, halfTurn = 2;
 
 } // namespace
 
+char* TDxfGCodeSink::PutNumber(char* o, std::string_view n) const {
+    // A short number in one fixed-size move: there is room behind every text in number_ and
+    // behind every word in line_.
+    if (n.size() <= numberSlack && n.data() >= number_ &&
+        n.data() + numberSlack <= number_ + sizeof number_)
+        std::memcpy(o, n.data(), numberSlack);
+    else
+        std::memcpy(o, n.data(), n.size());
+    return o + n.size();
+}
+
 TDxfGCodeSink::TDxfGCodeSink(const TDxfDocument& doc, const TDxfGCodeOptions& options,
                              const TDxfExtents& e, TDxfProgramText& strs)
     : doc_(doc), o_(options), strs_(strs) {
@@ -137,6 +150,10 @@ TDxfGCodeSink::TDxfGCodeSink(const TDxfDocument& doc, const TDxfGCodeOptions& op
     // The header has taken the tool to the safe height (from 0 under G91).
     z_ = o_.zoutput ? o_.sicher : 0;
     zero_ = Number(0);
+    // A line: its code, four words of at most a number text each, the line end, and the room
+    // behind a number.
+    line_.resize(8 + xletter_.size() + yletter_.size() + zletter_.size() +
+                 4 * (sizeof number_ + numberSlack));
 }
 
 // ---- numbers and words ------------------------------------------------------------------
@@ -151,7 +168,7 @@ std::string_view TDxfGCodeSink::Number(double v) const {
         const double scaled = v * powersOfTen[decimals];
         const double i = NearestInteger(scaled);
         if (std::fabs(scaled) < 1e12 && std::fabs(std::fabs(scaled - i) - 0.5) > 1e-3) {
-            char* const end = number_ + sizeof number_;
+            char* const end = number_ + sizeof number_ - numberSlack;
             const char* const begin = FixedFromInteger(end, i, decimals);
             return std::string_view(begin, std::size_t(end - begin));
         }
@@ -208,7 +225,7 @@ double TDxfGCodeSink::Round(double v, double* integer) const {
 
 std::string_view TDxfGCodeSink::Digits(double value, double integer) const {
     if (std::isnan(integer)) return Number(value);
-    char* const end = number_ + sizeof number_;
+    char* const end = number_ + sizeof number_ - numberSlack;
     const char* const begin = FixedFromInteger(end, integer, int(o_.nachkomma));
     return std::string_view(begin, std::size_t(end - begin));
 }
@@ -241,74 +258,57 @@ bool TDxfGCodeSink::Same(const TOut& a, const TOut& b) const {
 
 // The duplicate rule: absolute words are left out when they repeat the axis's last word;
 // increments only when they are zero (a repeated increment is a new move).
-void TDxfGCodeSink::XWord(double x, double integer) {
-    std::string& text = strs_.text;
+char* TDxfGCodeSink::XWord(char* o, double x, double integer) {
     if (o_.relativekoordinaten) {
         const std::string_view n = Number(x - lastXv_);
         lastXv_ = x;
-        if (o_.DoNotCreateDoubleCoordCheck && SameText(n, zero_)) return;
-        text += xletter_;
-        text += n;
-        return;
+        if (o_.DoNotCreateDoubleCoordCheck && SameText(n, zero_)) return o;
+        return PutNumber(Put(o, xletter_), n);
     }
     const std::string_view n = Digits(x, integer);
-    if (o_.DoNotCreateDoubleCoordCheck && lastX_.Repeats(xletter_, n)) return;
+    if (o_.DoNotCreateDoubleCoordCheck && lastX_.Repeats(xletter_, n)) return o;
     lastX_.Set(n);
-    AppendText(text, xletter_);
-    text += n;
+    return PutNumber(Put(o, xletter_), n);
 }
 
-void TDxfGCodeSink::YWord(double y, double integer) {
-    std::string& text = strs_.text;
+char* TDxfGCodeSink::YWord(char* o, double y, double integer) {
     if (o_.relativekoordinaten) {
         const std::string_view n = Number(y - lastYv_);
         lastYv_ = y;
-        if (o_.DoNotCreateDoubleCoordCheck && SameText(n, zero_)) return;
-        text += yletter_;
-        text += n;
-        return;
+        if (o_.DoNotCreateDoubleCoordCheck && SameText(n, zero_)) return o;
+        return PutNumber(Put(o, yletter_), n);
     }
     const std::string_view n = Digits(y, integer);
-    if (o_.DoNotCreateDoubleCoordCheck && lastY_.Repeats(yletter_, n)) return;
+    if (o_.DoNotCreateDoubleCoordCheck && lastY_.Repeats(yletter_, n)) return o;
     lastY_.Set(n);
-    AppendText(text, yletter_);
-    text += n;
+    return PutNumber(Put(o, yletter_), n);
 }
 
-void TDxfGCodeSink::ZWord(double z) {
-    if (zletter_.empty()) return;
-    std::string& text = strs_.text;
+char* TDxfGCodeSink::ZWord(char* o, double z) {
+    if (zletter_.empty()) return o;
     if (o_.relativekoordinaten) {
         const double dz = z - z_;
         z_ = z;
         const std::string& n = ZNumber(dz);
-        if (o_.DoNotCreateDoubleCoordCheck && n == "0") return;
-        text += zletter_;
-        text += n;
-        return;
+        if (o_.DoNotCreateDoubleCoordCheck && n == "0") return o;
+        return Put(Put(o, zletter_), n);
     }
     z_ = z;
     const std::string& n = ZNumber(z);
-    if (o_.DoNotCreateDoubleCoordCheck && lastZ_.Repeats(zletter_, n)) return;
+    if (o_.DoNotCreateDoubleCoordCheck && lastZ_.Repeats(zletter_, n)) return o;
     lastZ_.Set(n);
-    AppendText(text, zletter_);
-    text += n;
+    return Put(Put(o, zletter_), n);
 }
 
 void TDxfGCodeSink::Append(std::string_view line) {
     strs_.Append(line);
 }
 
-bool TDxfGCodeSink::EndLine(std::size_t mark, std::size_t words) {
-    std::string& text = strs_.text;
-    if (text.size() == words) {
-        text.resize(mark);
-        return false;
-    }
-    text.push_back('\r');
-    text.push_back('\n');
+void TDxfGCodeSink::EndLine(char* o) {
+    *o++ = '\r';
+    *o++ = '\n';
+    strs_.text.append(line_.data(), std::size_t(o - line_.data()));
     ++strs_.lines;
-    return true;
 }
 
 void TDxfGCodeSink::DwellCheck() {
@@ -320,13 +320,12 @@ void TDxfGCodeSink::DwellCheck() {
 
 /// A motion line to `to` (and Z when given); written only when some word remains.
 void TDxfGCodeSink::Motion(int digit, const TOut& to, const double* z) {
-    const std::size_t mark = strs_.text.size();
-    strs_.text += digit == 0 ? g0_ : g1_;
-    const std::size_t words = strs_.text.size();
-    XWord(to.x, to.ix);
-    YWord(to.y, to.iy);
-    if (z) ZWord(*z);
-    EndLine(mark, words);
+    char* o = Put(line_.data(), digit == 0 ? g0_ : g1_);
+    char* const words = o;
+    o = XWord(o, to.x, to.ix);
+    o = YWord(o, to.y, to.iy);
+    if (z) o = ZWord(o, *z);
+    if (o != words) EndLine(o);
 }
 
 // ---- the walk's events -------------------------------------------------------------------
@@ -581,23 +580,18 @@ void TDxfGCodeSink::WriteArc(TPoint s, TPoint e, TPoint c, bool clockwise, doubl
         return;
     }
     const TOut end = asCircle ? from : to;
-    std::string& text = strs_.text;
-    const std::size_t mark = text.size();
-    text += o_.mainformAddAdditional0Checkchecked ? "G0" : "G";
-    text += cw ? '2' : '3';
-    const std::size_t words = text.size();
-    XWord(end.x, end.ix);
-    YWord(end.y, end.iy);
-    if (!asCircle && text.size() == words) {
-        text.resize(mark);
-        return;
-    }
+    char* o = Put(line_.data(), o_.mainformAddAdditional0Checkchecked ? "G0" : "G");
+    *o++ = cw ? '2' : '3';
+    char* const words = o;
+    o = XWord(o, end.x, end.ix);
+    o = YWord(o, end.y, end.iy);
+    if (!asCircle && o == words) return;
     countgs_ = 0;
-    text += 'I';
-    text += Number(i);
-    text += 'J';
-    text += Number(j);
-    EndLine(mark, mark);
+    *o++ = 'I';
+    o = PutNumber(o, Number(i));
+    *o++ = 'J';
+    o = PutNumber(o, Number(j));
+    EndLine(o);
     DwellCheck();
     cutting_ = true;
     firstMove_ = false;

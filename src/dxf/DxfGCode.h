@@ -75,14 +75,17 @@ private:
     std::string_view Number(double v) const;
     const std::string& ZNumber(double z) const;
     // The words are appended to the program text (nothing when the duplicate rule drops one).
-    void XWord(double x, double integer);
-    void YWord(double y, double integer);
-    void ZWord(double z);
+    // The words are written into the line at o; each gives the end (o again when the duplicate
+    // rule drops it).
+    char* XWord(char* o, double x, double integer);
+    char* YWord(char* o, double y, double integer);
+    char* ZWord(char* o, double z);
+    /// Copies a text of Number or Digits to o; gives its end.
+    char* PutNumber(char* o, std::string_view n) const;
     void Motion(int digit, const TOut& to, const double* z);
     void Append(std::string_view line);
-    /// Ends the line begun at `mark` (text size before its motion code); drops it when no word
-    /// follows the code that starts at `mark` and ends at `words`.
-    bool EndLine(std::size_t mark, std::size_t words);
+    /// Ends the line written into line_ up to o and appends it to the program.
+    void EndLine(char* o);
     void DwellCheck();
     bool Same(const TOut& a, const TOut& b) const;
 
@@ -97,7 +100,10 @@ private:
     TDxfProgramText& strs_;
     mutable TPoint lastIn_{std::numeric_limits<double>::quiet_NaN(), 0};
     mutable TOut lastOut_;
+    /// Room kept behind the number texts, so that a short one is copied in one fixed-size move.
+    static constexpr std::size_t numberSlack = 32;
     mutable char number_[400];
+    std::string line_; ///< the line being written (sized once for the longest)
     mutable std::string scratch_;
     struct TZText {
         double z = 0;
