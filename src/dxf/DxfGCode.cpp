@@ -4,6 +4,7 @@
 #include "dxf/DxfOrder.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -47,27 +48,37 @@ double NearestInteger(double x) {
 }
 
 /// The integer n (|n| < 2^53) written with `decimals` decimals, as n / 10^decimals in fixed
-/// notation would be: "-12.3400" for -123400 and 4.
-std::size_t FixedFromInteger(char* out, double n, int decimals) {
-    char digits[24];
-    const auto magnitude = static_cast<std::uint64_t>(std::fabs(n));
-    std::size_t count =
-        std::size_t(std::to_chars(digits, digits + sizeof digits, magnitude).ptr - digits);
-    char* o = out;
-    if (n < 0) *o++ = '-';
-    const auto d = std::size_t(decimals);
-    const std::size_t fraction = std::min(count, d), whole = count - fraction;
-    if (whole == 0) *o++ = '0';
-    std::memcpy(o, digits, whole);
-    o += whole;
-    if (d > 0) {
-        *o++ = '.';
-        for (std::size_t zeros = d - fraction; zeros > 0; --zeros)
-            *o++ = '0';
-        std::memcpy(o, digits + whole, fraction);
-        o += fraction;
+/// notation would be ("-12.3400" for -123400 and 4), backwards so that it ends at `end`; gives
+/// its first character.
+char* FixedFromInteger(char* end, double n, int decimals) {
+    // Two digits a step: half the chain of divisions, which is most of the time here.
+    static constexpr char pairs[] = "00010203040506070809101112131415161718192021222324252627282930"
+                                    "31323334353637383940414243444546474849505152535455565758596061"
+                                    "62636465666768697071727374757677787980818283848586878889909192"
+                                    "93949596979899";
+    auto magnitude = static_cast<std::uint64_t>(std::fabs(n));
+    char* o = end;
+    const auto pair = [&] {
+        o -= 2;
+        std::memcpy(o, pairs + 2 * (magnitude % 100), 2);
+        magnitude /= 100;
+    };
+    int d = decimals;
+    for (; d >= 2; d -= 2)
+        pair();
+    if (d == 1) {
+        *--o = char('0' + magnitude % 10);
+        magnitude /= 10;
     }
-    return std::size_t(o - out);
+    if (decimals > 0) *--o = '.';
+    while (magnitude >= 100)
+        pair();
+    if (magnitude >= 10)
+        pair();
+    else
+        *--o = char('0' + magnitude);
+    if (n < 0) *--o = '-';
+    return o;
 }
 
 /// a == b for the short texts of numbers, without a library call.
@@ -78,11 +89,13 @@ bool SameText(std::string_view a, std::string_view b) {
     return true;
 }
 
-void AppendText(std::string& to, const std::string& s) {
+/// Copies s to o; gives the end of the copy.
+char* Put(char* o, std::string_view s) {
     if (s.size() == 1)
-        to.push_back(s[0]);
+        *o = s[0];
     else
-        to += s;
+        std::memcpy(o, s.data(), s.size());
+    return o + s.size();
 }
 
 /// A cheap monotonic stand-in for the angle of (x, y): 0 to 4 for one turn counter-clockwise
@@ -106,6 +119,17 @@ constexpr double fullTurn = 4, halfTurn = 2;
 
 } // namespace
 
+char* TDxfGCodeSink::PutNumber(char* o, std::string_view n) const {
+    // A short number in one fixed-size move: there is room behind every text in number_ and
+    // behind every word in line_.
+    if (n.size() <= numberSlack && n.data() >= number_ &&
+        n.data() + numberSlack <= number_ + sizeof number_)
+        std::memcpy(o, n.data(), numberSlack);
+    else
+        std::memcpy(o, n.data(), n.size());
+    return o + n.size();
+}
+
 TDxfGCodeSink::TDxfGCodeSink(const TDxfDocument& doc, const TDxfGCodeOptions& options,
                              const TDxfExtents& e, TDxfProgramText& strs)
     : doc_(doc), o_(options), strs_(strs) {
@@ -126,6 +150,10 @@ TDxfGCodeSink::TDxfGCodeSink(const TDxfDocument& doc, const TDxfGCodeOptions& op
     // The header has taken the tool to the safe height (from 0 under G91).
     z_ = o_.zoutput ? o_.sicher : 0;
     zero_ = Number(0);
+    // A line: its code, four words of at most a number text each, the line end, and the room
+    // behind a number.
+    line_.resize(8 + xletter_.size() + yletter_.size() + zletter_.size() +
+                 4 * (sizeof number_ + numberSlack));
 }
 
 // ---- numbers and words ------------------------------------------------------------------
@@ -139,8 +167,11 @@ std::string_view TDxfGCodeSink::Number(double v) const {
         const int decimals = int(o_.nachkomma);
         const double scaled = v * powersOfTen[decimals];
         const double i = NearestInteger(scaled);
-        if (std::fabs(scaled) < 1e12 && std::fabs(std::fabs(scaled - i) - 0.5) > 1e-3)
-            return std::string_view(number_, FixedFromInteger(number_, i, decimals));
+        if (std::fabs(scaled) < 1e12 && std::fabs(std::fabs(scaled - i) - 0.5) > 1e-3) {
+            char* const end = number_ + sizeof number_ - numberSlack;
+            const char* const begin = FixedFromInteger(end, i, decimals);
+            return std::string_view(begin, std::size_t(end - begin));
+        }
     }
     if (o_.setnachkomma) {
         const int decimals = int(std::min<std::uint64_t>(o_.nachkomma, 20));
@@ -157,13 +188,22 @@ std::string_view TDxfGCodeSink::Number(double v) const {
     return NegativeZero(s) ? s.substr(1) : s;
 }
 
-std::string TDxfGCodeSink::ZNumber(double z) const {
-    std::string s = FormatDxfNumber(z);
-    DropNegativeZero(s);
-    return s;
+const std::string& TDxfGCodeSink::ZNumber(double z) const {
+    // Z takes few values (the safe height and the depth): their texts are kept.
+    for (const TZText& t : zTexts_)
+        if (t.set && std::bit_cast<std::uint64_t>(t.z) == std::bit_cast<std::uint64_t>(z))
+            return t.text;
+    TZText& t = zTexts_[nextZText_];
+    nextZText_ = (nextZText_ + 1) % std::size(zTexts_);
+    t.z = z;
+    t.text = FormatDxfNumber(z);
+    DropNegativeZero(t.text);
+    t.set = true;
+    return t.text;
 }
 
-double TDxfGCodeSink::Round(double v) const {
+double TDxfGCodeSink::Round(double v, double* integer) const {
+    if (integer) *integer = std::numeric_limits<double>::quiet_NaN();
     if (o_.setnachkomma && o_.nachkomma <= 15) {
         // The written value without writing it: exact while v * 10^n stays an integer a double
         // holds.
@@ -171,13 +211,23 @@ double TDxfGCodeSink::Round(double v) const {
         const double scaled = v * p;
         const double n = NearestInteger(scaled);
         // Near a tie the product's own rounding could decide: the text decides there.
-        if (std::fabs(scaled) < 4e15 && std::fabs(std::fabs(scaled - n) - 0.5) > 1e-3)
+        if (std::fabs(scaled) < 4e15 && std::fabs(std::fabs(scaled - n) - 0.5) > 1e-3) {
+            // Below 10^12 the text of n / 10^n is the digits of n (see Number).
+            if (integer && std::fabs(n) < 1e12) *integer = n;
             return n / p + 0.0;
+        }
     }
     const std::string_view s = Number(v);
     double r = v;
     std::from_chars(s.data(), s.data() + s.size(), r);
     return r;
+}
+
+std::string_view TDxfGCodeSink::Digits(double value, double integer) const {
+    if (std::isnan(integer)) return Number(value);
+    char* const end = number_ + sizeof number_ - numberSlack;
+    const char* const begin = FixedFromInteger(end, integer, int(o_.nachkomma));
+    return std::string_view(begin, std::size_t(end - begin));
 }
 
 TDxfGCodeSink::TOut TDxfGCodeSink::Output(TPoint p) const {
@@ -193,7 +243,10 @@ TDxfGCodeSink::TOut TDxfGCodeSink::Transformed(TPoint p) const {
     if (o_.DoInvertXCoordinates) x = lox_ + hix_ - x;
     if (o_.setstart) x = x - lox_ + o_.xstarted, y = y - loy_ + o_.ystarted;
     x *= scale_, y *= scale_;
-    TOut out{Round(x), Round(y), std::isfinite(x) && std::isfinite(y)};
+    TOut out;
+    out.x = Round(x, &out.ix);
+    out.y = Round(y, &out.iy);
+    out.ok = std::isfinite(x) && std::isfinite(y);
     // Values too large to write in full are no place a machine can go.
     if (std::fabs(out.x) > 1e15 || std::fabs(out.y) > 1e15) out.ok = false;
     return out;
@@ -205,74 +258,57 @@ bool TDxfGCodeSink::Same(const TOut& a, const TOut& b) const {
 
 // The duplicate rule: absolute words are left out when they repeat the axis's last word;
 // increments only when they are zero (a repeated increment is a new move).
-void TDxfGCodeSink::XWord(double x) {
-    std::string& text = strs_.text;
+char* TDxfGCodeSink::XWord(char* o, double x, double integer) {
     if (o_.relativekoordinaten) {
         const std::string_view n = Number(x - lastXv_);
         lastXv_ = x;
-        if (o_.DoNotCreateDoubleCoordCheck && SameText(n, zero_)) return;
-        text += xletter_;
-        text += n;
-        return;
+        if (o_.DoNotCreateDoubleCoordCheck && SameText(n, zero_)) return o;
+        return PutNumber(Put(o, xletter_), n);
     }
-    const std::string_view n = Number(x);
-    if (o_.DoNotCreateDoubleCoordCheck && lastX_.Repeats(xletter_, n)) return;
+    const std::string_view n = Digits(x, integer);
+    if (o_.DoNotCreateDoubleCoordCheck && lastX_.Repeats(xletter_, n)) return o;
     lastX_.Set(n);
-    AppendText(text, xletter_);
-    text += n;
+    return PutNumber(Put(o, xletter_), n);
 }
 
-void TDxfGCodeSink::YWord(double y) {
-    std::string& text = strs_.text;
+char* TDxfGCodeSink::YWord(char* o, double y, double integer) {
     if (o_.relativekoordinaten) {
         const std::string_view n = Number(y - lastYv_);
         lastYv_ = y;
-        if (o_.DoNotCreateDoubleCoordCheck && SameText(n, zero_)) return;
-        text += yletter_;
-        text += n;
-        return;
+        if (o_.DoNotCreateDoubleCoordCheck && SameText(n, zero_)) return o;
+        return PutNumber(Put(o, yletter_), n);
     }
-    const std::string_view n = Number(y);
-    if (o_.DoNotCreateDoubleCoordCheck && lastY_.Repeats(yletter_, n)) return;
+    const std::string_view n = Digits(y, integer);
+    if (o_.DoNotCreateDoubleCoordCheck && lastY_.Repeats(yletter_, n)) return o;
     lastY_.Set(n);
-    AppendText(text, yletter_);
-    text += n;
+    return PutNumber(Put(o, yletter_), n);
 }
 
-void TDxfGCodeSink::ZWord(double z) {
-    if (zletter_.empty()) return;
-    std::string& text = strs_.text;
+char* TDxfGCodeSink::ZWord(char* o, double z) {
+    if (zletter_.empty()) return o;
     if (o_.relativekoordinaten) {
         const double dz = z - z_;
         z_ = z;
-        const std::string n = ZNumber(dz);
-        if (o_.DoNotCreateDoubleCoordCheck && n == "0") return;
-        text += zletter_;
-        text += n;
-        return;
+        const std::string& n = ZNumber(dz);
+        if (o_.DoNotCreateDoubleCoordCheck && n == "0") return o;
+        return Put(Put(o, zletter_), n);
     }
     z_ = z;
-    const std::string n = ZNumber(z);
-    if (o_.DoNotCreateDoubleCoordCheck && lastZ_.Repeats(zletter_, n)) return;
+    const std::string& n = ZNumber(z);
+    if (o_.DoNotCreateDoubleCoordCheck && lastZ_.Repeats(zletter_, n)) return o;
     lastZ_.Set(n);
-    AppendText(text, zletter_);
-    text += n;
+    return Put(Put(o, zletter_), n);
 }
 
 void TDxfGCodeSink::Append(std::string_view line) {
     strs_.Append(line);
 }
 
-bool TDxfGCodeSink::EndLine(std::size_t mark, std::size_t words) {
-    std::string& text = strs_.text;
-    if (text.size() == words) {
-        text.resize(mark);
-        return false;
-    }
-    text.push_back('\r');
-    text.push_back('\n');
+void TDxfGCodeSink::EndLine(char* o) {
+    *o++ = '\r';
+    *o++ = '\n';
+    strs_.text.append(line_.data(), std::size_t(o - line_.data()));
     ++strs_.lines;
-    return true;
 }
 
 void TDxfGCodeSink::DwellCheck() {
@@ -284,13 +320,12 @@ void TDxfGCodeSink::DwellCheck() {
 
 /// A motion line to `to` (and Z when given); written only when some word remains.
 void TDxfGCodeSink::Motion(int digit, const TOut& to, const double* z) {
-    const std::size_t mark = strs_.text.size();
-    strs_.text += digit == 0 ? g0_ : g1_;
-    const std::size_t words = strs_.text.size();
-    XWord(to.x);
-    YWord(to.y);
-    if (z) ZWord(*z);
-    EndLine(mark, words);
+    char* o = Put(line_.data(), digit == 0 ? g0_ : g1_);
+    char* const words = o;
+    o = XWord(o, to.x, to.ix);
+    o = YWord(o, to.y, to.iy);
+    if (z) o = ZWord(o, *z);
+    if (o != words) EndLine(o);
 }
 
 // ---- the walk's events -------------------------------------------------------------------
@@ -545,23 +580,18 @@ void TDxfGCodeSink::WriteArc(TPoint s, TPoint e, TPoint c, bool clockwise, doubl
         return;
     }
     const TOut end = asCircle ? from : to;
-    std::string& text = strs_.text;
-    const std::size_t mark = text.size();
-    text += o_.mainformAddAdditional0Checkchecked ? "G0" : "G";
-    text += cw ? '2' : '3';
-    const std::size_t words = text.size();
-    XWord(end.x);
-    YWord(end.y);
-    if (!asCircle && text.size() == words) {
-        text.resize(mark);
-        return;
-    }
+    char* o = Put(line_.data(), o_.mainformAddAdditional0Checkchecked ? "G0" : "G");
+    *o++ = cw ? '2' : '3';
+    char* const words = o;
+    o = XWord(o, end.x, end.ix);
+    o = YWord(o, end.y, end.iy);
+    if (!asCircle && o == words) return;
     countgs_ = 0;
-    text += 'I';
-    text += Number(i);
-    text += 'J';
-    text += Number(j);
-    EndLine(mark, mark);
+    *o++ = 'I';
+    o = PutNumber(o, Number(i));
+    *o++ = 'J';
+    o = PutNumber(o, Number(j));
+    EndLine(o);
     DwellCheck();
     cutting_ = true;
     firstMove_ = false;

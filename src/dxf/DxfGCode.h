@@ -6,6 +6,8 @@
 #include "dxf/DxfGCodeOptions.h"
 #include "dxf/DxfWalk.h"
 
+#include <algorithm>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -57,23 +59,33 @@ private:
     struct TOut {
         double x = 0, y = 0;
         bool ok = false;
+        /// x and y times 10^decimals where their texts are those integers' digits, else NaN.
+        double ix = std::numeric_limits<double>::quiet_NaN();
+        double iy = std::numeric_limits<double>::quiet_NaN();
     };
 
     TOut Output(TPoint p) const;
     TOut Transformed(TPoint p) const;
-    double Round(double v) const;
+    /// The value of v as written; `integer` (when given) gets v * 10^decimals as an integer
+    /// where the text is its digits, else NaN.
+    double Round(double v, double* integer = nullptr) const;
+    /// The text of a value Round gave, from its integer where there is one.
+    std::string_view Digits(double value, double integer) const;
     /// The text of v as X, Y, I and J values are written, in a buffer of the sink's.
     std::string_view Number(double v) const;
-    std::string ZNumber(double z) const;
+    const std::string& ZNumber(double z) const;
     // The words are appended to the program text (nothing when the duplicate rule drops one).
-    void XWord(double x);
-    void YWord(double y);
-    void ZWord(double z);
+    // The words are written into the line at o; each gives the end (o again when the duplicate
+    // rule drops it).
+    char* XWord(char* o, double x, double integer);
+    char* YWord(char* o, double y, double integer);
+    char* ZWord(char* o, double z);
+    /// Copies a text of Number or Digits to o; gives its end.
+    char* PutNumber(char* o, std::string_view n) const;
     void Motion(int digit, const TOut& to, const double* z);
     void Append(std::string_view line);
-    /// Ends the line begun at `mark` (text size before its motion code); drops it when no word
-    /// follows the code that starts at `mark` and ends at `words`.
-    bool EndLine(std::size_t mark, std::size_t words);
+    /// Ends the line written into line_ up to o and appends it to the program.
+    void EndLine(char* o);
     void DwellCheck();
     bool Same(const TOut& a, const TOut& b) const;
 
@@ -88,8 +100,18 @@ private:
     TDxfProgramText& strs_;
     mutable TPoint lastIn_{std::numeric_limits<double>::quiet_NaN(), 0};
     mutable TOut lastOut_;
+    /// Room kept behind the number texts, so that a short one is copied in one fixed-size move.
+    static constexpr std::size_t numberSlack = 32;
     mutable char number_[400];
+    std::string line_; ///< the line being written (sized once for the longest)
     mutable std::string scratch_;
+    struct TZText {
+        double z = 0;
+        std::string text;
+        bool set = false;
+    };
+    mutable TZText zTexts_[4];
+    mutable std::size_t nextZText_ = 0;
     std::string zero_; ///< the text of 0 (an increment the duplicate rule drops)
     std::string xletter_, yletter_, zletter_;
     std::string g0_, g1_;
@@ -117,18 +139,20 @@ private:
     double z_ = 0;
     /// The last word written for an axis (its letter is fixed): the number, or none yet.
     struct TLastWord {
-        std::string number;
+        char number[sizeof number_]; ///< no string: setting it is on the hot path
+        std::size_t size = 0;
         bool set = false;
         /// Whether `letter` + `n` is that word again (before any word: the empty word).
         bool Repeats(const std::string& letter, std::string_view n) const {
             if (!set) return letter.empty() && n.empty();
-            if (number.size() != n.size()) return false;
+            if (size != n.size()) return false;
             for (std::size_t i = 0; i < n.size(); ++i)
                 if (number[i] != n[i]) return false;
             return true;
         }
         void Set(std::string_view n) {
-            number.assign(n);
+            size = std::min(n.size(), sizeof number);
+            std::memcpy(number, n.data(), size);
             set = true;
         }
     };
