@@ -30,12 +30,8 @@ public:
         cell_ = std::max(w / double(cols_), h / double(rows_)) * 1.000001;
         cells_.resize(std::size_t(cols_ * rows_));
     }
-    long long Col(double x) const {
-        return Within((x - x0_) / cell_, cols_ - 1);
-    }
-    long long Row(double y) const {
-        return Within((y - y0_) / cell_, rows_ - 1);
-    }
+    long long Col(double x) const { return Within((x - x0_) / cell_, cols_ - 1); }
+    long long Row(double y) const { return Within((y - y0_) / cell_, rows_ - 1); }
     void Insert(std::size_t u, double x, double y) {
         cells_[std::size_t(Row(y) * cols_ + Col(x))].push_back(u);
         ++count_;
