@@ -199,6 +199,7 @@ private slots:
             });
             dxf.findChild<QAction*>(QStringLiteral("LayerBtn"))->trigger();
             inkAfter = RightHalfInk(dxf.Picture());
+            dxf.editUi()->fixedAnswer = QMessageBox::No; // the changed drawing is not saved
             panel.BitBtn1->click();
         });
         QVERIFY(OpentheDXFnow(*form, TwoLayers(), Folder()));
