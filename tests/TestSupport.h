@@ -1,6 +1,8 @@
 #pragma once
-// Helpers shared by the core tests: a private temporary folder and a dialog recorder.
+// Helpers shared by the core tests: a private temporary folder, a dialog recorder, and big
+// blocks made small.
 
+#include "common/DynaArray.h"
 #include "common/Host.h"
 
 #include <cstdlib>
@@ -9,6 +11,17 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+/// Large blocks made small for a test: a block of 64 KiB gets a reservation of its own, of
+/// at least 256 KiB (the sizes used before come back at the end of the scope).
+class TSmallReservation {
+public:
+    TSmallReservation() : previous_(dynaarray_detail::SetBigBlockSizes({64 << 10, 256 << 10})) {}
+    ~TSmallReservation() { dynaarray_detail::SetBigBlockSizes(previous_); }
+
+private:
+    dynaarray_detail::TBigBlockSizes previous_;
+};
 
 class TTempDir {
 public:

@@ -59,6 +59,19 @@ QPushButton* Button(QWidget* parent, const char* name, const QString& text) {
     return b;
 }
 
+/// The row "OK" (default) and "Abbrechen" at the foot of a dialog's form.
+void AddOkCancel(QDialog* dialog, QFormLayout* form) {
+    auto* buttons = new QHBoxLayout;
+    QPushButton* ok = Button(dialog, "OkBtn", QStringLiteral("OK"));
+    ok->setDefault(true);
+    QPushButton* cancel = Button(dialog, "AbbrechenBtn", QStringLiteral("Abbrechen"));
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    form->addRow(buttons);
+    QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -176,15 +189,7 @@ TViewPortForm::TViewPortForm(QWidget* parent) : QDialog(parent) {
     form->addRow(QStringLiteral("Inhalt X"), InhaltX);
     form->addRow(QStringLiteral("Inhalt Y"), InhaltY);
     form->addRow(QStringLiteral("Höhe des Inhalts"), HeiContEd);
-    auto* buttons = new QHBoxLayout;
-    QPushButton* ok = Button(this, "OkBtn", QStringLiteral("OK"));
-    ok->setDefault(true);
-    QPushButton* cancel = Button(this, "AbbrechenBtn", QStringLiteral("Abbrechen"));
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    form->addRow(buttons);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    AddOkCancel(this, form);
 }
 
 TDxfEditor::TViewportFrame TViewPortForm::Values() const {
@@ -250,15 +255,7 @@ TLinienstilForm::TLinienstilForm(QWidget* parent) : QDialog(parent) {
         row->addWidget(b);
     }
     form->addRow(row);
-    auto* buttons = new QHBoxLayout;
-    QPushButton* ok = Button(this, "OkBtn", QStringLiteral("OK"));
-    ok->setDefault(true);
-    QPushButton* cancel = Button(this, "AbbrechenBtn", QStringLiteral("Abbrechen"));
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    form->addRow(buttons);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    AddOkCancel(this, form);
 }
 
 std::vector<double> TLinienstilForm::Pattern() const {

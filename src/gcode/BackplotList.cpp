@@ -17,6 +17,15 @@ std::uint64_t PenKey(std::uint32_t color, std::uint8_t style) {
     return (std::uint64_t{style} << 32) | color;
 }
 
+// Colour, visible, style and the padding after them in one store, so that a decoded record
+// compares bytewise with one made from zero.
+void StoreTail(TBackplotLine& out, std::uint32_t color, std::int8_t visible, std::uint8_t style) {
+    const std::uint64_t tail = std::uint64_t{color} |
+                               std::uint64_t{static_cast<std::uint8_t>(visible)} << 32 |
+                               std::uint64_t{style} << 40;
+    std::memcpy(&out.color, &tail, sizeof tail);
+}
+
 void DecodeSide(const TPackedLine& p, const TSideEntry& e, TBackplotLine& out) {
     out.a = e.a;
     out.b = e.b;
@@ -25,10 +34,7 @@ void DecodeSide(const TPackedLine& p, const TSideEntry& e, TBackplotLine& out) {
     out.v = e.v;
     out.w = e.w;
     out.posbis = e.posbis;
-    const std::uint64_t tail = std::uint64_t{e.color} |
-                               std::uint64_t{static_cast<std::uint8_t>(p.visible)} << 32 |
-                               std::uint64_t{e.style} << 40;
-    std::memcpy(&out.color, &tail, sizeof tail);
+    StoreTail(out, e.color, p.visible, e.style);
 }
 
 } // namespace
@@ -59,18 +65,10 @@ void TBackplotSnapshot::DecodeOne(std::size_t i, std::size_t& side, TBackplotLin
             return;
         }
     }
-    {
-        out.posbis = p.posvon + p.span;
-        out.a = out.b = out.c = out.u = out.v = out.w = 0;
-        const TPen pen = pens_[p.pen];
-        // Colour, visible, style and the padding after them in one store, so that a decoded
-        // record compares bytewise with one made from zero.
-        const std::uint64_t tail = std::uint64_t{pen.color} |
-                                   std::uint64_t{static_cast<std::uint8_t>(p.visible)} << 32 |
-                                   std::uint64_t{pen.style} << 40;
-        std::memcpy(&out.color, &tail, sizeof tail);
-        return;
-    }
+    out.posbis = p.posvon + p.span;
+    out.a = out.b = out.c = out.u = out.v = out.w = 0;
+    const TPen pen = pens_[p.pen];
+    StoreTail(out, pen.color, p.visible, pen.style);
 }
 
 TBackplotLine TBackplotSnapshot::operator[](std::size_t i) const {
@@ -115,13 +113,11 @@ bool TDynaArray<TBackplotLine>::Encode(const TBackplotLine& r, TPackedLine& p) {
     p.flags = 0;
     p.span = 0;
     p.pen = 0;
-    // posbis - posvon without overflow: both are offsets or -1.
-    const bool spanFits =
-        (r.posbis >= r.posvon
-             ? static_cast<std::uint64_t>(r.posbis) - static_cast<std::uint64_t>(r.posvon)
-             : static_cast<std::uint64_t>(r.posvon) - static_cast<std::uint64_t>(r.posbis)) <=
-        static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max());
-    if (spanFits) p.span = static_cast<std::int32_t>(r.posbis - r.posvon);
+    std::int64_t span = 0;
+    const bool spanFits = !__builtin_sub_overflow(r.posbis, r.posvon, &span) &&
+                          span >= std::numeric_limits<std::int32_t>::min() &&
+                          span <= std::numeric_limits<std::int32_t>::max();
+    if (spanFits) p.span = static_cast<std::int32_t>(span);
     bool side = !spanFits || !AllZeroBits(r.a) || !AllZeroBits(r.b) || !AllZeroBits(r.c) ||
                 !AllZeroBits(r.u) || !AllZeroBits(r.v) || !AllZeroBits(r.w);
     const std::uint64_t key = PenKey(r.color, r.style);

@@ -109,9 +109,6 @@ public:
     void SetMoveGuard(std::function<void()> guard);
 
     TBackplotLine operator[](std::size_t i) const { return Snapshot()[i]; }
-    void Decode(std::size_t first, std::size_t n, TBackplotLine* out) const {
-        Snapshot().Decode(first, n, out);
-    }
     TBackplotSnapshot Snapshot() const;
 
     /// Appends a copy of `record`; false when out of memory (nothing added).

@@ -73,6 +73,16 @@ private:
     }
     void Type(const QString& text) { QTest::keyClicks(form->memo1, text); }
     std::string Text() const { return form->memo1->buffer().GetAllText(); }
+    /// What a repaint of the whole list gives in the view as it stands.
+    QImage Repainted() const {
+        const TBackplotView* v = form->PaintBox1;
+        TRenderOptions o = v->options;
+        o.diametermode = v->view.diametermode;
+        QImage repainted;
+        PaintBackplot(repainted, form->lines(), BuildViewMatrix(v->view, v->width(), v->height()),
+                      o);
+        return repainted;
+    }
 
 private slots:
     void init() {
@@ -457,20 +467,13 @@ private slots:
         form->CalcBtnClick();
         QCOMPARE(int(form->run->lastrun.end), int(TRunEnd::EndOfText));
         QVERIFY(form->lines().GrowsInPlace());
-        TBackplotView* v = form->PaintBox1;
-        TRenderOptions o = v->options;
-        o.diametermode = v->view.diametermode;
-        QImage repainted;
-        PaintBackplot(repainted, form->lines(), BuildViewMatrix(v->view, v->width(), v->height()),
-                      o);
-        QVERIFY(v->picture() == repainted);
+        QVERIFY(form->PaintBox1->picture() == Repainted());
     }
 
     void aRunOutgrowingItsReservationIsDrawnWhileTheBlockMoves() {
         // Reservations made small: the toolpath's block moves many times while the second
         // core draws from it. Every move waits for the drawing, so nothing reads a block that
         // is gone, and the picture is the repainted one.
-        const auto previous = dynaarray_detail::SetBigBlockSizes({64 << 10, 256 << 10});
         std::string program = "G10 L2 P1 X5 Y3\r\n";
         for (int i = 0; i < 60000; ++i) {
             program += "G1 X" + std::to_string(i % 97) + " Y" + std::to_string(i % 89) + "\r\n";
@@ -478,17 +481,13 @@ private slots:
         }
         form->memo1->buffer().insertText(program);
         form->run->Timer2->stop();
-        form->CalcBtnClick();
-        dynaarray_detail::SetBigBlockSizes(previous);
+        {
+            TSmallReservation small;
+            form->CalcBtnClick();
+        }
         QCOMPARE(int(form->run->lastrun.end), int(TRunEnd::EndOfText));
         QVERIFY(form->lines().GrowsInPlace());
-        TBackplotView* v = form->PaintBox1;
-        TRenderOptions o = v->options;
-        o.diametermode = v->view.diametermode;
-        QImage repainted;
-        PaintBackplot(repainted, form->lines(), BuildViewMatrix(v->view, v->width(), v->height()),
-                      o);
-        QVERIFY(v->picture() == repainted);
+        QVERIFY(form->PaintBox1->picture() == Repainted());
     }
 
     void aSubprogramFileIsShownWhileItRuns() {
@@ -583,13 +582,7 @@ private slots:
         QVERIFY2(form->statusBar()->currentMessage().startsWith(message),
                  qPrintable(form->statusBar()->currentMessage()));
         QCOMPARE(qsizetype(form->lines().count()), records);
-        TBackplotView* v = form->PaintBox1;
-        TRenderOptions o = v->options;
-        o.diametermode = v->view.diametermode;
-        QImage repainted;
-        PaintBackplot(repainted, form->lines(), BuildViewMatrix(v->view, v->width(), v->height()),
-                      o);
-        QVERIFY(v->picture() == repainted);
+        QVERIFY(form->PaintBox1->picture() == Repainted());
     }
 
     void runLimitsAreStoredAndDefaultToHalfTheMemory() {

@@ -308,17 +308,6 @@ TEST(DynaArrayLarge, ALargeBlockGrowsAndShrinksInPlaceAndCanBeKeptForTheNextFill
     EXPECT_EQ(arr.capacity(), 0u);
 }
 
-/// Large blocks made small for a test: a block of 64 KiB gets a reservation of its own, of
-/// at least 256 KiB (the sizes used before come back at the end of the scope).
-class TSmallReservation {
-public:
-    TSmallReservation() : previous_(dynaarray_detail::SetBigBlockSizes({64 << 10, 256 << 10})) {}
-    ~TSmallReservation() { dynaarray_detail::SetBigBlockSizes(previous_); }
-
-private:
-    dynaarray_detail::TBigBlockSizes previous_;
-};
-
 TEST(DynaArrayLarge, BlocksMovedShrunkAndGivenBackWhileTheirRoomIsFaultedInKeepTheirRecords) {
     // New room of a big block is faulted in on another thread: blocks that move on, shrink
     // or go away at once must neither lose records nor get zeroes written into them.

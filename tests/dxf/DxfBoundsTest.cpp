@@ -1,13 +1,13 @@
 // An object's box from its point list equals the box of a look at every drawn point, on every
 // corpus drawing and on arcs, circles and ellipses of many sizes, spans and directions.
 
+#include "DxfTestSupport.h"
 #include "dxf/DxfDocument.h"
 #include "dxfeditor/DxfEditor.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 #include <string>
 
 namespace {
@@ -50,12 +50,11 @@ int Mismatches(const TDxfDocument& d, const std::string& what) {
 
 TEST(DxfBounds, EqualTheBoxOfEveryPointOnTheCorpus) {
     int files = 0;
-    for (const auto& e : std::filesystem::recursive_directory_iterator(ORVANTIS_DXF_CORPUS)) {
-        if (!e.is_regular_file() || e.path().extension() != ".dxf") continue;
+    for (const std::string& f : DxfCorpusFiles()) {
         TDxfDocument d;
-        if (d.openfilewithname(e.path().string()) != TDxfLoadResult::Ok) continue;
+        if (d.openfilewithname(DxfCorpusPath(f)) != TDxfLoadResult::Ok) continue;
         ++files;
-        EXPECT_EQ(Mismatches(d, e.path().filename().string()), 0);
+        EXPECT_EQ(Mismatches(d, f), 0);
     }
     EXPECT_GT(files, 10);
 }

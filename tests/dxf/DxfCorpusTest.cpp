@@ -6,27 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 
 namespace {
-
-std::vector<std::string> CorpusFiles() {
-    std::vector<std::string> files;
-    for (const auto& e : std::filesystem::recursive_directory_iterator(ORVANTIS_DXF_CORPUS)) {
-        const std::string ext = e.path().extension().string();
-        if (e.is_regular_file() && (ext == ".dxf" || ext == ".DXF"))
-            files.push_back(std::filesystem::relative(e.path(), ORVANTIS_DXF_CORPUS).string());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
 
 class DxfCorpus : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(DxfCorpus, ParsesSoundly) {
     TDxfDocument d;
-    ASSERT_EQ(d.openfilewithname(std::string(ORVANTIS_DXF_CORPUS) + "/" + GetParam()),
-              TDxfLoadResult::Ok);
+    ASSERT_EQ(d.openfilewithname(DxfCorpusPath(GetParam())), TDxfLoadResult::Ok);
     const auto lines = std::int64_t(d.dxf.size());
     EXPECT_EQ(std::int64_t(d.order.size()), d.anzpoly);
     for (std::int32_t k = 0; k < d.anzpoly; ++k) {
@@ -48,7 +35,7 @@ TEST_P(DxfCorpus, ParsesSoundly) {
     EXPECT_EQ(Dump(d), first);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, DxfCorpus, ::testing::ValuesIn(CorpusFiles()),
+INSTANTIATE_TEST_SUITE_P(Files, DxfCorpus, ::testing::ValuesIn(DxfCorpusFiles()),
                          [](const auto& info) {
                              std::string name;
                              for (char c : info.param)

@@ -2,6 +2,7 @@
 // events on the paint box (selection, base point, target point), Escape, the keyboard scale,
 // and the array with its question. Results are checked by reading the window's text again.
 
+#include "DxfTestSupport.h"
 #include "dxf/DXFMainUnit.h"
 #include "dxf/DxfCodes.h"
 #include "dxf/DxfEditUi.h"
@@ -56,23 +57,8 @@ struct TWindow {
         return d;
     }
     /// End points of the lines, in file order.
-    std::vector<std::vector<double>> Lines() const {
-        const TDxfDocument d = Reread();
-        std::vector<std::vector<double>> out;
-        for (std::int32_t k = 0; k < d.anzpoly; ++k) {
-            if (TDxfKind(d.polys[std::size_t(k)].kind) != TDxfKind::Line) continue;
-            const TPointList p = d.ps(k);
-            out.push_back({p[0].x, p[0].y, p[p.size() - 1].x, p[p.size() - 1].y});
-        }
-        return out;
-    }
+    std::vector<std::vector<double>> Lines() const { return LineEnds(Reread()); }
 };
-
-void ExpectLine(const std::vector<double>& got, const std::vector<double>& want) {
-    ASSERT_EQ(got.size(), 4u);
-    for (std::size_t i = 0; i < 4; ++i)
-        EXPECT_NEAR(got[i], want[i], 1e-9) << "value " << i;
-}
 
 struct TCase {
     const char* name;

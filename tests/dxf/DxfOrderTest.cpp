@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 
 namespace {
 
@@ -67,21 +66,14 @@ TEST(DxfOrder, WithoutTheOptionTheFileOrderStays) {
 
 // The travel figures of the corpus: printed for the record, and never worse than file order.
 TEST(DxfOrder, CorpusTravelNeverGrows) {
-    namespace fs = std::filesystem;
     double before = 0, after = 0;
-    std::vector<fs::path> files;
-    for (const auto& e : fs::recursive_directory_iterator(ORVANTIS_DXF_CORPUS))
-        if (e.path().extension() == ".dxf" || e.path().extension() == ".DXF")
-            files.push_back(e.path());
-    std::sort(files.begin(), files.end());
-    for (const fs::path& f : files) {
+    for (const std::string& f : DxfCorpusFiles()) {
         TDxfDocument d;
-        if (d.openfilewithname(f.string()) != TDxfLoadResult::Ok) continue;
+        if (d.openfilewithname(DxfCorpusPath(f)) != TDxfLoadResult::Ok) continue;
         const TDxfTravel t = MeasureTravel(d, 0);
         EXPECT_LE(t.after, t.before + 1e-9) << f;
         if (t.objects < 2) continue;
-        std::printf("travel %-60s %6zu objects %14.1f -> %14.1f\n",
-                    fs::relative(f, ORVANTIS_DXF_CORPUS).string().c_str(), t.objects, t.before,
+        std::printf("travel %-60s %6zu objects %14.1f -> %14.1f\n", f.c_str(), t.objects, t.before,
                     t.after);
         before += t.before, after += t.after;
     }
@@ -91,7 +83,6 @@ TEST(DxfOrder, CorpusTravelNeverGrows) {
 // Every corpus drawing converts with the options that change the geometry most, and nothing
 // non-finite is ever written (the sanitizer build runs this too).
 TEST(DxfGCodeCorpus, EveryDrawingConvertsWithEveryTransform) {
-    namespace fs = std::filesystem;
     std::vector<TDxfGCodeOptions> variants(4);
     variants[1].donotcreatearcs = true;
     variants[1].relativekoordinaten = true;
@@ -104,17 +95,16 @@ TEST(DxfGCodeCorpus, EveryDrawingConvertsWithEveryTransform) {
     variants[2].zeilenred = 7;
     variants[3].optimizeorder = true;
     variants[3].setnachkomma = false;
-    for (const auto& e : fs::recursive_directory_iterator(ORVANTIS_DXF_CORPUS)) {
-        if (e.path().extension() != ".dxf" && e.path().extension() != ".DXF") continue;
+    for (const std::string& f : DxfCorpusFiles()) {
         TDxfDocument d;
-        if (d.openfilewithname(e.path().string()) != TDxfLoadResult::Ok) continue;
+        if (d.openfilewithname(DxfCorpusPath(f)) != TDxfLoadResult::Ok) continue;
         for (int tab = 0; tab < 2; ++tab)
             for (const TDxfGCodeOptions& o : variants)
                 for (const std::string& line : MakeDxfGCode(d, tab, o)) {
-                    ASSERT_EQ(line.find("nan"), std::string::npos) << e.path() << ": " << line;
-                    ASSERT_EQ(line.find("inf"), std::string::npos) << e.path() << ": " << line;
-                    ASSERT_EQ(line.find("NAN"), std::string::npos) << e.path() << ": " << line;
-                    ASSERT_EQ(line.find("INF"), std::string::npos) << e.path() << ": " << line;
+                    ASSERT_EQ(line.find("nan"), std::string::npos) << f << ": " << line;
+                    ASSERT_EQ(line.find("inf"), std::string::npos) << f << ": " << line;
+                    ASSERT_EQ(line.find("NAN"), std::string::npos) << f << ": " << line;
+                    ASSERT_EQ(line.find("INF"), std::string::npos) << f << ": " << line;
                 }
     }
 }

@@ -11,7 +11,6 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -59,15 +58,13 @@ TEST(DxfPlotCli, WritesThePictureAndReportsErrors) {
 
 TEST(DxfPlotCli, EveryCorpusDrawingIsDrawnInEveryTab) {
     int files = 0;
-    for (const auto& e : std::filesystem::recursive_directory_iterator(ORVANTIS_DXF_CORPUS)) {
-        const std::string ext = e.path().extension().string();
-        if (ext != ".dxf" && ext != ".DXF") continue;
+    for (const std::string& f : DxfCorpusFiles()) {
         TDxfDocument d;
-        ASSERT_EQ(d.openfilewithname(e.path().string()), TDxfLoadResult::Ok) << e.path();
+        ASSERT_EQ(d.openfilewithname(DxfCorpusPath(f)), TDxfLoadResult::Ok) << f;
         const int tabs = int(TabNames(d).size());
         for (int tab = 0; tab < tabs; ++tab) {
             const QImage img = RenderDxfPlot(d, 160, 100, tab, tab % 2 == 0);
-            EXPECT_EQ(img.size(), QSize(160, 100)) << e.path() << " tab " << tab;
+            EXPECT_EQ(img.size(), QSize(160, 100)) << f << " tab " << tab;
         }
         ++files;
     }

@@ -8,8 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 namespace {
 
 /// Passes everything on but takes no whole arcs: the sink gets every point.
@@ -155,27 +153,15 @@ TEST(DxfWholeArcs, InsertsKeepTheProgramOfThePoints) {
 
 // ---- the corpus ----------------------------------------------------------------------------
 
-std::vector<std::string> CorpusFiles() {
-    std::vector<std::string> files;
-    for (const auto& e : std::filesystem::recursive_directory_iterator(ORVANTIS_DXF_CORPUS)) {
-        const std::string ext = e.path().extension().string();
-        if (e.is_regular_file() && (ext == ".dxf" || ext == ".DXF"))
-            files.push_back(std::filesystem::relative(e.path(), ORVANTIS_DXF_CORPUS).string());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
 class DxfWholeArcsCorpus : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(DxfWholeArcsCorpus, GiveTheProgramOfThePoints) {
     TDxfDocument d;
-    ASSERT_EQ(d.openfilewithname(std::string(ORVANTIS_DXF_CORPUS) + "/" + GetParam()),
-              TDxfLoadResult::Ok);
+    ASSERT_EQ(d.openfilewithname(DxfCorpusPath(GetParam())), TDxfLoadResult::Ok);
     ExpectSameProgram(d, GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, DxfWholeArcsCorpus, ::testing::ValuesIn(CorpusFiles()),
+INSTANTIATE_TEST_SUITE_P(Files, DxfWholeArcsCorpus, ::testing::ValuesIn(DxfCorpusFiles()),
                          [](const auto& info) { return CaseName(info.param); });
 
 } // namespace

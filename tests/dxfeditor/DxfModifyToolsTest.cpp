@@ -6,6 +6,7 @@
 
 #include "CaseNames.h"
 #include "dxf/DxfCodes.h"
+#include "dxf/DxfTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -92,22 +93,8 @@ struct TBench {
         return d;
     }
     /// The end points of the lines of a drawing read again.
-    static std::vector<std::vector<double>> Lines(const TDxfDocument& d) {
-        std::vector<std::vector<double>> out;
-        for (std::int32_t k = 0; k < d.anzpoly; ++k) {
-            if (TDxfKind(d.polys[std::size_t(k)].kind) != TDxfKind::Line) continue;
-            const TPointList p = d.ps(k);
-            out.push_back({p[0].x, p[0].y, p[p.size() - 1].x, p[p.size() - 1].y});
-        }
-        return out;
-    }
+    static std::vector<std::vector<double>> Lines(const TDxfDocument& d) { return LineEnds(d); }
 };
-
-void ExpectLine(const std::vector<double>& got, const std::vector<double>& want) {
-    ASSERT_EQ(got.size(), 4u);
-    for (std::size_t i = 0; i < 4; ++i)
-        EXPECT_NEAR(got[i], want[i], 1e-9) << "value " << i;
-}
 
 struct TClickCase {
     const char* name;

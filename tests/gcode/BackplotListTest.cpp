@@ -3,6 +3,8 @@
 
 #include "gcode/BackplotLine.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -161,37 +163,34 @@ TEST(BackplotList, UpdateMergesNewSideEntriesWithOldOnes) {
 }
 
 TEST(BackplotList, GuardRunsBeforeTheRecordsMoveAndSnapshotsSeeTheirOwnCount) {
-    const auto previous = dynaarray_detail::SetBigBlockSizes({64 << 10, 256 << 10});
-    {
-        TDynaArray<TBackplotLine> lines;
-        std::vector<TBackplotLine> want;
-        int guarded = 0;
-        const void* block = nullptr;
-        int movedUnguarded = 0;
-        lines.SetMoveGuard([&] {
-            ++guarded;
-            block = nullptr;
-        });
-        for (int i = 0; i < 40000; ++i) {
-            TBackplotLine r = Plain(i);
-            if (i % 3 == 0) r.u = 1; // the side table grows too
-            const TBackplotSnapshot before = lines.Snapshot();
-            if (block && before.block() != block) ++movedUnguarded;
-            block = before.block();
-            want.push_back(r);
-            const int guardedBefore = guarded;
-            lines.Add(r);
-            // Unless the guard ran, the snapshot still reads what it was taken of.
-            if (guarded == guardedBefore && before.count() > 0) {
-                const TBackplotLine last = before[before.count() - 1];
-                ASSERT_EQ(std::memcmp(&last, &want[before.count() - 1], sizeof last), 0);
-            }
+    TSmallReservation small;
+    TDynaArray<TBackplotLine> lines;
+    std::vector<TBackplotLine> want;
+    int guarded = 0;
+    const void* block = nullptr;
+    int movedUnguarded = 0;
+    lines.SetMoveGuard([&] {
+        ++guarded;
+        block = nullptr;
+    });
+    for (int i = 0; i < 40000; ++i) {
+        TBackplotLine r = Plain(i);
+        if (i % 3 == 0) r.u = 1; // the side table grows too
+        const TBackplotSnapshot before = lines.Snapshot();
+        if (block && before.block() != block) ++movedUnguarded;
+        block = before.block();
+        want.push_back(r);
+        const int guardedBefore = guarded;
+        lines.Add(r);
+        // Unless the guard ran, the snapshot still reads what it was taken of.
+        if (guarded == guardedBefore && before.count() > 0) {
+            const TBackplotLine last = before[before.count() - 1];
+            ASSERT_EQ(std::memcmp(&last, &want[before.count() - 1], sizeof last), 0);
         }
-        EXPECT_GT(guarded, 0);
-        EXPECT_EQ(movedUnguarded, 0);
-        EXPECT_TRUE(Holds(lines, want));
     }
-    dynaarray_detail::SetBigBlockSizes(previous);
+    EXPECT_GT(guarded, 0);
+    EXPECT_EQ(movedUnguarded, 0);
+    EXPECT_TRUE(Holds(lines, want));
 }
 
 TEST(BackplotList, ClearingForgetsRecordsAndSideEntries) {

@@ -3,23 +3,13 @@
 // can move that block or change those records.
 
 #include "GcodeTestSupport.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
-
-/// Large blocks made small for a test, so that the toolpath outgrows its reservation of
-/// address space again and again (the sizes used before come back at the end).
-class TSmallReservation {
-public:
-    TSmallReservation() : previous_(dynaarray_detail::SetBigBlockSizes({64 << 10, 256 << 10})) {}
-    ~TSmallReservation() { dynaarray_detail::SetBigBlockSizes(previous_); }
-
-private:
-    dynaarray_detail::TBigBlockSizes previous_;
-};
 
 /// Hands out batches as the live view does: after a block, the records not yet handed out
 /// of a list that grows in place. A batch is read ten blocks later, or at ListWillChange if
