@@ -141,9 +141,13 @@ TEST_P(Rs274ComparisonTest, MovesEndWhereRs274sEnd) {
     TTempDir dir;
     const std::string program = dir.File("prog.ngc"), canon = dir.File("out.canon");
     WriteFile(program, GetParam().program);
-    const std::string command =
-        "'" + rs274 + "' -g '" + program + "' '" + canon + "' >/dev/null 2>&1 </dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0) << "rs274 did not read the program";
+    // rs274 keeps its tool table in $HOME/.tool.mmap and truncates it on start: cases run in
+    // parallel would share it, so each gets a home of its own.
+    const std::string errors = dir.File("rs274.err");
+    const std::string command = "HOME='" + dir.path().string() + "' '" + rs274 + "' -g '" +
+                                program + "' '" + canon + "' >'" + errors + "' 2>&1 </dev/null";
+    const int status = std::system(command.c_str());
+    ASSERT_EQ(status, 0) << "rs274 did not read the program:\n" << ReadFile(errors);
     const std::vector<TCanonMove> theirs = ReadCanon(ReadFile(canon));
 
     TProgramRun run(GetParam().program);
