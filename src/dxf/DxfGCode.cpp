@@ -258,30 +258,26 @@ bool TDxfGCodeSink::Same(const TOut& a, const TOut& b) const {
 
 // The duplicate rule: absolute words are left out when they repeat the axis's last word;
 // increments only when they are zero (a repeated increment is a new move).
-char* TDxfGCodeSink::XWord(char* o, double x, double integer) {
+char* TDxfGCodeSink::AxisWord(char* o, const std::string& letter, TLastWord& last,
+                              double& lastValue, double v, double integer) {
     if (o_.relativekoordinaten) {
-        const std::string_view n = Number(x - lastXv_);
-        lastXv_ = x;
+        const std::string_view n = Number(v - lastValue);
+        lastValue = v;
         if (o_.DoNotCreateDoubleCoordCheck && SameText(n, zero_)) return o;
-        return PutNumber(Put(o, xletter_), n);
+        return PutNumber(Put(o, letter), n);
     }
-    const std::string_view n = Digits(x, integer);
-    if (o_.DoNotCreateDoubleCoordCheck && lastX_.Repeats(xletter_, n)) return o;
-    lastX_.Set(n);
-    return PutNumber(Put(o, xletter_), n);
+    const std::string_view n = Digits(v, integer);
+    if (o_.DoNotCreateDoubleCoordCheck && last.Repeats(letter, n)) return o;
+    last.Set(n);
+    return PutNumber(Put(o, letter), n);
+}
+
+char* TDxfGCodeSink::XWord(char* o, double x, double integer) {
+    return AxisWord(o, xletter_, lastX_, lastXv_, x, integer);
 }
 
 char* TDxfGCodeSink::YWord(char* o, double y, double integer) {
-    if (o_.relativekoordinaten) {
-        const std::string_view n = Number(y - lastYv_);
-        lastYv_ = y;
-        if (o_.DoNotCreateDoubleCoordCheck && SameText(n, zero_)) return o;
-        return PutNumber(Put(o, yletter_), n);
-    }
-    const std::string_view n = Digits(y, integer);
-    if (o_.DoNotCreateDoubleCoordCheck && lastY_.Repeats(yletter_, n)) return o;
-    lastY_.Set(n);
-    return PutNumber(Put(o, yletter_), n);
+    return AxisWord(o, yletter_, lastY_, lastYv_, y, integer);
 }
 
 char* TDxfGCodeSink::ZWord(char* o, double z) {

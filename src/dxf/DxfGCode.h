@@ -74,7 +74,6 @@ private:
     /// The text of v as X, Y, I and J values are written, in a buffer of the sink's.
     std::string_view Number(double v) const;
     const std::string& ZNumber(double z) const;
-    // The words are appended to the program text (nothing when the duplicate rule drops one).
     // The words are written into the line at o; each gives the end (o again when the duplicate
     // rule drops it).
     char* XWord(char* o, double x, double integer);
@@ -157,6 +156,10 @@ private:
         }
     };
     TLastWord lastX_, lastY_, lastZ_;
+    /// X or Y: the word of value v (integer: its rounded digits, NaN if unknown) on an axis
+    /// with its letter, last word and, under G91, last absolute value.
+    char* AxisWord(char* o, const std::string& letter, TLastWord& last, double& lastValue, double v,
+                   double integer);
     double lastXv_ = 0, lastYv_ = 0; ///< G91: the absolute values behind the last increments
     long long lastfeedrate_ = -1, lastlaserpower_ = -1;
     int countgs_ = 0;
