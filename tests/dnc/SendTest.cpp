@@ -258,16 +258,24 @@ TEST(SendCli, XoffHoldsTheTransmissionUntilTheTimeout) {
     TPty pty;
     ASSERT_FALSE(pty.name.empty());
     TTempDir dir;
+    // Several times what the pseudo-terminal holds: without XOFF honoured it could only all
+    // arrive by being read, and the control reads everything.
     std::string program;
-    for (int i = 0; i < 2000; ++i)
+    for (int i = 0; i < 20000; ++i)
         program += "G1 X" + std::to_string(i) + "\n";
     WriteFile(dir.File("p.nc"), program);
-    // The control says XOFF as soon as the port is set up, and keeps saying it.
+    // The control keeps saying XOFF (the first ones may come before the port is set up, and a
+    // busy machine may hold this thread back for a while) and takes what arrives.
     std::atomic<bool> done = false;
+    std::string got;
     std::thread control([&] {
         const char xoff = 0x13;
         while (!done) {
             [[maybe_unused]] auto n = ::write(pty.master, &xoff, 1);
+            char buf[4096];
+            ssize_t r;
+            while ((r = ::read(pty.master, buf, sizeof buf)) > 0)
+                got.append(buf, std::size_t(r));
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     });
@@ -275,7 +283,7 @@ TEST(SendCli, XoffHoldsTheTransmissionUntilTheTimeout) {
                                   Quote(pty.name) + " " + Quote(dir.File("p.nc")));
     done = true;
     control.join();
-    const std::string got = pty.Read(program.size() * 2, 0.5);
+    got += pty.Read(program.size() * 2, 0.5);
     EXPECT_EQ(r.status, 3) << r.err;
     EXPECT_LT(got.size(), program.size());
 }
