@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -148,19 +149,20 @@ void ConvertToGCode(benchmark::State& state, bool optimize) {
     const std::string out = path + ".nc";
     TDxfGCodeOptions options;
     options.optimizeorder = optimize;
-    std::string text;
     for (auto _ : state) {
         TDxfDocument d;
         if (d.openfilewithname(path) != TDxfLoadResult::Ok) {
             state.SkipWithError("cannot read the drawing");
             return;
         }
-        text = MakeDxfGCodeText(d, 0, options);
-        if (WriteFileAtomically(out, text) != TWriteResult::Ok) {
+        // As the command line writes it: the pieces go to the file as they are made.
+        if (WriteDxfGCodeFile(out, d, 0, options) != TWriteResult::Ok) {
             state.SkipWithError("cannot write the program");
             return;
         }
     }
+    std::ifstream in(out, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
     state.counters["lines"] = double(std::count(text.begin(), text.end(), '\n'));
     state.counters["MB out"] = double(text.size()) / 1e6;
 }

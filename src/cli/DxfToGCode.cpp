@@ -100,12 +100,25 @@ int DxfToGCodeCommand(const std::vector<std::string>& args) {
         }
         tab = int(it - names.begin());
     }
-    const std::string text = DxfProgramText(MakeDxfGCodeText(doc, tab, options), options);
+    // Renumbering and spaces need the whole text; otherwise the pieces go out as they are made.
+    const bool whole = options.numberblocks || options.addspaces;
     if (flags.out.empty()) {
-        std::fwrite(text.data(), 1, text.size(), stdout);
-        return std::fflush(stdout) == 0 ? 0 : 1;
+        bool written = true;
+        if (whole) {
+            const std::string text = DxfProgramText(MakeDxfGCodeText(doc, tab, options), options);
+            written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+        } else {
+            written = MakeDxfGCodePieces(doc, tab, options, nullptr, [](std::string_view piece) {
+                return std::fwrite(piece.data(), 1, piece.size(), stdout) == piece.size();
+            });
+        }
+        return std::fflush(stdout) == 0 && written ? 0 : 1;
     }
-    if (WriteFileAtomically(flags.out, text) != TWriteResult::Ok) {
+    const TWriteResult result =
+        whole ? WriteFileAtomically(flags.out,
+                                    DxfProgramText(MakeDxfGCodeText(doc, tab, options), options))
+              : WriteDxfGCodeFile(flags.out, doc, tab, options);
+    if (result != TWriteResult::Ok) {
         std::fprintf(stderr, "orvantis-cli dxf2gcode: cannot write '%s'\n", flags.out.c_str());
         return 1;
     }

@@ -1,15 +1,20 @@
 #include "dxf/DxfGCode.h"
 
+#include "common/AtomicFile.h"
 #include "common/NumberText.h"
 #include "dxf/DxfOrder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <numbers>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -119,6 +124,29 @@ constexpr double fullTurn = 4, halfTurn = 2;
 
 } // namespace
 
+namespace {
+
+bool SameBits(double a, double b) {
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+} // namespace
+
+bool TDxfGCodeSink::TToolState::operator==(const TToolState& t) const {
+    const auto sameWord = [](const TLastWord& a, const TLastWord& b) {
+        return a.set == b.set && a.size == b.size && std::memcmp(a.number, b.number, a.size) == 0;
+    };
+    const auto sameOut = [](const TOut& a, const TOut& b) {
+        return a.ok == b.ok && SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.ix, b.ix) &&
+               SameBits(a.iy, b.iy);
+    };
+    return cutting == t.cutting && firstMove == t.firstMove && leadInPending == t.leadInPending &&
+           sameOut(pos, t.pos) && SameBits(z, t.z) && sameWord(lastX, t.lastX) &&
+           sameWord(lastY, t.lastY) && sameWord(lastZ, t.lastZ) && SameBits(lastXv, t.lastXv) &&
+           SameBits(lastYv, t.lastYv) && lastfeedrate == t.lastfeedrate &&
+           lastlaserpower == t.lastlaserpower && countgs == t.countgs;
+}
+
 char* TDxfGCodeSink::PutNumber(char* o, std::string_view n) const {
     // A short number in one fixed-size move: there is room behind every text in number_ and
     // behind every word in line_.
@@ -148,7 +176,7 @@ TDxfGCodeSink::TDxfGCodeSink(const TDxfDocument& doc, const TDxfGCodeOptions& op
     scale_ = o_.skalieren();
     if (!std::isfinite(scale_)) scale_ = 1;
     // The header has taken the tool to the safe height (from 0 under G91).
-    z_ = o_.zoutput ? o_.sicher : 0;
+    tool_.z = o_.zoutput ? o_.sicher : 0;
     zero_ = Number(0);
     // A line: its code, four words of at most a number text each, the line end, and the room
     // behind a number.
@@ -273,26 +301,26 @@ char* TDxfGCodeSink::AxisWord(char* o, const std::string& letter, TLastWord& las
 }
 
 char* TDxfGCodeSink::XWord(char* o, double x, double integer) {
-    return AxisWord(o, xletter_, lastX_, lastXv_, x, integer);
+    return AxisWord(o, xletter_, tool_.lastX, tool_.lastXv, x, integer);
 }
 
 char* TDxfGCodeSink::YWord(char* o, double y, double integer) {
-    return AxisWord(o, yletter_, lastY_, lastYv_, y, integer);
+    return AxisWord(o, yletter_, tool_.lastY, tool_.lastYv, y, integer);
 }
 
 char* TDxfGCodeSink::ZWord(char* o, double z) {
     if (zletter_.empty()) return o;
     if (o_.relativekoordinaten) {
-        const double dz = z - z_;
-        z_ = z;
+        const double dz = z - tool_.z;
+        tool_.z = z;
         const std::string& n = ZNumber(dz);
         if (o_.DoNotCreateDoubleCoordCheck && n == "0") return o;
         return Put(Put(o, zletter_), n);
     }
-    z_ = z;
+    tool_.z = z;
     const std::string& n = ZNumber(z);
-    if (o_.DoNotCreateDoubleCoordCheck && lastZ_.Repeats(zletter_, n)) return o;
-    lastZ_.Set(n);
+    if (o_.DoNotCreateDoubleCoordCheck && tool_.lastZ.Repeats(zletter_, n)) return o;
+    tool_.lastZ.Set(n);
     return Put(Put(o, zletter_), n);
 }
 
@@ -454,12 +482,12 @@ void TDxfGCodeSink::Finish() {
 // ---- cutting -----------------------------------------------------------------------------
 
 void TDxfGCodeSink::MoveToStart(TPoint s, TPoint towards, bool towardsIsCentre) {
-    if (cutting_ && !firstMove_) {
-        countgs_ = 0;
+    if (tool_.cutting && !tool_.firstMove) {
+        tool_.countgs = 0;
         if (o_.islaser)
             Append(o_.laseroff);
         else if (o_.zoutput)
-            Motion(0, pos_, &o_.sicher);
+            Motion(0, tool_.pos, &o_.sicher);
         DwellCheck();
     }
     TPoint target = s;
@@ -480,14 +508,14 @@ void TDxfGCodeSink::MoveToStart(TPoint s, TPoint towards, bool towardsIsCentre) 
         const TPoint lead{s.x + dx, s.y + dy};
         if (Output(lead).ok) {
             target = lead;
-            leadInPending_ = true;
+            tool_.leadInPending = true;
         }
     }
-    countgs_ = 0;
-    pos_ = Output(target);
-    Motion(0, pos_, &o_.sicher);
+    tool_.countgs = 0;
+    tool_.pos = Output(target);
+    Motion(0, tool_.pos, &o_.sicher);
     DwellCheck();
-    cutting_ = false;
+    tool_.cutting = false;
 }
 
 void TDxfGCodeSink::BeforeCut(const TOut& out) {
@@ -496,55 +524,61 @@ void TDxfGCodeSink::BeforeCut(const TOut& out) {
         const tpoly& p = doc_.polys[std::size_t(object_)];
         long long f = pass_ == 1 ? p.feedrate1 : pass_ == 2 ? p.feedrate2 : p.feedrate3;
         if (f < 1) f = 70;
-        if (f != lastfeedrate_) {
+        if (f != tool_.lastfeedrate) {
             Append("F" + Integer(f));
-            lastfeedrate_ = f;
+            tool_.lastfeedrate = f;
         }
     }
     if (o_.islaser && o_.islaserpower && valid) {
         const tpoly& p = doc_.polys[std::size_t(object_)];
         long long m = pass_ == 1 ? p.power : pass_ == 2 ? p.power2 : p.power3;
         if (m < 5 || m > 100) m = 100;
-        if (m != lastlaserpower_) {
+        if (m != tool_.lastlaserpower) {
             Append("M" + Integer(m));
-            lastlaserpower_ = m;
+            tool_.lastlaserpower = m;
         }
     }
-    if (!cutting_) {
+    if (!tool_.cutting) {
         if (o_.islaser) {
             Append(o_.laseron);
-            countgs_ = 0;
+            tool_.countgs = 0;
             DwellCheck();
         } else if (o_.zoutput) {
             Motion(1, out, &o_.tiefe);
             DwellCheck();
         }
     }
-    if (leadInPending_) {
-        ++countgs_;
+    if (tool_.leadInPending) {
+        CountCut();
         Motion(1, out, &o_.tiefe);
         DwellCheck();
-        leadInPending_ = false;
+        tool_.leadInPending = false;
     }
-    pos_ = out;
+    tool_.pos = out;
+}
+
+void TDxfGCodeSink::CountCut() {
+    // Only the repeated laser-on line reads the count; kept at 0 otherwise, the tool states of
+    // a chain of cuts are equal wherever it was entered (see TToolState).
+    if (o_.AdditonalLaserOnCheck && o_.islaser) ++tool_.countgs;
 }
 
 void TDxfGCodeSink::Segment(TPoint p, TPoint q) {
     const TOut from = Output(p), to = Output(q);
-    if (!from.ok || !to.ok) return;                             // nothing a machine could reach
-    if (cutting_ && Same(from, pos_) && Same(to, pos_)) return; // nothing to cut
-    if (!Same(from, pos_)) MoveToStart(p, q, false);
+    if (!from.ok || !to.ok) return; // nothing a machine could reach
+    if (tool_.cutting && Same(from, tool_.pos) && Same(to, tool_.pos)) return; // nothing to cut
+    if (!Same(from, tool_.pos)) MoveToStart(p, q, false);
     BeforeCut(from);
-    ++countgs_;
-    if (countgs_ > 4 && o_.AdditonalLaserOnCheck && o_.islaser) {
+    CountCut();
+    if (tool_.countgs > 4 && o_.AdditonalLaserOnCheck && o_.islaser) {
         Append(o_.laseron);
-        countgs_ = 1;
+        tool_.countgs = 1;
     }
     Motion(1, to, nullptr);
     DwellCheck();
-    cutting_ = true;
-    firstMove_ = false;
-    pos_ = to;
+    tool_.cutting = true;
+    tool_.firstMove = false;
+    tool_.pos = to;
 }
 
 void TDxfGCodeSink::WriteArc(TPoint s, TPoint e, TPoint c, bool clockwise, double sweep) {
@@ -565,12 +599,18 @@ void TDxfGCodeSink::WriteArc(TPoint s, TPoint e, TPoint c, bool clockwise, doubl
         }
     }
     const bool asCircle = full || Same(from, to);
-    if (asCircle || !Same(from, pos_)) MoveToStart(s, c, true);
+    if (asCircle || !Same(from, tool_.pos)) MoveToStart(s, c, true);
     BeforeCut(from);
     const double i = o_.mainformabsolutecheckchecked ? centre.x : centre.x - from.x;
     const double j = o_.mainformabsolutecheckchecked ? centre.y : centre.y - from.y;
-    if (!o_.mainformabsolutecheckchecked && SameText(Number(i), zero_) &&
-        SameText(Number(j), zero_)) {
+    // Rounded once: the digits decide both the zero test and the words.
+    double iDigits = 0, jDigits = 0;
+    Round(i, &iDigits);
+    Round(j, &jDigits);
+    const auto zero = [&](double v, double digits) {
+        return std::isnan(digits) ? SameText(Number(v), zero_) : digits == 0;
+    };
+    if (!o_.mainformabsolutecheckchecked && zero(i, iDigits) && zero(j, jDigits)) {
         // A radius below the program's resolution: the arc is a point or a straight cut.
         if (!asCircle) Segment(s, e);
         return;
@@ -582,16 +622,16 @@ void TDxfGCodeSink::WriteArc(TPoint s, TPoint e, TPoint c, bool clockwise, doubl
     o = XWord(o, end.x, end.ix);
     o = YWord(o, end.y, end.iy);
     if (!asCircle && o == words) return;
-    countgs_ = 0;
+    tool_.countgs = 0;
     *o++ = 'I';
-    o = PutNumber(o, Number(i));
+    o = PutNumber(o, Digits(i, iDigits));
     *o++ = 'J';
-    o = PutNumber(o, Number(j));
+    o = PutNumber(o, Digits(j, jDigits));
     EndLine(o);
     DwellCheck();
-    cutting_ = true;
-    firstMove_ = false;
-    pos_ = end;
+    tool_.cutting = true;
+    tool_.firstMove = false;
+    tool_.pos = end;
 }
 
 // ---- the whole program -------------------------------------------------------------------
@@ -612,11 +652,178 @@ std::vector<std::string> SplitTextLines(const std::string& text) {
     return lines;
 }
 
-std::string MakeDxfGCodeText(const TDxfDocument& doc, int tab, const TDxfGCodeOptions& o,
-                             const TDxfWalkIndex* index) {
+namespace {
+
+/// Drawings with fewer objects are walked by one thread: a second costs more than it saves.
+constexpr std::int32_t partsMinimum = 20000;
+/// Objects of the list a part when the walk is split.
+constexpr std::int32_t defaultPartSize = 4096;
+/// How many objects past a seam the joined walk may go on looking for the part's own state
+/// before it walks the rest of the part itself.
+constexpr std::int32_t seamSearch = 64;
+
+/// The walk of the view's list split into parts of `partSize` positions, walked by two
+/// threads each into a sink of its own that starts fresh, and joined in order by `sink`, whose
+/// state is the true one: at each seam it walks on into the part until it is in a state the
+/// part's sink had at the same position (usually after one object: every object starts with a
+/// move to its start). From there on both write the same lines, so the part's lines from that
+/// position on are taken over. Each joined piece goes to `emit` at once.
+class TPartedWalk {
+public:
+    TPartedWalk(const TDxfDocument& doc, const TDxfView& view, const TDxfWalkIndex& index,
+                const TDxfGCodeOptions& o, const TDxfExtents& extents, TDxfGCodeSink& sink,
+                TDxfProgramText& strs, const TDxfGCodeEmit& emit)
+        : doc_(doc), view_(view), index_(index), o_(o), extents_(extents), sink_(sink), strs_(strs),
+          emit_(emit) {}
+
+    /// False when `emit` refused a piece.
+    bool Run(std::int32_t n, std::int32_t partSize) {
+        for (std::int32_t from = 0; from < n; from += partSize)
+            parts_.push_back(std::make_unique<TPart>(from, std::min(n, from + partSize)));
+        std::exception_ptr failed;
+        {
+            std::jthread helper;
+            try {
+                helper = std::jthread([this, &failed] {
+                    try {
+                        WalkParts();
+                    } catch (...) {
+                        failed = std::current_exception();
+                        next_.store(parts_.size());
+                    }
+                });
+            } catch (const std::system_error&) {
+                // No second thread: this one walks every part.
+            }
+            try {
+                while (WalkNextPart())
+                    if (!JoinDone()) {
+                        next_.store(parts_.size()); // nothing more to walk
+                        break;
+                    }
+            } catch (...) {
+                next_.store(parts_.size());
+                throw;
+            }
+        }
+        if (failed) std::rethrow_exception(failed);
+        if (!ok_) return false;
+        while (joined_ < parts_.size() && JoinDone()) {
+        }
+        return ok_;
+    }
+
+private:
+    struct TSeam {
+        TDxfGCodeSink::TToolState tool;
+        std::size_t textSize = 0;
+    };
+    struct TPart {
+        TPart(std::int32_t f, std::int32_t t) : from(f), to(t) {}
+        std::int32_t from, to;
+        TDxfProgramText text;
+        std::unique_ptr<TDxfGCodeSink> sink;
+        std::vector<TSeam> seams; ///< before each of the first positions, and after them
+        std::atomic<bool> done{false};
+    };
+
+    void Walk(TDxfSink& s, std::int32_t from, std::int32_t to) const {
+        TDxfView v = view_;
+        v.orderfrom = from;
+        v.orderto = to;
+        Drawpolys(doc_, v, s, &index_);
+    }
+
+    void WalkParts() {
+        while (WalkNextPart()) {
+        }
+    }
+
+    /// Takes the next part nobody has taken and walks it; false when none is left.
+    bool WalkNextPart() {
+        const std::size_t k = next_.fetch_add(1);
+        if (k >= parts_.size()) return false;
+        TPart& p = *parts_[k];
+        p.sink = std::make_unique<TDxfGCodeSink>(doc_, o_, extents_, p.text);
+        const std::int32_t search = std::min(seamSearch, p.to - p.from);
+        for (std::int32_t j = 0; j <= search; ++j) {
+            p.seams.push_back({p.sink->Tool(), p.text.text.size()});
+            if (j < search) Walk(*p.sink, p.from + j, p.from + j + 1);
+        }
+        Walk(*p.sink, p.from + search, p.to);
+        p.done.store(true, std::memory_order_release);
+        return true;
+    }
+
+    /// Joins the walked parts that are next in order; false when `emit` refused a piece.
+    bool JoinDone() {
+        while (ok_ && joined_ < parts_.size() &&
+               parts_[joined_]->done.load(std::memory_order_acquire))
+            ok_ = Join(*parts_[joined_++]);
+        return ok_;
+    }
+
+    bool Join(TPart& p) {
+        const std::int32_t search = std::int32_t(p.seams.size()) - 1;
+        bool met = false;
+        std::size_t from = 0;
+        for (std::int32_t j = 0; j <= search && !met; ++j) {
+            if (sink_.Tool() == p.seams[std::size_t(j)].tool) {
+                met = true;
+                from = p.seams[std::size_t(j)].textSize;
+            } else if (j < search) {
+                Walk(sink_, p.from + j, p.from + j + 1);
+            }
+        }
+        if (!met) Walk(sink_, p.from + search, p.to);
+        // The lines the true walk wrote itself, then the part's own from the seam on.
+        if (!strs_.text.empty() && !emit_(strs_.text)) return false;
+        strs_.text.clear();
+        if (met) {
+            sink_.SetTool(p.sink->Tool());
+            if (from < p.text.text.size() && !emit_(std::string_view(p.text.text).substr(from)))
+                return false;
+        }
+        p.sink.reset();
+        p.text = {};
+        p.seams = {};
+        return true;
+    }
+
+    const TDxfDocument& doc_;
+    const TDxfView& view_;
+    const TDxfWalkIndex& index_;
+    const TDxfGCodeOptions& o_;
+    const TDxfExtents& extents_;
+    TDxfGCodeSink& sink_;
+    TDxfProgramText& strs_;
+    const TDxfGCodeEmit& emit_;
+    std::vector<std::unique_ptr<TPart>> parts_;
+    std::atomic<std::size_t> next_{0};
+    std::size_t joined_ = 0;
+    bool ok_ = true;
+};
+
+} // namespace
+
+namespace {
+
+/// The conversion with the pieces before the last handed to `emit`, the last one left in
+/// `last` (a walk in one piece leaves the whole text there, with no copy).
+bool MakePieces(const TDxfDocument& doc, int tab, const TDxfGCodeOptions& o,
+                const TDxfWalkIndex* index, const TDxfGCodeEmit& emit, std::int32_t partSize,
+                std::string& last) {
     TDxfProgramText strs;
-    // Room for what drawings usually need (pages never written are never touched).
-    strs.text.reserve(std::size_t(std::max(doc.anzpoly, 0)) * 192 + 4096);
+    const std::int32_t n = std::min<std::int32_t>(doc.anzpoly, std::int32_t(doc.order.size()));
+    // The dwell lines count lines from the start, which a part walked apart cannot know.
+    const bool dwell = o.includewait && o.zeilenred != 0 && o.warteed != 0;
+    if (partSize == 0)
+        partSize =
+            n >= partsMinimum && std::thread::hardware_concurrency() > 1 ? defaultPartSize : -1;
+    const bool parted = partSize > 0 && partSize < n && !dwell && !o.optimizeorder;
+    // Room for what drawings usually need (pages never written are never touched); a parted
+    // walk hands its lines over as they are joined.
+    if (!parted) strs.text.reserve(std::size_t(std::max(doc.anzpoly, 0)) * 192 + 4096);
     // The begin text stands in front; the dwell lines do not count it.
     for (const std::string& line : SplitTextLines(o.insertbegin)) {
         strs.text += line;
@@ -640,6 +847,18 @@ std::string MakeDxfGCodeText(const TDxfDocument& doc, int tab, const TDxfGCodeOp
         TDxfOrderingSink ordering;
         DrawTab(doc, tab, ordering, index);
         ordering.Replay(sink);
+    } else if (parted) {
+        std::string block;
+        const TDxfView view = TabView(doc, tab, &block);
+        if (!TPartedWalk(doc, view, *index, o, extents, sink, strs, emit).Run(n, partSize))
+            return false;
+        // As DrawTab walks: the tab's objects, then its own block's.
+        if (!block.empty()) {
+            TDxfView blockView = view;
+            blockView.blocktodraw = block;
+            blockView.showmodel = true;
+            Drawpolys(doc, blockView, sink, index);
+        }
     } else {
         DrawTab(doc, tab, sink, index);
     }
@@ -653,7 +872,42 @@ std::string MakeDxfGCodeText(const TDxfDocument& doc, int tab, const TDxfGCodeOp
     }
     for (const std::string& line : SplitTextLines(o.insertend))
         strs.Append(line);
-    return std::move(strs.text);
+    last = std::move(strs.text);
+    return true;
+}
+
+} // namespace
+
+bool MakeDxfGCodePieces(const TDxfDocument& doc, int tab, const TDxfGCodeOptions& o,
+                        const TDxfWalkIndex* index, const TDxfGCodeEmit& emit,
+                        std::int32_t partSize) {
+    std::string last;
+    return MakePieces(doc, tab, o, index, emit, partSize, last) && emit(last);
+}
+
+TWriteResult WriteDxfGCodeFile(const std::string& path, const TDxfDocument& doc, int tab,
+                               const TDxfGCodeOptions& o) {
+    return WriteFileAtomically(path, false, [&](const TChunkSink& sink) {
+        return MakeDxfGCodePieces(doc, tab, o, nullptr, [&](std::string_view piece) {
+            return sink(reinterpret_cast<const unsigned char*>(piece.data()), piece.size());
+        });
+    });
+}
+
+std::string MakeDxfGCodeText(const TDxfDocument& doc, int tab, const TDxfGCodeOptions& o,
+                             const TDxfWalkIndex* index) {
+    std::string text, last;
+    MakePieces(
+        doc, tab, o, index,
+        [&](std::string_view piece) {
+            if (text.empty()) text.reserve(std::size_t(std::max(doc.anzpoly, 0)) * 192 + 4096);
+            text += piece;
+            return true;
+        },
+        0, last);
+    if (text.empty()) return last;
+    text += last;
+    return text;
 }
 
 std::vector<std::string> MakeDxfGCode(const TDxfDocument& doc, int tab, const TDxfGCodeOptions& o,

@@ -3,11 +3,13 @@
 // lines and arcs into program lines; one sink lives for the whole conversion, so the tool's
 // state (down or up, position, last words) carries across block inserts.
 
+#include "common/AtomicFile.h"
 #include "dxf/DxfGCodeOptions.h"
 #include "dxf/DxfWalk.h"
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -47,7 +49,7 @@ public:
     /// Writes what is still pending (call once after the walk).
     void Finish();
     /// The tool's Z as written so far (the header's safe height at the start).
-    double CurrentZ() const { return z_; }
+    double CurrentZ() const { return tool_.z; }
     /// The written X and Y letters and the Z letter ("" with lathe output: no Z words).
     const std::string& ZLetter() const { return zletter_; }
 
@@ -91,6 +93,8 @@ private:
     void MoveToStart(TPoint s, TPoint towards, bool towardsIsCentre);
     void BeforeCut(const TOut& start);
     void Segment(TPoint p, TPoint q);
+    /// One more straight cut since the laser was switched on.
+    void CountCut();
     void FlushArc();
     void WriteArc(TPoint s, TPoint e, TPoint c, bool clockwise, double sweep);
 
@@ -130,12 +134,7 @@ private:
     double arcRadius_ = 0;
     double arcSweep_ = 0; ///< pseudo-angle units (4 a turn)
 
-    // The tool, for the whole conversion.
-    bool cutting_ = false;
-    bool firstMove_ = true;
-    bool leadInPending_ = false;
-    TOut pos_{0, 0, true}; ///< where the last written move ended (program coordinates)
-    double z_ = 0;
+public:
     /// The last word written for an axis (its letter is fixed): the number, or none yet.
     struct TLastWord {
         char number[sizeof number_]; ///< no string: setting it is on the hot path
@@ -151,18 +150,45 @@ private:
         }
         void Set(std::string_view n) {
             size = std::min(n.size(), sizeof number);
-            std::memcpy(number, n.data(), size);
+            // Two overlapping fixed-size moves for the usual short number: a copy of variable
+            // length costs more than the rest of the word.
+            if (size >= 8 && size <= 16) {
+                std::memcpy(number, n.data(), 8);
+                std::memcpy(number + size - 8, n.data() + size - 8, 8);
+            } else if (size >= 4 && size < 8) {
+                std::memcpy(number, n.data(), 4);
+                std::memcpy(number + size - 4, n.data() + size - 4, 4);
+            } else {
+                std::memcpy(number, n.data(), size);
+            }
             set = true;
         }
     };
-    TLastWord lastX_, lastY_, lastZ_;
+    /// The tool between objects, for the whole conversion: everything the later lines depend
+    /// on besides the line count (which only the dwell lines read). Two sinks in equal states
+    /// write the same lines for the same objects.
+    struct TToolState {
+        bool cutting = false;
+        bool firstMove = true;
+        bool leadInPending = false;
+        TOut pos{0, 0, true}; ///< where the last written move ended (program coordinates)
+        double z = 0;
+        TLastWord lastX, lastY, lastZ;
+        double lastXv = 0, lastYv = 0; ///< G91: the absolute values behind the last increments
+        long long lastfeedrate = -1, lastlaserpower = -1;
+        int countgs = 0;
+        bool operator==(const TToolState& other) const;
+    };
+    const TToolState& Tool() const { return tool_; }
+    /// Goes on from another sink's state (a walk split into parts joins there).
+    void SetTool(const TToolState& tool) { tool_ = tool; }
+
+private:
+    TToolState tool_;
     /// X or Y: the word of value v (integer: its rounded digits, NaN if unknown) on an axis
     /// with its letter, last word and, under G91, last absolute value.
     char* AxisWord(char* o, const std::string& letter, TLastWord& last, double& lastValue, double v,
                    double integer);
-    double lastXv_ = 0, lastYv_ = 0; ///< G91: the absolute values behind the last increments
-    long long lastfeedrate_ = -1, lastlaserpower_ = -1;
-    int countgs_ = 0;
 };
 
 /// The program of the whole conversion of tab `tab` as text, every line ended by CR LF:
@@ -170,6 +196,19 @@ private:
 /// are left to the editor's tools.
 std::string MakeDxfGCodeText(const TDxfDocument& doc, int tab, const TDxfGCodeOptions& options,
                              const TDxfWalkIndex* index = nullptr);
+/// Receives the program's text piece by piece, in order; false stops the conversion.
+using TDxfGCodeEmit = std::function<bool(std::string_view piece)>;
+/// The program of MakeDxfGCodeText handed to `emit` in pieces as they are ready. A large
+/// drawing's list is walked in parts of `partSize` objects on two threads (0: chosen by size;
+/// negative: one walk; never with the optimised order or dwell lines); the text is the same
+/// for every partition. False when `emit` refused a piece.
+bool MakeDxfGCodePieces(const TDxfDocument& doc, int tab, const TDxfGCodeOptions& options,
+                        const TDxfWalkIndex* index, const TDxfGCodeEmit& emit,
+                        std::int32_t partSize = 0);
+/// The program of MakeDxfGCodeText written to `path` (replaced safely) as its pieces are ready,
+/// without holding the whole text.
+TWriteResult WriteDxfGCodeFile(const std::string& path, const TDxfDocument& doc, int tab,
+                               const TDxfGCodeOptions& options);
 /// The same as lines.
 std::vector<std::string> MakeDxfGCode(const TDxfDocument& doc, int tab,
                                       const TDxfGCodeOptions& options,

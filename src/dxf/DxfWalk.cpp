@@ -184,7 +184,8 @@ public:
         const std::int32_t n =
             members ? std::int32_t(members->size())
                     : std::min<std::int32_t>(doc_.anzpoly, std::int32_t(doc_.order.size()));
-        for (std::int32_t i = 0; i < n; ++i) {
+        for (std::int32_t i = std::max(view.orderfrom, 0), end = std::min(n, view.orderto); i < end;
+             ++i) {
             const std::int32_t k =
                 members ? (*members)[std::size_t(i)] : doc_.order[std::size_t(i)];
             if (k < 0 || std::size_t(k) >= doc_.polys.size()) continue;

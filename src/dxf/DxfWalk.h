@@ -7,6 +7,7 @@
 #include "dxf/DxfDocument.h"
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -39,6 +40,10 @@ struct TDxfView {
     /// Objects with a smaller index are left out (their blocks' contents are still drawn
     /// through later inserts): a picture that shows the others gets just the appended ones.
     std::int32_t firstobject = 0;
+    /// Only the objects at these positions of the list walked (`order`, or the block's): a
+    /// walk split into parts.
+    std::int32_t orderfrom = 0;
+    std::int32_t orderto = std::numeric_limits<std::int32_t>::max();
 };
 
 /// The tab filter the window uses for tab `tab` (0 is model space). `block` receives the
