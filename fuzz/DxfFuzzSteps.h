@@ -47,6 +47,16 @@ inline bool RunDxfFuzzSteps(std::string_view bytes) {
     const std::string program = MakeDxfGCodeText(d, 0, options);
     if (program.find("nan") != std::string::npos || program.find("inf") != std::string::npos)
         return false;
+    // The walk in parts on two threads writes the same program wherever the seams fall.
+    std::string parted;
+    MakeDxfGCodePieces(
+        d, 0, options, nullptr,
+        [&](std::string_view piece) {
+            parted += piece;
+            return true;
+        },
+        std::int32_t(1 + size % 4));
+    if (parted != program) return false;
     if (d.dxf.size() > 2) {
         d.dxf.Replace(d.dxf.size() / 2, "0");
         d.processdxf();
