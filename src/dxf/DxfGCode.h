@@ -209,7 +209,7 @@ bool MakeDxfGCodePieces(const TDxfDocument& doc, int tab, const TDxfGCodeOptions
 /// without holding the whole text.
 TWriteResult WriteDxfGCodeFile(const std::string& path, const TDxfDocument& doc, int tab,
                                const TDxfGCodeOptions& options);
-/// The same as lines.
+/// The program of MakeDxfGCodeText as lines.
 std::vector<std::string> MakeDxfGCode(const TDxfDocument& doc, int tab,
                                       const TDxfGCodeOptions& options,
                                       const TDxfWalkIndex* index = nullptr);
