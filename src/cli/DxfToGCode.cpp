@@ -102,22 +102,18 @@ int DxfToGCodeCommand(const std::vector<std::string>& args) {
     }
     // Renumbering and spaces need the whole text; otherwise the pieces go out as they are made.
     const bool whole = options.numberblocks || options.addspaces;
+    const std::string text =
+        whole ? DxfProgramText(MakeDxfGCodeText(doc, tab, options), options) : std::string();
     if (flags.out.empty()) {
-        bool written = true;
-        if (whole) {
-            const std::string text = DxfProgramText(MakeDxfGCodeText(doc, tab, options), options);
-            written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-        } else {
-            written = MakeDxfGCodePieces(doc, tab, options, nullptr, [](std::string_view piece) {
-                return std::fwrite(piece.data(), 1, piece.size(), stdout) == piece.size();
-            });
-        }
+        const bool written =
+            whole ? std::fwrite(text.data(), 1, text.size(), stdout) == text.size()
+                  : MakeDxfGCodePieces(doc, tab, options, nullptr, [](std::string_view piece) {
+                        return std::fwrite(piece.data(), 1, piece.size(), stdout) == piece.size();
+                    });
         return std::fflush(stdout) == 0 && written ? 0 : 1;
     }
-    const TWriteResult result =
-        whole ? WriteFileAtomically(flags.out,
-                                    DxfProgramText(MakeDxfGCodeText(doc, tab, options), options))
-              : WriteDxfGCodeFile(flags.out, doc, tab, options);
+    const TWriteResult result = whole ? WriteFileAtomically(flags.out, text)
+                                      : WriteDxfGCodeFile(flags.out, doc, tab, options);
     if (result != TWriteResult::Ok) {
         std::fprintf(stderr, "orvantis-cli dxf2gcode: cannot write '%s'\n", flags.out.c_str());
         return 1;
