@@ -8,6 +8,7 @@
 #include "dxf/DXFMainUnit.h"
 #include "dxf/DxfEditUi.h"
 #include "dxf/DxfGCode.h"
+#include "dxf/DxfMessages.h"
 #include "dxf/DxfOrderPanel.h"
 #include "dxf/DxfPageForms.h"
 #include "editor/TTextEditorLightningFast.h"
@@ -81,13 +82,20 @@ bool OpentheDXFnow(TMainform& main, const QString& file, const QString& settings
     KeepPageSettings(*form, settingsFolder);
     if (!form->OpenFile(file)) return false;
     if (!RunDxfWindowModal(form)) return false;
-    // The editor's program is replaced: its unsaved changes get the usual question first.
-    if (!main.AskToSave()) return false;
 
     TDxfGCodeOptions options = ReadDxfGCodeOptions(main);
     if (QAction* a = main.action("absolutecheck"))
         options.mainformabsolutecheckchecked = a->isChecked();
-    const std::string text = MakeDxfGCodeText(form->document(), form->view().tab, options);
+    bool cut = false;
+    const std::string text =
+        MakeDxfGCodeText(form->document(), form->view().tab, options, nullptr, &cut);
+    if (!cut) {
+        // A program of header lines only would replace the editor's for nothing.
+        QMessageBox::information(&main, QString(), QString::fromStdString(NothingToCutText()));
+        return false;
+    }
+    // The editor's program is replaced: its unsaved changes get the usual question first.
+    if (!main.AskToSave()) return false;
 
     QString folder = settingsFolder;
     if (!folder.isEmpty() && !folder.endsWith('/')) folder += '/';

@@ -3,6 +3,7 @@
 // process exit status.
 
 #include "common/OptionTable.h"
+#include "dxf/DxfDocument.h"
 #include "gcode/Interpreter.h"
 #include "gcode/InterpreterHost.h"
 
@@ -26,6 +27,11 @@ int DxfToGCodeCommand(const std::vector<std::string>& args);
 /// status: 3 when --max-blocks or --max-records stopped it, 4 when it failed, 1 when the
 /// memory ran out, else 0.
 int ReportRunEnd(const std::string& file, const TRunResult& result, std::size_t records);
+
+/// Opens FILE for a command. Says on standard error why it cannot (message 50 and the path:
+/// 2) or that the file is cut off (6, unless `acceptTruncated`: then the command goes on with
+/// what was read); 0 when the command goes on.
+int OpenDrawingFile(TDxfDocument& doc, const std::string& file, bool acceptTruncated);
 
 extern const char* const linesUsage;
 /// Made from the option tables: the interpreter's flags and the command's own.

@@ -27,12 +27,16 @@ void AppendInt(std::string& out, long long v) {
 /// The command's flags.
 struct TDxfObjectsFlags {
     bool points = false;
+    bool acceptTruncated = false;
 };
 
 constexpr TOption<TDxfObjectsFlags> dxfObjectsFlags[] = {
     CheckOption<&TDxfObjectsFlags::points>("Points", "", "--points",
                                            "each object is followed by its points: TAB, 'x y z' "
                                            "and the point's flags"),
+    CheckOption<&TDxfObjectsFlags::acceptTruncated>(
+        "AcceptTruncated", "", "--accept-truncated",
+        "go on with a file cut off before its end (else: exit 6)"),
 };
 static_assert(OptionNamesUnique<TDxfObjectsFlags>(dxfObjectsFlags));
 
@@ -69,11 +73,7 @@ int DxfObjectsCommand(const std::vector<std::string>& args) {
         return 1;
     }
     TDxfDocument doc;
-    if (doc.openfilewithname(file) != TDxfLoadResult::Ok) {
-        const std::string text = GetMessageText(50) + file;
-        std::fprintf(stderr, "%s\n", text.c_str());
-        return 2;
-    }
+    if (const int status = OpenDrawingFile(doc, file, flags.acceptTruncated)) return status;
     std::string out;
     for (std::int32_t k = 0; k < doc.anzpoly; ++k) {
         const tpoly& p = doc.polys[std::size_t(k)];

@@ -13,7 +13,8 @@ const char* const dxfPlotUsage =
     "               draw the drawing after zoom all as a PNG picture\n"
     "    --size WxH          picture size in pixels (default 1280x800)\n"
     "    --layout NAME       the tab to draw: Model (default) or a layout's name\n"
-    "    --weights           draw line weights (\"Linienbreite zeigen\")\n";
+    "    --weights           draw line weights (\"Linienbreite zeigen\")\n"
+    "    --accept-truncated  go on with a file cut off before its end (else: exit 6)\n";
 
 namespace {
 
@@ -39,7 +40,7 @@ int DxfPlotFail(const char* why, const std::string& what = {}) {
 
 int DxfPlotCommand(const std::vector<std::string>& args) {
     int width = 1280, height = 800;
-    bool weights = false;
+    bool weights = false, acceptTruncated = false;
     std::string file, out, layout;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -50,6 +51,8 @@ int DxfPlotCommand(const std::vector<std::string>& args) {
         }
         if (a == "--weights") {
             weights = true;
+        } else if (a == "--accept-truncated") {
+            acceptTruncated = true;
         } else if (a == "-o" || a == "--size" || a == "--layout") {
             if (i + 1 >= args.size()) return DxfPlotFail("a value is missing after ", a);
             const std::string& v = args[++i];
@@ -70,10 +73,7 @@ int DxfPlotCommand(const std::vector<std::string>& args) {
     if (file.empty()) return DxfPlotFail("no FILE");
     if (out.empty()) return DxfPlotFail("no -o OUT.png");
     TDxfDocument doc;
-    if (doc.openfilewithname(file) != TDxfLoadResult::Ok) {
-        std::fprintf(stderr, "orvantis-cli: cannot open %s\n", file.c_str());
-        return 2;
-    }
+    if (const int status = OpenDrawingFile(doc, file, acceptTruncated)) return status;
     int tab = 0;
     if (!layout.empty()) {
         tab = FindTab(doc, layout);

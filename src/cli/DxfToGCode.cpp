@@ -7,6 +7,7 @@
 #include "common/MessageTable.h"
 #include "dxf/DxfGCode.h"
 #include "dxf/DxfGCodeOptionTable.h"
+#include "dxf/DxfMessages.h"
 #include "editor/EditBuffer.h"
 
 #include <algorithm>
@@ -17,6 +18,7 @@ namespace {
 struct TDxfToGCodeFlags {
     std::string layout;
     std::string out;
+    bool acceptTruncated = false;
 };
 
 constexpr TOption<TDxfToGCodeFlags> dxfToGCodeFlags[] = {
@@ -26,6 +28,9 @@ constexpr TOption<TDxfToGCodeFlags> dxfToGCodeFlags[] = {
                                        "write the program to OUT (replaced safely) instead of "
                                        "standard output",
                                        "OUT"),
+    CheckOption<&TDxfToGCodeFlags::acceptTruncated>(
+        "AcceptTruncated", "", "--accept-truncated",
+        "go on with a file cut off before its end (else: exit 6)"),
 };
 static_assert(OptionNamesUnique<TDxfToGCodeFlags>(dxfToGCodeFlags));
 
@@ -84,11 +89,7 @@ int DxfToGCodeCommand(const std::vector<std::string>& args) {
     }
     if (file.empty()) return Usage();
     TDxfDocument doc;
-    if (doc.openfilewithname(file) != TDxfLoadResult::Ok) {
-        const std::string text = GetMessageText(50) + file;
-        std::fprintf(stderr, "%s\n", text.c_str());
-        return 2;
-    }
+    if (const int status = OpenDrawingFile(doc, file, flags.acceptTruncated)) return status;
     int tab = 0;
     if (!flags.layout.empty()) {
         const std::vector<std::string> names = TabNames(doc);
@@ -102,18 +103,29 @@ int DxfToGCodeCommand(const std::vector<std::string>& args) {
     }
     // Renumbering and spaces need the whole text; otherwise the pieces go out as they are made.
     const bool whole = options.numberblocks || options.addspaces;
+    bool cut = false;
     const std::string text =
-        whole ? DxfProgramText(MakeDxfGCodeText(doc, tab, options), options) : std::string();
+        whole ? DxfProgramText(MakeDxfGCodeText(doc, tab, options, nullptr, &cut), options) : "";
+    const auto nothing = [] {
+        std::fprintf(stderr, "%s\n", NothingToCutText().c_str());
+        return 5;
+    };
+    if (whole && !cut) return nothing();
     if (flags.out.empty()) {
-        const bool written =
-            whole ? std::fwrite(text.data(), 1, text.size(), stdout) == text.size()
-                  : MakeDxfGCodePieces(doc, tab, options, nullptr, [](std::string_view piece) {
-                        return std::fwrite(piece.data(), 1, piece.size(), stdout) == piece.size();
-                    });
+        const bool written = whole ? std::fwrite(text.data(), 1, text.size(), stdout) == text.size()
+                                   : MakeDxfGCodePieces(
+                                         doc, tab, options, nullptr,
+                                         [](std::string_view piece) {
+                                             return std::fwrite(piece.data(), 1, piece.size(),
+                                                                stdout) == piece.size();
+                                         },
+                                         0, &cut);
+        if (written && !cut) return nothing();
         return std::fflush(stdout) == 0 && written ? 0 : 1;
     }
     const TWriteResult result = whole ? WriteFileAtomically(flags.out, text)
-                                      : WriteDxfGCodeFile(flags.out, doc, tab, options);
+                                      : WriteDxfGCodeFile(flags.out, doc, tab, options, &cut);
+    if (result == TWriteResult::Ok && !cut) return nothing();
     if (result != TWriteResult::Ok) {
         std::fprintf(stderr, "orvantis-cli dxf2gcode: cannot write '%s'\n", flags.out.c_str());
         return 1;

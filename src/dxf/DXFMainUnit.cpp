@@ -3,16 +3,19 @@
 #include "dxf/DxfModifyToolsUi.h"
 
 #include "common/MessageTable.h"
+#include "dxf/DxfMessages.h"
 #include "dxf/DxfOrderPanel.h"
 #include "dxf/DxfToolsUi.h"
 
 #include <QAction>
 #include <QGridLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -147,7 +150,12 @@ bool TDXFMainForm::OpenFile(const QString& path) {
         return false;
     }
     doc.afilename = path.toStdString();
+    const bool truncated = doc.truncated;
     SetDocument(std::move(doc));
+    if (truncated)
+        QMessageBox::warning(this, windowTitle(),
+                             path + QStringLiteral("\n") +
+                                 QString::fromStdString(TruncatedDrawingText(doc_)));
     return true;
 }
 
@@ -165,6 +173,12 @@ void TDXFMainForm::SetDocument(TDxfDocument doc) {
     view_.zoomedvalue = 100;
     views_.Reset();
     ZoomFullIn();
+    if (!unitsLabel_) {
+        unitsLabel_ = new QLabel(this);
+        unitsLabel_->setObjectName(QStringLiteral("StatusUnits"));
+        statusBar()->addPermanentWidget(unitsLabel_);
+    }
+    unitsLabel_->setText(QString::fromStdString(DrawingUnitsText(doc_.insunits)));
     if (tools_) tools_->DocumentReplaced();
     emit documentChanged();
 }

@@ -113,6 +113,7 @@ private:
     QScrollBar* HorzScrollbar = nullptr;
     QScrollBar* VertScrollbar = nullptr;
     QTabBar* TabControl1 = nullptr;
+    class QLabel* unitsLabel_ = nullptr; ///< the drawing's units in the status bar
 };
 
 /// The DXF window of `owner` (made on first use, kept while the owner lives) showing FILE;

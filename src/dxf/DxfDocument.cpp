@@ -242,9 +242,18 @@ TDxfLoadResult TDxfDocument::openfilewithname(const std::string& fname) {
         processdxf(); // the previous drawing stays, parsed again
         return TDxfLoadResult::CannotRead;
     }
-    afilename = fname;
+    TDxfText previous = std::move(dxf);
     dxf = std::move(text);
+    parsed_ = false; // another text: parsed in full
     processdxf();
+    if (!hassections) {
+        // Not a drawing: the one shown before stays.
+        dxf = std::move(previous);
+        parsed_ = false;
+        processdxf();
+        return TDxfLoadResult::NotDxf;
+    }
+    afilename = fname;
     return TDxfLoadResult::Ok;
 }
 

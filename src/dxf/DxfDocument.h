@@ -266,7 +266,11 @@ private:
 };
 
 /// What a file read gave.
-enum class TDxfLoadResult { Ok, CannotRead };
+enum class TDxfLoadResult {
+    Ok,         ///< read (perhaps cut off: see TDxfDocument::truncated)
+    CannotRead, ///< the file could not be read; the previous drawing stays
+    NotDxf,     ///< the file has no DXF section structure; the previous drawing stays
+};
 
 class TDxfDocument {
 public:
@@ -291,14 +295,24 @@ public:
     std::string plotstylereaded;
     std::string dwgcodepage; ///< $DWGCODEPAGE as read ("" when absent: ANSI_1252)
     std::string afilename;
+    /// The text has at least one section ("0 SECTION"): it is a drawing at all.
+    bool hassections = false;
+    /// The text ends before its end: no EOF, or a section left open (a file cut off while it
+    /// was written or copied). What was read before is kept.
+    bool truncated = false;
+    /// The number of lines read (the last one, 1-based) when `truncated`.
+    std::int32_t lastlineread = 0;
+    /// $INSUNITS as read (0: not given or unitless).
+    std::int32_t insunits = 0;
 
     /// Rebuilds every parsed structure from `dxf`. The result always equals a parse of the
     /// whole text; after edits that only overwrote values of objects, only those objects
     /// are read again.
     void processdxf();
-    /// Loads FILE into `dxf` and parses it. When the file cannot be read, `dxf` keeps its
-    /// previous text (parsed again) and the result says so; the window shows message 50 and
-    /// the path.
+    /// Loads FILE into `dxf` and parses it. When the file cannot be read or holds no DXF
+    /// sections, `dxf` keeps its previous text (parsed again) and the result says so; the
+    /// window shows message 50 and the path. A file cut off is read as far as it goes
+    /// (`truncated`).
     TDxfLoadResult openfilewithname(const std::string& fname);
     /// Replaces the text by `bytes` (ASCII or binary DXF) and parses it.
     void LoadBytes(std::string_view bytes);

@@ -43,6 +43,8 @@ void TDxfReader::ReadEntity(const TDxfKindInfo& kind, std::int32_t target) {
         l.clear();
     text_.clear();
     s_ = TEntityState{};
+    hatch_ = THatchState{};
+    loop_.clear();
     det_ = TPolyDetails{};
     needDetails_ = k == TDxfKind::Dimension || k == TDxfKind::Viewport || k == TDxfKind::Ellipse ||
                    k == TDxfKind::Text || k == TDxfKind::MText || k == TDxfKind::Insert;
@@ -63,6 +65,13 @@ void TDxfReader::ReadEntity(const TDxfKindInfo& kind, std::int32_t target) {
         // insertion point, direction and sizes there); it must not overwrite the entity's own.
         if (code_ == 101) s_.embedded = true;
         if (s_.embedded) continue;
+        // "102 {NAME ... 102 }" holds application data (reactors, extension dictionaries):
+        // its handles are not the object's owner, nor are its other groups the object's.
+        if (code_ == 102) {
+            s_.inAppGroup = !value_.empty() && value_.front() == '{';
+            continue;
+        }
+        if (s_.inAppGroup) continue;
         if (code_ == 210 || code_ == 220 || code_ == 230) {
             if (Real(v)) {
                 (code_ == 210 ? s_.ex : code_ == 220 ? s_.ey : s_.ez) = v;
@@ -207,7 +216,8 @@ void TDxfReader::Finish(tpoly& p, const TDxfKindInfo& kind) {
             ocs.ToWorld(q.x, q.y, q.z);
         break;
     case TDxfKind::Hatch:
-        ExpandBulges(pts_, true, ocs, runs_, snaps_);
+        EndHatchLoop();                                // a file cut off inside the boundary
+        ExpandBulges(pts_, false, ocs, runs_, snaps_); // each loop is closed already
         p.issolid = true;
         p.patternfill = s_.hatchfill == 0;
         break;
@@ -556,48 +566,6 @@ void TDxfReader::SolidGroup(tpoly&, TDxfKind) {
         if (last && Real(v)) last->y = v, last->liney = ValueLine();
     } else if (code_ >= 30 && code_ <= 33) {
         if (last && Real(v)) last->z = v, last->linez = ValueLine();
-    }
-}
-
-void TDxfReader::HatchGroup(tpoly&, TDxfKind) {
-    double v;
-    TStoredPoint* last = Last();
-    switch (code_) {
-    case 10:
-    case 11:
-        if (!s_.hatchStopped) {
-            const bool loop = s_.hatchLoopStarts && !pts_.empty();
-            TStoredPoint& q = Add(X(), 0, 0);
-            q.linex = ValueLine();
-            q.moveonly = loop; // each boundary loop is a figure of its own, so holes stay open
-            s_.hatchLoopStarts = false;
-        }
-        break;
-    case 92:
-        s_.hatchLoopStarts = true;
-        break;
-    case 20:
-    case 21:
-        if (!s_.hatchStopped && last && Real(v)) last->y = v, last->liney = ValueLine();
-        break;
-    case 30:
-    case 31:
-        if (!s_.hatchStopped && last && Real(v)) last->z = v, last->linez = ValueLine();
-        break;
-    case 42:
-        if (!s_.hatchStopped && last && Real(v)) last->bulge = v;
-        break;
-    case 91:
-        if (!s_.hatchStopped) pts_.clear();
-        break;
-    case 98:
-        s_.hatchStopped = true;
-        break;
-    case 70:
-        if (s_.hatchfill < 0) Int(s_.hatchfill);
-        break;
-    default:
-        break;
     }
 }
 

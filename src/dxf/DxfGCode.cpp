@@ -354,11 +354,30 @@ void TDxfGCodeSink::Motion(int digit, const TOut& to, const double* z) {
 
 // ---- the walk's events -------------------------------------------------------------------
 
+bool TDxfGCodeSink::Cuts(TDxfKind kind) const {
+    switch (kind) {
+    case TDxfKind::Ray:
+    case TDxfKind::XLine:
+        return false; // construction lines run to infinity: nothing a machine can cut
+    case TDxfKind::Dimension:
+        return o_.cutdimensions;
+    case TDxfKind::Hatch:
+        return o_.cuthatches;
+    case TDxfKind::Solid:
+        return o_.cutsolids;
+    case TDxfKind::Wipeout:
+        return o_.cutwipeouts;
+    default:
+        return true;
+    }
+}
+
 void TDxfGCodeSink::BeginObject(const TDxfObjectProps& props) {
     FlushArc();
     object_ = props.index;
     pass_ = std::clamp(props.pass, 1, 3);
     have_ = false;
+    skip_ = !Cuts(props.kind);
 }
 
 void TDxfGCodeSink::EndObject() {
@@ -367,12 +386,14 @@ void TDxfGCodeSink::EndObject() {
 }
 
 void TDxfGCodeSink::MoveTo(double x, double y) {
+    if (skip_) return;
     FlushArc();
     prev_ = figureStart_ = {x, y};
     have_ = true;
 }
 
 void TDxfGCodeSink::LineTo(double x, double y) {
+    if (skip_) return;
     FlushArc();
     if (!have_) {
         MoveTo(x, y);
@@ -383,6 +404,7 @@ void TDxfGCodeSink::LineTo(double x, double y) {
 }
 
 void TDxfGCodeSink::Close() {
+    if (skip_) return;
     FlushArc();
     if (!have_) return;
     if (prev_.x != figureStart_.x || prev_.y != figureStart_.y) Segment(prev_, figureStart_);
@@ -390,6 +412,7 @@ void TDxfGCodeSink::Close() {
 }
 
 void TDxfGCodeSink::ArcTo(double x, double y, double cx, double cy, bool clockwise) {
+    if (skip_) return;
     if (o_.donotcreatearcs) {
         LineTo(x, y);
         return;
@@ -444,6 +467,7 @@ bool TDxfGCodeSink::ArcRest(double x, double y, double cx, double cy, bool clock
                             double turn) {
     // Taken whole only where its points would start a new arc from the current point; an arc
     // that might continue the pending one is left to the points.
+    if (skip_) return true;
     if (o_.donotcreatearcs || !have_) return false;
     if (arc_ && arcCentre_.x == cx && arcCentre_.y == cy && arcClockwise_ == clockwise)
         return false;
@@ -567,7 +591,9 @@ void TDxfGCodeSink::Segment(TPoint p, TPoint q) {
     const TOut from = Output(p), to = Output(q);
     if (!from.ok || !to.ok) return; // nothing a machine could reach
     if (tool_.cutting && Same(from, tool_.pos) && Same(to, tool_.pos)) return; // nothing to cut
-    if (!Same(from, tool_.pos)) MoveToStart(p, q, false);
+    // The first cut too starts with a rapid move at the safe height: the machine may stand
+    // anywhere, also when the cut starts where the program's position starts.
+    if (tool_.firstMove || !Same(from, tool_.pos)) MoveToStart(p, q, false);
     BeforeCut(from);
     CountCut();
     if (tool_.countgs > 4 && o_.AdditonalLaserOnCheck && o_.islaser) {
@@ -599,7 +625,7 @@ void TDxfGCodeSink::WriteArc(TPoint s, TPoint e, TPoint c, bool clockwise, doubl
         }
     }
     const bool asCircle = full || Same(from, to);
-    if (asCircle || !Same(from, tool_.pos)) MoveToStart(s, c, true);
+    if (asCircle || tool_.firstMove || !Same(from, tool_.pos)) MoveToStart(s, c, true);
     BeforeCut(from);
     const double i = o_.mainformabsolutecheckchecked ? centre.x : centre.x - from.x;
     const double j = o_.mainformabsolutecheckchecked ? centre.y : centre.y - from.y;
@@ -811,8 +837,8 @@ namespace {
 /// The conversion with the pieces before the last handed to `emit`, the last one left in
 /// `last` (a walk in one piece leaves the whole text there, with no copy).
 bool MakePieces(const TDxfDocument& doc, int tab, const TDxfGCodeOptions& o,
-                const TDxfWalkIndex* index, const TDxfGCodeEmit& emit, std::int32_t partSize,
-                std::string& last) {
+                const TDxfWalkIndex* index, const TDxfGCodeEmit& emitOut, std::int32_t partSize,
+                std::string& last, bool& cut) {
     TDxfProgramText strs;
     const std::int32_t n = std::min<std::int32_t>(doc.anzpoly, std::int32_t(doc.order.size()));
     // The dwell lines count lines from the start, which a part walked apart cannot know.
@@ -830,6 +856,9 @@ bool MakePieces(const TDxfDocument& doc, int tab, const TDxfGCodeOptions& o,
         strs.text += "\r\n";
     }
     if (!o.donotaddg90) strs.Append(o.relativekoordinaten ? "G91" : "G90");
+    // Only inches and millimetres have a G code; other units are written as they are.
+    if (o.unitsfromdrawing && (doc.insunits == 1 || doc.insunits == 4))
+        strs.Append(doc.insunits == 1 ? "G20" : "G21");
     if (!o.donotaddvorschub) strs.Append("F" + FormatNumber(o.vorschub));
     const std::string zletter = o.useownaxes ? o.zaxisname : "Z";
     if (o.zoutput) strs.Append("G0" + zletter + FormatNumber(o.sicher));
@@ -843,6 +872,20 @@ bool MakePieces(const TDxfDocument& doc, int tab, const TDxfGCodeOptions& o,
     const bool needExtents = o.setstart || o.setwidth() || o.DoInvertXCoordinates;
     const TDxfExtents extents = needExtents ? GetDimension(doc, tab, index) : TDxfExtents{};
     TDxfGCodeSink sink(doc, o, extents, strs);
+    // Pieces are held back until a cut has been written, so that a drawing with nothing to cut
+    // hands on nothing (the header is all they hold until then).
+    std::string held;
+    const TDxfGCodeEmit emit = [&](std::string_view piece) {
+        if (sink.Tool().firstMove) {
+            held += piece;
+            return true;
+        }
+        if (!held.empty()) {
+            if (!emitOut(held)) return false;
+            held.clear();
+        }
+        return emitOut(piece);
+    };
     if (o.optimizeorder) {
         TDxfOrderingSink ordering;
         DrawTab(doc, tab, ordering, index);
@@ -872,7 +915,13 @@ bool MakePieces(const TDxfDocument& doc, int tab, const TDxfGCodeOptions& o,
     }
     for (const std::string& line : SplitTextLines(o.insertend))
         strs.Append(line);
-    last = std::move(strs.text);
+    cut = !sink.Tool().firstMove;
+    if (held.empty()) {
+        last = std::move(strs.text);
+    } else {
+        last = std::move(held);
+        last += strs.text;
+    }
     return true;
 }
 
@@ -880,23 +929,39 @@ bool MakePieces(const TDxfDocument& doc, int tab, const TDxfGCodeOptions& o,
 
 bool MakeDxfGCodePieces(const TDxfDocument& doc, int tab, const TDxfGCodeOptions& o,
                         const TDxfWalkIndex* index, const TDxfGCodeEmit& emit,
-                        std::int32_t partSize) {
+                        std::int32_t partSize, bool* cut) {
     std::string last;
-    return MakePieces(doc, tab, o, index, emit, partSize, last) && emit(last);
+    bool anything = false;
+    if (!MakePieces(doc, tab, o, index, emit, partSize, last, anything)) return false;
+    if (cut) {
+        *cut = anything;
+        if (!anything) return true; // nothing handed on
+    }
+    return emit(last);
 }
 
 TWriteResult WriteDxfGCodeFile(const std::string& path, const TDxfDocument& doc, int tab,
-                               const TDxfGCodeOptions& o) {
-    return WriteFileAtomically(path, false, [&](const TChunkSink& sink) {
-        return MakeDxfGCodePieces(doc, tab, o, nullptr, [&](std::string_view piece) {
-            return sink(reinterpret_cast<const unsigned char*>(piece.data()), piece.size());
-        });
+                               const TDxfGCodeOptions& o, bool* cut) {
+    bool anything = false;
+    const TWriteResult r = WriteFileAtomically(path, false, [&](const TChunkSink& sink) {
+        // A program without a cut is not written: the file stays as it was.
+        return MakeDxfGCodePieces(
+                   doc, tab, o, nullptr,
+                   [&](std::string_view piece) {
+                       return sink(reinterpret_cast<const unsigned char*>(piece.data()),
+                                   piece.size());
+                   },
+                   0, &anything) &&
+               anything;
     });
+    if (cut) *cut = anything;
+    return anything ? r : TWriteResult::Ok;
 }
 
 std::string MakeDxfGCodeText(const TDxfDocument& doc, int tab, const TDxfGCodeOptions& o,
-                             const TDxfWalkIndex* index) {
+                             const TDxfWalkIndex* index, bool* cut) {
     std::string text, last;
+    bool anything = false;
     MakePieces(
         doc, tab, o, index,
         [&](std::string_view piece) {
@@ -904,7 +969,8 @@ std::string MakeDxfGCodeText(const TDxfDocument& doc, int tab, const TDxfGCodeOp
             text += piece;
             return true;
         },
-        0, last);
+        0, last, anything);
+    if (cut) *cut = anything;
     if (text.empty()) return last;
     text += last;
     return text;

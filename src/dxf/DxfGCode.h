@@ -121,8 +121,12 @@ private:
     // The option transform: out = ((x * k) mirrored - lo + start) * scale.
     double k_ = 1, lox_ = 0, hix_ = 0, loy_ = 0, scale_ = 1;
 
+    /// Whether objects of this kind are cut (construction lines never are).
+    bool Cuts(TDxfKind kind) const;
+
     // The object being walked.
     std::int32_t object_ = -1;
+    bool skip_ = false; ///< the object is drawn but not cut
     int pass_ = 1;
     bool have_ = false;
     TPoint prev_, figureStart_;
@@ -193,22 +197,24 @@ private:
 
 /// The program of the whole conversion of tab `tab` as text, every line ended by CR LF:
 /// header, the objects' lines, trailer, and the begin and end texts. Renumbering and spaces
-/// are left to the editor's tools.
+/// are left to the editor's tools. `cut` (when given) says whether anything is cut at all.
 std::string MakeDxfGCodeText(const TDxfDocument& doc, int tab, const TDxfGCodeOptions& options,
-                             const TDxfWalkIndex* index = nullptr);
+                             const TDxfWalkIndex* index = nullptr, bool* cut = nullptr);
 /// Receives the program's text piece by piece, in order; false stops the conversion.
 using TDxfGCodeEmit = std::function<bool(std::string_view piece)>;
 /// The program of MakeDxfGCodeText handed to `emit` in pieces as they are ready. A large
 /// drawing's list is walked in parts of `partSize` objects on two threads (0: chosen by size;
 /// negative: one walk; never with the optimised order or dwell lines); the text is the same
-/// for every partition. False when `emit` refused a piece.
+/// for every partition. False when `emit` refused a piece. With `cut` given, it says whether
+/// anything is cut, and a program without a cut is not handed to `emit` at all.
 bool MakeDxfGCodePieces(const TDxfDocument& doc, int tab, const TDxfGCodeOptions& options,
                         const TDxfWalkIndex* index, const TDxfGCodeEmit& emit,
-                        std::int32_t partSize = 0);
+                        std::int32_t partSize = 0, bool* cut = nullptr);
 /// The program of MakeDxfGCodeText written to `path` (replaced safely) as its pieces are ready,
-/// without holding the whole text.
+/// without holding the whole text. A program without a cut is not written (`cut` says so; the
+/// result is Ok then).
 TWriteResult WriteDxfGCodeFile(const std::string& path, const TDxfDocument& doc, int tab,
-                               const TDxfGCodeOptions& options);
+                               const TDxfGCodeOptions& options, bool* cut = nullptr);
 /// The program of MakeDxfGCodeText as lines.
 std::vector<std::string> MakeDxfGCode(const TDxfDocument& doc, int tab,
                                       const TDxfGCodeOptions& options,

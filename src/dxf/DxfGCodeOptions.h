@@ -64,6 +64,16 @@ struct TDxfGCodeOptions {
     /// Objects are put into a cutting order with short travel before the walk.
     bool optimizeorder = false;
 
+    // Which kinds besides plain geometry are cut (construction lines never are).
+    bool cutdimensions = true;
+    bool cuthatches = true;
+    bool cutsolids = true;
+    bool cutwipeouts = true;
+    /// How far (drawing units) a cut may stand off a curve it follows in chords or arcs.
+    double tolerance = 0.01;
+    /// The header says the drawing's units ($INSUNITS inches: G20, millimetres: G21).
+    bool unitsfromdrawing = false;
+
     bool setwidth() const { return sizemode == TDxfSizeMode::SetWidth; }
     /// The scale factor of X, Y, I and J.
     double skalieren() const { return skalierenprozent / 100; }

@@ -27,10 +27,17 @@ bool TDxfReader::Next() {
 
 void TDxfReader::Run() {
     while (true) {
-        if (!pending_ && !Next()) break;
+        if (!pending_ && !Next()) {
+            d_.truncated = !eofSeen_ || sectionOpen_;
+            d_.lastlineread = d_.truncated ? std::int32_t(n_) : 0;
+            break;
+        }
         pending_ = false;
         if (code_ == 0) {
+            if (value_ == "EOF") eofSeen_ = true;
             if (value_ == "SECTION" || value_ == "ENDSEC") {
+                sectionOpen_ = value_ == "SECTION";
+                if (sectionOpen_) d_.hassections = true;
                 if (value_ == "ENDSEC" && inEntities_ && d_.insertlinepos < 0)
                     d_.insertlinepos = CodeLine();
                 inEntities_ = inBlockDef_ = inObjects_ = inTables_ = false;
@@ -76,6 +83,14 @@ void TDxfReader::Run() {
             handseedArmed_ = value_ == "$HANDSEED";
             acadverArmed_ = value_ == "$ACADVER";
             codepageArmed_ = value_ == "$DWGCODEPAGE";
+            insunitsArmed_ = value_ == "$INSUNITS";
+            break;
+        case 70:
+            if (insunitsArmed_) {
+                insunitsArmed_ = false;
+                std::int32_t v;
+                if (ReadInt(value_, v)) d_.insunits = v;
+            }
             break;
         case 1:
             if (acadverArmed_) {
@@ -202,11 +217,17 @@ void TDxfReader::ReadBlockHeader() {
     tblock b;
     std::string name2;
     bool have3 = false;
+    bool inAppGroup = false;
     while (Next()) {
         if (code_ == 0) {
             pending_ = true;
             break;
         }
+        if (code_ == 102) {
+            inAppGroup = !value_.empty() && value_.front() == '{';
+            continue;
+        }
+        if (inAppGroup) continue;
         double v;
         switch (code_) {
         case 3:
@@ -427,6 +448,9 @@ void TDxfDocument::FullParse() {
     // pages never touched cost nothing, and the arrays are not copied while they grow.
     polys.reserve(dxf.size() / 12 + 16);
     pointpool_.reserve(dxf.size() / 6 + 16);
+    hassections = truncated = false;
+    lastlineread = 0;
+    insunits = 0;
     TDxfReader(*this).Run();
     anzlayer = std::int32_t(layers.size());
     anzlt = std::int32_t(linetype.size());

@@ -118,6 +118,15 @@ private:
         return pts_.back();
     }
     TStoredPoint* Last() { return pts_.empty() ? nullptr : &pts_.back(); }
+    /// The code of the group after the current one (noCode at the end).
+    int PeekCode() const;
+    // Hatch boundaries (DxfHatchReader.cpp): the edge read so far joins the loop, the loop
+    // joins the object's points.
+    void EndHatchEdge();
+    void EndHatchLoop();
+    /// The points of the elliptic or spline edge in hatchCurve_ (spline values in ctrl_,
+    /// knots_, weights_, fit_) into edge_.
+    void SampleHatchCurve();
 
     TDxfDocument& d_;
     const TDxfText& t_;
@@ -129,7 +138,9 @@ private:
 
     bool inEntities_ = false, inBlocks_ = false, inBlockDef_ = false, inObjects_ = false,
          inTables_ = false, nameExpected_ = false;
-    bool handseedArmed_ = false, acadverArmed_ = false, codepageArmed_ = false;
+    bool handseedArmed_ = false, acadverArmed_ = false, codepageArmed_ = false,
+         insunitsArmed_ = false;
+    bool sectionOpen_ = false, eofSeen_ = false;
     tblock* block_ = nullptr;
 
     // Per-entity scratch, reused so that an entity costs no allocations of its own.
@@ -137,7 +148,30 @@ private:
     std::vector<TArcRun> runs_;
     std::vector<TSnapPoint> snaps_;
     std::vector<TXyz> ctrl_, fit_;
-    std::vector<double> knots_;
+    std::vector<double> knots_, weights_;
+    std::vector<TStoredPoint> loop_, edge_; ///< hatch: the loop and the edge being read
+    struct THatchState {
+        bool inBoundary = false; ///< past code 91
+        bool inLoop = false;
+        bool polyPath = false; ///< the loop is a polyline path (else an edge path)
+        bool sources = false;  ///< past the loop's geometry: its source object handles
+        bool stopped = false;  ///< past the boundary (pattern, seeds)
+        int edge = 0;          ///< the edge being read: 1 line, 2 arc, 3 ellipse, 4 spline
+        double ex0 = 0, ey0 = 0, ex1 = 0, ey1 = 0, r = 0, a0 = 0, a1 = 0, ratio = 1;
+        bool ccw = true;
+        int fitCount = -1;
+        bool tan0 = false, tan1 = false;
+        double t0x = 0, t0y = 0, t1x = 0, t1y = 0;
+        std::int32_t degree = 3;
+        bool rational = false;
+    } hatch_;
+    struct THatchCurve {
+        enum { Ellipse, Spline } kind = Ellipse;
+        double cx = 0, cy = 0, ux = 0, uy = 0, vx = 0, vy = 0, t0 = 0, t1 = 0;
+        std::int32_t degree = 3;
+        bool tan0 = false, tan1 = false;
+        double t0x = 0, t0y = 0, t1x = 0, t1y = 0;
+    } hatchCurve_;
     std::vector<std::int32_t> ctrlLines_[3], fitLines_[3];
     std::string text_;
     TPolyDetails det_; // the object's kind-specific values while it is read
@@ -148,8 +182,9 @@ private:
         double width = 0;
         bool widthSet = false;
         bool rotationGiven = true;
-        bool ownerRead = false; ///< later 330 groups (hatch boundary sources) are no owner
-        bool embedded = false;  ///< inside an embedded object (code 101): its groups are not ours
+        bool ownerRead = false;  ///< later 330 groups (hatch boundary sources) are no owner
+        bool embedded = false;   ///< inside an embedded object (code 101): its groups are not ours
+        bool inAppGroup = false; ///< inside a "102 {" application group
         double dirx = 0, diry = 0;
         double alx = 0, aly = 0, alz = 0;
         std::int32_t allx = 0, ally = 0, allz = 0;
@@ -162,8 +197,6 @@ private:
         std::int32_t l12 = 0, l22 = 0, l45 = 0, l40 = 0, l41 = 0;
         std::int32_t degree = 3;
         std::int32_t hatchfill = -1;
-        bool hatchStopped = false;
-        bool hatchLoopStarts = false; ///< the next boundary point begins a loop of its own
         bool inVertex = false;
         bool afterVertices = false;
         std::int32_t polyflags = 0;

@@ -249,7 +249,7 @@ private slots:
     }
 
     void storedPropertiesSurviveARestart() {
-        QCOMPARE(TMainform::StoredProperties().size(), 61);
+        QCOMPARE(TMainform::StoredProperties().size(), 67);
         form->action("Haas")->setChecked(true);
         form->action("Dreh1")->setChecked(true);
         form->action("Ansichtautomatischaktuallisieren1")->setChecked(false);

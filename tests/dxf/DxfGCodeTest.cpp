@@ -149,7 +149,7 @@ TEST(DxfGCodeSink, PassesWriteTheirOwnFeedAndAClosedOutlineGoesOnWithoutAPlunge)
     EXPECT_LT(f70, f50);
     EXPECT_NE(f70b, std::string::npos) << s;
     // One plunge for all three passes: the outline ends where it starts.
-    EXPECT_EQ(std::count(g.begin(), g.end(), "G1X0.0000Y0.0000Z1"), 1) << s;
+    EXPECT_EQ(std::count(g.begin(), g.end(), "G1Z1"), 1) << s;
     EXPECT_EQ(std::count(g.begin(), g.end(), "G0Z-1"), 2) << s; // header and trailer only
 }
 

@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
         TShapeCase{"HatchTwoPathsNoSeeds",
                    "0\nHATCH\n10\n0\n20\n0\n91\n2\n92\n2\n10\n0\n20\n0\n10\n1\n20\n0\n10\n1\n20\n"
                    "1\n92\n2\n10\n5\n20\n5\n10\n6\n20\n5\n98\n1\n10\n9\n20\n9\n",
-                   "HATCH", 6, 0, 0, 0, 0},
+                   "HATCH", 7, 0, 0, 5, 5}, // each loop closed on itself
         TShapeCase{"Text", "0\nTEXT\n10\n3\n20\n4\n40\n2.5\n1\nHello\n", "TEXT", 1, 3, 4, 3, 4},
         TShapeCase{"Insert", "0\nINSERT\n2\nB\n10\n5\n20\n6\n", "INSERT", 1, 5, 6, 5, 6},
         TShapeCase{"UnlistedKindBetween",

@@ -1,0 +1,363 @@
+// Drawings as CAD programs write them: owners behind application groups, hatch boundaries of
+// edges, files cut off, and what the conversion cuts and leaves alone.
+
+#include "DxfTestSupport.h"
+#include "TestSupport.h"
+#include "dxf/DxfGCode.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <numbers>
+
+namespace {
+
+constexpr double pi = std::numbers::pi;
+
+std::vector<Tmypoi> Drawn(const TDxfDocument& d, int k) {
+    std::vector<Tmypoi> v;
+    for (const Tmypoi& q : d.ps(k))
+        if (!q.donotdraw) v.push_back(q);
+    return v;
+}
+
+/// The loops of a hatch: its drawn points split where a loop starts.
+std::vector<std::vector<Tmypoi>> Loops(const TDxfDocument& d, int k) {
+    std::vector<std::vector<Tmypoi>> loops;
+    for (const Tmypoi& q : Drawn(d, k)) {
+        if (loops.empty() || q.moveonly) loops.emplace_back();
+        loops.back().push_back(q);
+    }
+    return loops;
+}
+
+// ---- the owner is the 330 outside application groups -----------------------------------------
+
+struct TOwnerCase {
+    const char* name;
+    const char* groups; ///< between the handle and the layer of a LINE
+    std::uint64_t owner;
+};
+
+class DxfOwner : public ::testing::TestWithParam<TOwnerCase> {};
+
+TEST_P(DxfOwner, IsTheHandleOutsideTheApplicationGroups) {
+    const std::string line =
+        std::string("0\nLINE\n5\n2A\n") + GetParam().groups + "8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n";
+    const TDxfDocument d = Parse(InEntities(line));
+    ASSERT_EQ(d.anzpoly, 1);
+    EXPECT_EQ(d.polys[0].layhan, GetParam().owner);
+    EXPECT_EQ(d.polys[0].layer, "0"); // groups after the application group are still read
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , DxfOwner,
+    ::testing::Values(
+        TOwnerCase{"Plain", "330\n1F\n", 0x1F},
+        TOwnerCase{"ReactorsBeforeTheOwner",
+                   "102\n{ACAD_REACTORS\n330\nA0\n330\nA1\n102\n}\n330\n1F\n", 0x1F},
+        TOwnerCase{"ReactorsAfterTheOwner", "330\n1F\n102\n{ACAD_REACTORS\n330\nA0\n102\n}\n",
+                   0x1F},
+        TOwnerCase{"DictionaryAndReactors",
+                   "102\n{ACAD_XDICTIONARY\n360\nB0\n102\n}\n102\n{ACAD_REACTORS\n330\nA0\n102\n}"
+                   "\n330\n1F\n",
+                   0x1F}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DxfGroupedObjects, OfTheCorpusAreCut) {
+    TDxfDocument d;
+    ASSERT_EQ(d.openfilewithname(DxfCorpusPath("ezdxf-integration/groups.dxf")),
+              TDxfLoadResult::Ok);
+    bool cut = false;
+    const std::string g = MakeDxfGCodeText(d, 0, {}, nullptr, &cut);
+    EXPECT_TRUE(cut);
+    // 13 lines, each with its rapid move to its start.
+    std::size_t rapids = 0;
+    for (std::size_t p = g.find("G0X"); p != std::string::npos; p = g.find("G0X", p + 1))
+        ++rapids;
+    EXPECT_GE(rapids, 7u) << g;
+}
+
+// ---- hatch boundaries ------------------------------------------------------------------------
+
+/// A HATCH with the given loops (groups from code 92 on), solid, no seed points.
+std::string Hatch(int loops, const std::string& paths) {
+    return "0\nHATCH\n8\n0\n10\n0\n20\n0\n30\n0\n2\nSOLID\n70\n1\n71\n0\n91\n" +
+           std::to_string(loops) + "\n" + paths + "75\n0\n76\n1\n98\n0\n";
+}
+
+struct THatchCase {
+    const char* name;
+    std::string paths;
+    int loops;
+    /// Distance of a point from the boundary's exact shape (loop 0).
+    double (*off)(double x, double y);
+};
+
+double OffUnitCircle(double x, double y) {
+    return std::fabs(std::hypot(x, y) - 1);
+}
+double OffEllipse(double x, double y) {
+    // x = 4 cos t, y = 2 sin t: (x/4)^2 + (y/2)^2 = 1 (a radial test is enough here)
+    return std::fabs(std::hypot(x / 4, y / 2) - 1);
+}
+double OffHalfDisc(double x, double y) {
+    // The upper half of the unit circle closed by the diameter on y = 0.
+    return std::min(std::fabs(std::hypot(x, y) - 1), std::fabs(y) + (std::fabs(x) > 1 ? 1 : 0));
+}
+double OffSquare(double x, double y) {
+    const double dx = std::min(std::fabs(x), std::fabs(x - 10));
+    const double dy = std::min(std::fabs(y), std::fabs(y - 10));
+    return std::min(dx, dy);
+}
+
+class DxfHatchEdges : public ::testing::TestWithParam<THatchCase> {};
+
+TEST_P(DxfHatchEdges, GiveClosedLoopsOnTheBoundary) {
+    const THatchCase& c = GetParam();
+    const TDxfDocument d = Parse(InEntities(Hatch(c.loops, c.paths)));
+    ASSERT_EQ(d.anzpoly, 1);
+    const auto loops = Loops(d, 0);
+    ASSERT_EQ(int(loops.size()), c.loops);
+    for (const auto& loop : loops) {
+        ASSERT_GE(loop.size(), 3u);
+        EXPECT_NEAR(loop.front().x, loop.back().x, 1e-9);
+        EXPECT_NEAR(loop.front().y, loop.back().y, 1e-9);
+    }
+    for (const Tmypoi& q : loops[0])
+        EXPECT_LT(c.off(q.x, q.y), 1e-6) << q.x << " " << q.y;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , DxfHatchEdges,
+    ::testing::Values(
+        THatchCase{"CircleAsOneArcEdge",
+                   "92\n1\n93\n1\n72\n2\n10\n0\n20\n0\n40\n1\n50\n0\n51\n360\n73\n1\n97\n0\n", 1,
+                   OffUnitCircle},
+        THatchCase{"HalfDiscOfArcAndLine",
+                   "92\n1\n93\n2\n72\n2\n10\n0\n20\n0\n40\n1\n50\n0\n51\n180\n73\n1\n72\n1\n10\n-"
+                   "1\n20\n0\n11\n1\n21\n0\n97\n0\n",
+                   1, OffHalfDisc},
+        // A clockwise arc keeps its angles mirrored: 360 - 180 .. 360 - 0 from (-1, 0)
+        // clockwise over the top to (1, 0).
+        THatchCase{"HalfDiscClockwiseArc",
+                   "92\n1\n93\n2\n72\n1\n10\n1\n20\n0\n11\n-1\n21\n0\n72\n2\n10\n0\n20\n0\n40\n1\n"
+                   "50\n180\n51\n360\n73\n0\n97\n0\n",
+                   1, OffHalfDisc},
+        THatchCase{"EllipseEdge",
+                   "92\n1\n93\n1\n72\n3\n10\n0\n20\n0\n11\n4\n21\n0\n40\n0.5\n50\n0\n51\n360\n73\n"
+                   "1\n97\n0\n",
+                   1, OffEllipse},
+        THatchCase{"LinesStoredBackwards",
+                   "92\n1\n93\n4\n72\n1\n10\n0\n20\n0\n11\n10\n21\n0\n72\n1\n10\n10\n20\n10\n11\n"
+                   "10\n21\n0\n72\n1\n10\n10\n20\n10\n11\n0\n21\n10\n72\n1\n10\n0\n20\n0\n11\n0\n"
+                   "21\n10\n97\n0\n",
+                   1, OffSquare},
+        // The first loop gets its closing edge although a second loop follows.
+        THatchCase{"SquareWithHoleOpenPolylines",
+                   "92\n3\n72\n0\n73\n1\n93\n4\n10\n0\n20\n0\n10\n10\n20\n0\n10\n10\n20\n10\n10\n"
+                   "0\n20\n10\n97\n0\n92\n3\n72\n0\n73\n1\n93\n4\n10\n2\n20\n2\n10\n3\n20\n2\n10\n"
+                   "3\n20\n3\n10\n2\n20\n3\n97\n0\n",
+                   2, OffSquare},
+        THatchCase{"CircleAsBulgedPolyline",
+                   "92\n3\n72\n1\n73\n1\n93\n2\n10\n-1\n20\n0\n42\n1\n10\n1\n20\n0\n42\n1\n97\n0\n",
+                   1, OffUnitCircle},
+        // Source object handles after each path are no geometry.
+        THatchCase{"SourceHandles",
+                   "92\n1\n93\n1\n72\n2\n10\n0\n20\n0\n40\n1\n50\n0\n51\n360\n73\n1\n97\n1\n330\n"
+                   "2F\n",
+                   1, OffUnitCircle}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DxfHatchSplineEdge, RunsFromItsFirstToItsLastControlPoint) {
+    const TDxfDocument d = Parse(InEntities(
+        Hatch(1, "92\n1\n93\n2\n72\n4\n94\n3\n73\n0\n74\n0\n95\n8\n96\n4\n40\n0\n40\n0\n40\n0\n40\n"
+                 "0\n40\n1\n40\n1\n40\n1\n40\n1\n10\n0\n20\n0\n10\n3\n20\n5\n10\n7\n20\n5\n10\n10\n"
+                 "20\n0\n97\n0\n72\n1\n10\n10\n20\n0\n11\n0\n21\n0\n97\n0\n")));
+    const auto loops = Loops(d, 0);
+    ASSERT_EQ(loops.size(), 1u);
+    // A spline edge is a curve, not its control polygon: no point reaches the control points.
+    for (const Tmypoi& q : loops[0])
+        EXPECT_LE(q.y, 3.75 + 1e-9);
+    EXPECT_NEAR(loops[0].front().x, 0, 1e-9);
+    EXPECT_NEAR(loops[0].back().x, 0, 1e-9);
+}
+
+// ---- files cut off ---------------------------------------------------------------------------
+
+const std::string wholeDrawing =
+    Groups("0\nSECTION\n2\nHEADER\n9\n$INSUNITS\n70\n4\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\n"
+           "LINE\n8\n0\n10\n0\n20\n0\n11\n5\n21\n0\n0\nLINE\n8\n0\n10\n5\n20\n0\n11\n5\n21\n5\n0\n"
+           "ENDSEC\n0\nEOF\n");
+
+TEST(DxfTruncated, AWholeDrawingIsNotCutOffAndSaysItsUnits) {
+    const TDxfDocument d = Parse(wholeDrawing);
+    EXPECT_TRUE(d.hassections);
+    EXPECT_FALSE(d.truncated);
+    EXPECT_EQ(d.insunits, 4);
+    EXPECT_EQ(d.anzpoly, 2);
+}
+
+TEST(DxfTruncated, AFileCutOffAtAnyGroupKeepsWhatWasReadAndNamesItsLastLine) {
+    // Cut after every group: at the section boundaries, inside objects, before EOF.
+    std::vector<std::size_t> ends;
+    for (std::size_t p = 0, n = 0; (p = wholeDrawing.find("\r\n", p)) != std::string::npos; p += 2)
+        if (++n % 2 == 0) ends.push_back(p + 2);
+    ends.pop_back(); // the whole text
+    for (const std::size_t end : ends) {
+        const std::string text = wholeDrawing.substr(0, end);
+        const TDxfDocument d = Parse(text);
+        const auto lines = std::int32_t(std::count(text.begin(), text.end(), '\n'));
+        EXPECT_TRUE(d.truncated) << text;
+        EXPECT_EQ(d.lastlineread, lines) << text;
+        EXPECT_LE(d.anzpoly, 2);
+    }
+}
+
+TEST(DxfTruncated, AFileWithoutSectionsIsNoDrawingAndTheShownOneStays) {
+    TTempDir dir;
+    std::ofstream(dir.File("a.dxf"), std::ios::binary) << wholeDrawing;
+    std::ofstream(dir.File("b.txt"), std::ios::binary) << "G0 X1\r\nG1 Y2\r\n";
+    TDxfDocument d;
+    ASSERT_EQ(d.openfilewithname(dir.File("a.dxf")), TDxfLoadResult::Ok);
+    EXPECT_EQ(d.openfilewithname(dir.File("b.txt")), TDxfLoadResult::NotDxf);
+    EXPECT_EQ(d.anzpoly, 2);
+    EXPECT_EQ(d.afilename, dir.File("a.dxf"));
+}
+
+// ---- what is cut -----------------------------------------------------------------------------
+
+struct TCutCase {
+    const char* name;
+    const char* entities;
+    void (*set)(TDxfGCodeOptions&);
+    bool cut;
+};
+
+class DxfCutKinds : public ::testing::TestWithParam<TCutCase> {};
+
+TEST_P(DxfCutKinds, AreCutAsTheirOptionSays) {
+    TDxfGCodeOptions o;
+    if (GetParam().set) GetParam().set(o);
+    bool cut = false;
+    const std::string g =
+        MakeDxfGCodeText(Parse(InEntities(GetParam().entities)), 0, o, nullptr, &cut);
+    EXPECT_EQ(cut, GetParam().cut) << g;
+}
+
+const char* const hatch =
+    "0\nHATCH\n10\n0\n20\n0\n91\n1\n92\n3\n72\n0\n73\n1\n93\n3\n10\n0\n20\n0\n10\n1\n20\n0\n10\n1"
+    "\n20\n1\n97\n0\n75\n0\n98\n0\n";
+const char* const solid = "0\nSOLID\n10\n0\n20\n0\n11\n1\n21\n0\n12\n0\n22\n1\n13\n1\n23\n1\n";
+const char* const wipeout =
+    "0\nWIPEOUT\n10\n0\n20\n0\n11\n1\n21\n0\n12\n0\n22\n1\n14\n-0.5\n24\n-0.5\n14\n0.5\n24\n-"
+    "0.5\n14\n0.5\n24\n0.5\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    , DxfCutKinds,
+    ::testing::Values(
+        TCutCase{"Ray", "0\nRAY\n10\n0\n20\n0\n11\n1\n21\n0\n", nullptr, false},
+        TCutCase{"XLine", "0\nXLINE\n10\n0\n20\n0\n11\n0\n21\n1\n", nullptr, false},
+        TCutCase{"TextOnly", "0\nTEXT\n10\n0\n20\n0\n40\n1\n1\nA\n", nullptr, false},
+        TCutCase{"Hatch", hatch, nullptr, true},
+        TCutCase{"HatchLeftUncut", hatch, [](TDxfGCodeOptions& o) { o.cuthatches = false; }, false},
+        TCutCase{"Solid", solid, nullptr, true},
+        TCutCase{"SolidLeftUncut", solid, [](TDxfGCodeOptions& o) { o.cutsolids = false; }, false},
+        TCutCase{"Wipeout", wipeout, nullptr, true},
+        TCutCase{"WipeoutLeftUncut", wipeout, [](TDxfGCodeOptions& o) { o.cutwipeouts = false; },
+                 false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DxfConstructionLines, ARayBesideALineLeavesOnlyTheLine) {
+    const std::string g = MakeDxfGCodeText(
+        Parse(InEntities(
+            "0\nRAY\n10\n0\n20\n0\n11\n1\n21\n0\n0\nLINE\n10\n1\n20\n1\n11\n2\n21\n1\n")),
+        0, {});
+    EXPECT_EQ(g, "G90\r\nF0.5\r\nG0Z-1\r\nG0X1.0000Y1.0000Z-1\r\nG1Z1\r\nG1X2.0000\r\nG0Z-1\r\n");
+}
+
+TEST(DxfConversionHeader, UnitsFromTheDrawingWhenAsked) {
+    TDxfGCodeOptions o;
+    EXPECT_EQ(MakeDxfGCodeText(Parse(wholeDrawing), 0, o).find("G21"), std::string::npos);
+    o.unitsfromdrawing = true;
+    EXPECT_NE(MakeDxfGCodeText(Parse(wholeDrawing), 0, o).find("G90\r\nG21\r\n"),
+              std::string::npos);
+    std::string inches = wholeDrawing;
+    inches.replace(inches.find("70\r\n4\r\n"), 7, "70\r\n1\r\n");
+    EXPECT_NE(MakeDxfGCodeText(Parse(inches), 0, o).find("G90\r\nG20\r\n"), std::string::npos);
+}
+
+TEST(DxfConversionPieces, NothingToCutHandsOnNothing) {
+    const TDxfDocument d = Parse(InEntities("0\nXLINE\n10\n0\n20\n0\n11\n0\n21\n1\n"));
+    std::string got;
+    bool cut = true;
+    EXPECT_TRUE(MakeDxfGCodePieces(
+        d, 0, {}, nullptr,
+        [&](std::string_view piece) {
+            got += piece;
+            return true;
+        },
+        0, &cut));
+    EXPECT_FALSE(cut);
+    EXPECT_EQ(got, "");
+}
+
+// ---- the command line ------------------------------------------------------------------------
+
+struct TRun {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TRun Cli(const TTempDir& dir, const std::string& args) {
+    const std::string out = dir.File("stdout"), err = dir.File("stderr");
+    const std::string command =
+        std::string("'") + ORVANTIS_CLI + "' " + args + " >'" + out + "' 2>'" + err + "'";
+    const int raw = std::system(command.c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(out), Slurp(err)};
+}
+
+TEST(DxfCli, NothingToCutWritesNoFileAndExitsFive) {
+    TTempDir dir;
+    std::ofstream(dir.File("x.dxf"), std::ios::binary)
+        << InEntities("0\nXLINE\n10\n0\n20\n0\n11\n0\n21\n1\n");
+    const TRun r = Cli(dir, "dxf2gcode '" + dir.File("x.dxf") + "' -o '" + dir.File("x.nc") + "'");
+    EXPECT_EQ(r.status, 5);
+    EXPECT_NE(r.err.find("nichts"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.File("x.nc")));
+    const TRun s = Cli(dir, "dxf2gcode '" + dir.File("x.dxf") + "'");
+    EXPECT_EQ(s.status, 5);
+    EXPECT_EQ(s.out, "");
+}
+
+TEST(DxfCli, ACutOffFileIsRefusedUnlessAccepted) {
+    TTempDir dir;
+    const std::string cut = wholeDrawing.substr(0, wholeDrawing.find("0\r\nENDSEC\r\n0\r\nEOF"));
+    std::ofstream(dir.File("cut.dxf"), std::ios::binary) << cut;
+    const std::string lines = std::to_string(std::count(cut.begin(), cut.end(), '\n'));
+    for (const std::string command : {"dxf2gcode", "dxf-objects"}) {
+        const TRun r = Cli(dir, command + " '" + dir.File("cut.dxf") + "'");
+        EXPECT_EQ(r.status, 6) << command;
+        EXPECT_NE(r.err.find(lines), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "") << command;
+        const TRun a = Cli(dir, command + " --accept-truncated '" + dir.File("cut.dxf") + "'");
+        EXPECT_EQ(a.status, 0) << command << a.err;
+        EXPECT_NE(a.out, "") << command;
+    }
+    const TRun p =
+        Cli(dir, "dxf-plot '" + dir.File("cut.dxf") + "' -o '" + dir.File("p.png") + "'");
+    EXPECT_EQ(p.status, 6);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("p.png")));
+}
+
+} // namespace
