@@ -1,0 +1,289 @@
+#include "dxf/DxfCurves.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+
+namespace {
+
+bool Finite(const TXyz& p) {
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+TXyz Sub(const TXyz& a, const TXyz& b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+TXyz Mul(const TXyz& a, double s) {
+    return {a.x * s, a.y * s, a.z * s};
+}
+double Dot(const TXyz& a, const TXyz& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+double Len(const TXyz& a) {
+    return std::sqrt(Dot(a, a));
+}
+
+/// The span s with U[s] <= t < U[s + 1] within [U[p], U[n + 1]]; the last non-empty span at
+/// the domain's end.
+int FindSpan(const std::vector<double>& U, int n, int p, double t) {
+    if (t >= U[std::size_t(n) + 1]) {
+        int s = n;
+        while (s > p && U[std::size_t(s)] >= U[std::size_t(n) + 1])
+            --s;
+        return s;
+    }
+    int lo = p, hi = n + 1;
+    while (hi - lo > 1) {
+        const int mid = (lo + hi) / 2;
+        if (t < U[std::size_t(mid)])
+            hi = mid;
+        else
+            lo = mid;
+    }
+    return lo;
+}
+
+std::vector<double> ClampedUniformKnots(int nctrl, int p) {
+    std::vector<double> U(std::size_t(nctrl + p + 1));
+    const int n = nctrl - 1;
+    for (int j = 0; j < int(U.size()); ++j)
+        U[std::size_t(j)] = j <= p ? 0 : j <= n ? j - p : n - p + 1;
+    return U;
+}
+
+struct THom {
+    double x = 0, y = 0, z = 0, w = 0;
+};
+
+/// Scratch space for de Boor's triangle: on the stack for the degrees drawings use.
+class TScratch {
+public:
+    explicit TScratch(std::size_t n) {
+        if (n > kFixed) heap_.resize(n);
+    }
+    THom* data() { return heap_.empty() ? fixed_ : heap_.data(); }
+
+private:
+    static constexpr std::size_t kFixed = 16;
+    THom fixed_[kFixed];
+    std::vector<THom> heap_;
+};
+
+/// Point (and, when `deriv`, the first derivative) of the curve in homogeneous form: de Boor's
+/// triangle, whose last two points of the level before the top give the derivative.
+void Evaluate(const TNurbs& c, double t, TXyz* point, TXyz* deriv) {
+    if (point) *point = {};
+    if (deriv) *deriv = {};
+    if (!c.Valid()) return;
+    const int p = c.degree, n = int(c.ctrl.size()) - 1;
+    const double lo = c.Start(), hi = c.End();
+    if (!(t >= lo)) t = lo; // also NaN
+    if (t > hi) t = hi;
+    const int s = FindSpan(c.knots, n, p, t);
+    const bool rational = !c.weights.empty();
+    TScratch scratch(std::size_t(p) + 1);
+    THom* d = scratch.data();
+    for (int j = 0; j <= p; ++j) {
+        const std::size_t i = std::size_t(s - p + j);
+        const double w = rational ? c.weights[i] : 1.0;
+        d[j] = {c.ctrl[i].x * w, c.ctrl[i].y * w, c.ctrl[i].z * w, w};
+    }
+    const auto& U = c.knots;
+    THom d0, d1; // the two points of level p - 1
+    for (int r = 1; r <= p; ++r) {
+        if (r == p) {
+            d0 = d[p - 1];
+            d1 = d[p];
+        }
+        for (int j = p; j >= r; --j) {
+            const double ul = U[std::size_t(s - p + j)];
+            const double ur = U[std::size_t(s + 1 + j - r)];
+            const double a = (t - ul) / (ur - ul);
+            d[j] = {(1 - a) * d[j - 1].x + a * d[j].x, (1 - a) * d[j - 1].y + a * d[j].y,
+                    (1 - a) * d[j - 1].z + a * d[j].z, (1 - a) * d[j - 1].w + a * d[j].w};
+        }
+    }
+    const THom& top = d[p];
+    const TXyz pt{top.x / top.w, top.y / top.w, top.z / top.w};
+    if (point) *point = pt;
+    if (deriv) {
+        const double k = p / (U[std::size_t(s) + 1] - U[std::size_t(s)]);
+        const THom h{k * (d1.x - d0.x), k * (d1.y - d0.y), k * (d1.z - d0.z), k * (d1.w - d0.w)};
+        *deriv = {(h.x - h.w * pt.x) / top.w, (h.y - h.w * pt.y) / top.w,
+                  (h.z - h.w * pt.z) / top.w};
+    }
+}
+
+} // namespace
+
+double TNurbs::Start() const {
+    return Valid() ? knots[std::size_t(degree)] : 0;
+}
+
+double TNurbs::End() const {
+    return Valid() ? knots[ctrl.size()] : 0;
+}
+
+TXyz TNurbs::At(double t) const {
+    TXyz p;
+    Evaluate(*this, t, &p, nullptr);
+    return p;
+}
+
+TXyz TNurbs::Tangent(double t) const {
+    TXyz d;
+    Evaluate(*this, t, nullptr, &d);
+    return d;
+}
+
+bool TNurbs::Valid() const {
+    const std::size_t n = ctrl.size();
+    if (n < 2 || degree < 1 || std::size_t(degree) > n - 1) return false;
+    if (knots.size() != n + std::size_t(degree) + 1) return false;
+    if (!weights.empty() && weights.size() != n) return false;
+    return knots[n] > knots[std::size_t(degree)];
+}
+
+TNurbs MakeNurbs(const std::vector<TXyz>& ctrl, int degree, const std::vector<double>& knots,
+                 const std::vector<double>& weights) {
+    TNurbs c;
+    const int nctrl = int(std::min<std::size_t>(ctrl.size(), std::numeric_limits<int>::max() / 2));
+    if (nctrl < 2 || std::size_t(nctrl) != ctrl.size()) return c;
+    for (const TXyz& p : ctrl)
+        if (!Finite(p)) return c;
+    const int p = std::clamp(degree, 1, nctrl - 1);
+    bool ok = knots.size() == std::size_t(nctrl + p + 1);
+    for (std::size_t i = 0; ok && i < knots.size(); ++i)
+        ok = std::isfinite(knots[i]) && (i == 0 || knots[i] >= knots[i - 1]);
+    if (ok) ok = knots[std::size_t(nctrl)] > knots[std::size_t(p)];
+    bool weighted = weights.size() == ctrl.size();
+    for (std::size_t i = 0; weighted && i < weights.size(); ++i)
+        weighted = std::isfinite(weights[i]) && weights[i] > 0;
+    // All-equal weights describe the plain curve; dropping them saves the divisions.
+    if (weighted &&
+        std::all_of(weights.begin(), weights.end(), [&](double w) { return w == weights[0]; }))
+        weighted = false;
+    c.degree = p;
+    c.ctrl = ctrl;
+    c.knots = ok ? knots : ClampedUniformKnots(nctrl, p);
+    if (weighted) c.weights = weights;
+    return c;
+}
+
+namespace {
+
+constexpr std::size_t kMaxPoints = 1000000;
+
+double DistToSegment(const TXyz& p, const TXyz& a, const TXyz& b) {
+    const TXyz ab = Sub(b, a), ap = Sub(p, a);
+    const double l2 = Dot(ab, ab);
+    double u = l2 > 0 ? Dot(ap, ab) / l2 : 0;
+    u = std::clamp(u, 0.0, 1.0);
+    return Len(Sub(ap, Mul(ab, u)));
+}
+
+/// The size of the curve (its sampled bounding box's diagonal) for relative tolerances; 0 for a
+/// curve that stays in one point.
+double CurveSize(const std::function<TXyz(double)>& f, double t0, double t1, bool xyOnly) {
+    constexpr int kSamples = 64;
+    double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+    for (int i = 0; i <= kSamples; ++i) {
+        const TXyz p = f(i == kSamples ? t1 : t0 + (t1 - t0) * i / kSamples);
+        const double v[3] = {p.x, p.y, xyOnly ? 0.0 : p.z};
+        for (int k = 0; k < 3; ++k)
+            if (std::isfinite(v[k])) {
+                lo[k] = std::min(lo[k], v[k]);
+                hi[k] = std::max(hi[k], v[k]);
+            }
+    }
+    double s = 0;
+    for (int k = 0; k < 3; ++k)
+        if (hi[k] >= lo[k]) s += (hi[k] - lo[k]) * (hi[k] - lo[k]);
+    return std::sqrt(s);
+}
+
+/// The tolerance actually used: a tiny fraction of the curve's size when the given one is
+/// unusable; 0 when the curve has no extent.
+double UsableTolerance(double tolerance, double size) {
+    if (!(size > 0) || !std::isfinite(size)) return 0;
+    const double tiny = size * 1e-8;
+    return std::isfinite(tolerance) && tolerance > tiny ? tolerance : tiny;
+}
+
+/// A parameter interval too short to split further without repeating values.
+bool TooShort(double a, double b) {
+    return !(b - a > 64 * std::numeric_limits<double>::epsilon() *
+                         std::max({std::fabs(a), std::fabs(b), 1e-300}));
+}
+
+} // namespace
+
+std::vector<double> FlattenParams(const std::function<TXyz(double)>& f, double t0, double t1,
+                                  double tolerance, int minSegments) {
+    if (!std::isfinite(t0) || !std::isfinite(t1) || !(t1 > t0)) return {t0, t1};
+    const double size = CurveSize(f, t0, t1, false);
+    const double tol = UsableTolerance(tolerance, size);
+    if (!(tol > 0)) return {t0, t1};
+    // The interior samples see the largest deviation of a smooth piece to within a few
+    // percent; the margin covers the rest.
+    constexpr int kInterior = 5;
+    const double accept = 0.9 * tol;
+    const int start = std::clamp(minSegments, 1, int(kMaxPoints / 4));
+
+    struct TSeg {
+        double a, b;
+        TXyz fa, fb;
+    };
+    std::vector<double> out{t0};
+    std::vector<TSeg> stack; // pieces still to check, the next one on top
+    std::vector<TXyz> ends(std::size_t(start) + 1);
+    for (int i = 0; i <= start; ++i)
+        ends[std::size_t(i)] = f(i == start ? t1 : t0 + (t1 - t0) * i / start);
+    for (int i = start - 1; i >= 0; --i) {
+        const double a = t0 + (t1 - t0) * i / start,
+                     b = i == start - 1 ? t1 : a + (t1 - t0) / start;
+        stack.push_back({a, b, ends[std::size_t(i)], ends[std::size_t(i) + 1]});
+    }
+    TXyz mid[kInterior];
+    while (!stack.empty()) {
+        const TSeg s = stack.back();
+        stack.pop_back();
+        double dev = 0;
+        for (int k = 0; k < kInterior; ++k) {
+            mid[k] = f(s.a + (s.b - s.a) * (k + 1) / (kInterior + 1));
+            const double d = DistToSegment(mid[k], s.fa, s.fb);
+            if (std::isfinite(d)) dev = std::max(dev, d);
+        }
+        const bool full = out.size() + stack.size() + kInterior + 1 >= kMaxPoints;
+        if (dev <= accept || full || TooShort(s.a, s.b)) {
+            out.push_back(s.b);
+            continue;
+        }
+        // A smooth piece's deviation falls with the square of its length: split into as many
+        // parts as that predicts, and check each again.
+        const double want = std::ceil(std::sqrt(dev / accept) * 1.05);
+        const int parts = int(std::clamp(want, 2.0, double(kInterior + 1)));
+        double ts[kInterior + 2];
+        TXyz ps[kInterior + 2];
+        ts[0] = s.a;
+        ps[0] = s.fa;
+        ts[parts] = s.b;
+        ps[parts] = s.fb;
+        for (int k = 1; k < parts; ++k) {
+            // Reuse an interior sample when the split lands on one.
+            if ((kInterior + 1) % parts == 0) {
+                const int j = k * (kInterior + 1) / parts;
+                ts[k] = s.a + (s.b - s.a) * j / (kInterior + 1);
+                ps[k] = mid[j - 1];
+            } else {
+                ts[k] = s.a + (s.b - s.a) * k / parts;
+                ps[k] = f(ts[k]);
+            }
+        }
+        for (int k = parts - 1; k >= 0; --k)
+            stack.push_back({ts[k], ts[k + 1], ps[k], ps[k + 1]});
+    }
+    out.back() = t1;
+    return out;
+}
