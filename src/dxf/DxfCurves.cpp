@@ -14,6 +14,9 @@ bool Finite(const TXyz& p) {
 TXyz Sub(const TXyz& a, const TXyz& b) {
     return {a.x - b.x, a.y - b.y, a.z - b.z};
 }
+TXyz Add(const TXyz& a, const TXyz& b) {
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
 TXyz Mul(const TXyz& a, double s) {
     return {a.x * s, a.y * s, a.z * s};
 }
@@ -42,6 +45,24 @@ int FindSpan(const std::vector<double>& U, int n, int p, double t) {
             lo = mid;
     }
     return lo;
+}
+
+/// The non-zero basis functions N[s-p .. s] of degree p at t, into N (p + 1 values).
+void BasisAt(const std::vector<double>& U, int s, int p, double t, double* N, double* left,
+             double* right) {
+    N[0] = 1;
+    for (int j = 1; j <= p; ++j) {
+        left[j] = t - U[std::size_t(s + 1 - j)];
+        right[j] = U[std::size_t(s + j)] - t;
+        double saved = 0;
+        for (int r = 0; r < j; ++r) {
+            const double den = right[r + 1] + left[j - r];
+            const double tmp = den != 0 ? N[r] / den : 0;
+            N[r] = saved + right[r + 1] * tmp;
+            saved = left[j - r] * tmp;
+        }
+        N[j] = saved;
+    }
 }
 
 std::vector<double> ClampedUniformKnots(int nctrl, int p) {
@@ -286,4 +307,107 @@ std::vector<double> FlattenParams(const std::function<TXyz(double)>& f, double t
     }
     out.back() = t1;
     return out;
+}
+
+TNurbs CadFitPointSpline(const std::vector<TXyz>& fitIn, const TXyz* startTangent,
+                         const TXyz* endTangent) {
+    std::vector<TXyz> fit;
+    for (const TXyz& f : fitIn) {
+        if (!Finite(f)) return {};
+        if (fit.empty() || f.x != fit.back().x || f.y != fit.back().y || f.z != fit.back().z)
+            fit.push_back(f);
+    }
+    const int m = int(std::min<std::size_t>(fit.size(), 1u << 24));
+    if (m < 2 || std::size_t(m) != fit.size()) return {};
+    // Chord-length parameters over [0, 1].
+    std::vector<double> u(std::size_t(m), 0.0);
+    double total = 0;
+    for (int k = 1; k < m; ++k) {
+        total += Len(Sub(fit[std::size_t(k)], fit[std::size_t(k) - 1]));
+        u[std::size_t(k)] = total;
+    }
+    if (!(total > 0) || !std::isfinite(total)) return {};
+    for (double& v : u)
+        v /= total;
+    u[std::size_t(m) - 1] = 1;
+    const auto usable = [](const TXyz* t) { return t && Finite(*t) && Len(*t) > 0; };
+    const bool given0 = usable(startTangent), given1 = usable(endTangent);
+    if (m == 2 && !given0 && !given1) return MakeNurbs(fit, 1, {0, 0, 1, 1}, {});
+    // Absent end directions come from the first (last) three points, (3 q1 - q2) / 2 with
+    // q the legs: the five-point estimate, whose weights are equal at the ends.
+    const auto estimate = [&](bool atEnd) {
+        if (m == 2) return Sub(fit[1], fit[0]);
+        const TXyz q1 =
+            atEnd ? Sub(fit[std::size_t(m) - 1], fit[std::size_t(m) - 2]) : Sub(fit[1], fit[0]);
+        const TXyz q2 =
+            atEnd ? Sub(fit[std::size_t(m) - 2], fit[std::size_t(m) - 3]) : Sub(fit[2], fit[1]);
+        const TXyz d = Mul(Sub(Mul(q1, 3), q2), 0.5);
+        return Len(d) > 0 ? d : q1;
+    };
+    TXyz d0 = given0 ? *startTangent : estimate(false);
+    TXyz d1 = given1 ? *endTangent : estimate(true);
+    // The end derivatives have the fit polygon's length.
+    d0 = Mul(d0, total / Len(d0));
+    d1 = Mul(d1, total / Len(d1));
+
+    // Cubic, knots at the parameters, m + 2 control points: the ends, one on each end
+    // tangent, and m - 2 solved so that the curve passes through the inner fit points.
+    const int p = 3, nc = m + 2;
+    std::vector<double> U(std::size_t(nc + p + 1), 0.0);
+    for (int j = 1; j <= m - 2; ++j)
+        U[std::size_t(p + j)] = u[std::size_t(j)];
+    for (int j = nc; j < nc + p + 1; ++j)
+        U[std::size_t(j)] = 1;
+    std::vector<TXyz> P(static_cast<std::size_t>(nc));
+    P[0] = fit[0];
+    P[1] = Add(fit[0], Mul(d0, U[p + 1] / p));
+    P[std::size_t(nc) - 2] =
+        Sub(fit[std::size_t(m) - 1], Mul(d1, (1 - U[std::size_t(nc) - 1]) / p));
+    P[std::size_t(nc) - 1] = fit[std::size_t(m) - 1];
+    // Fit point k (1 .. m-2) lies on the knot u_k: only control points k, k+1, k+2 act there,
+    // so the system is tridiagonal, and totally positive: elimination needs no pivoting.
+    const int unknown = m - 2; // control points 2 .. m-1
+    if (unknown > 0) {
+        std::vector<double> a(static_cast<std::size_t>(unknown)), b(a), c(a);
+        std::vector<TXyz> r(static_cast<std::size_t>(unknown));
+        double N[p + 1], left[p + 1], right[p + 1];
+        for (int k = 1; k <= m - 2; ++k) {
+            const int s = FindSpan(U, nc - 1, p, u[std::size_t(k)]);
+            BasisAt(U, s, p, u[std::size_t(k)], N, left, right);
+            double coef[3] = {0, 0, 0}; // on control points k, k+1, k+2
+            for (int j = 0; j <= p; ++j) {
+                const int col = s - p + j - k;
+                if (col >= 0 && col < 3)
+                    coef[col] += N[j];
+                else if (N[j] != 0)
+                    return {}; // the parameters are not distinct: no cubic through them
+            }
+            TXyz rhs = fit[std::size_t(k)];
+            const std::size_t row = std::size_t(k) - 1;
+            a[row] = coef[0];
+            b[row] = coef[1];
+            c[row] = coef[2];
+            if (k == 1) {
+                rhs = Sub(rhs, Mul(P[1], coef[0]));
+                a[row] = 0;
+            }
+            if (k == m - 2) {
+                rhs = Sub(rhs, Mul(P[std::size_t(m)], coef[2]));
+                c[row] = 0;
+            }
+            r[row] = rhs;
+        }
+        for (std::size_t i = 1; i < std::size_t(unknown); ++i) {
+            const double f = a[i] / b[i - 1];
+            b[i] -= f * c[i - 1];
+            r[i] = Sub(r[i], Mul(r[i - 1], f));
+        }
+        for (std::size_t i = std::size_t(unknown); i-- > 0;) {
+            const TXyz v = i + 1 < std::size_t(unknown) ? Sub(r[i], Mul(P[i + 3], c[i])) : r[i];
+            P[i + 2] = Mul(v, 1 / b[i]);
+        }
+    }
+    for (const TXyz& q : P)
+        if (!Finite(q)) return {};
+    return MakeNurbs(P, p, U, {});
 }
