@@ -411,3 +411,244 @@ TNurbs CadFitPointSpline(const std::vector<TXyz>& fitIn, const TXyz* startTangen
         if (!Finite(q)) return {};
     return MakeNurbs(P, p, U, {});
 }
+
+namespace {
+
+struct TV2 {
+    double x = 0, y = 0;
+};
+
+TV2 operator-(TV2 a, TV2 b) {
+    return {a.x - b.x, a.y - b.y};
+}
+TV2 operator+(TV2 a, TV2 b) {
+    return {a.x + b.x, a.y + b.y};
+}
+TV2 operator*(TV2 a, double s) {
+    return {a.x * s, a.y * s};
+}
+double Dot2(TV2 a, TV2 b) {
+    return a.x * b.x + a.y * b.y;
+}
+double Cross2(TV2 a, TV2 b) {
+    return a.x * b.y - a.y * b.x;
+}
+double Len2(TV2 a) {
+    return std::hypot(a.x, a.y);
+}
+bool Finite2(TV2 a) {
+    return std::isfinite(a.x) && std::isfinite(a.y);
+}
+
+double DistToSegment2(TV2 p, TV2 a, TV2 b) {
+    const TV2 ab = b - a, ap = p - a;
+    const double l2 = Dot2(ab, ab);
+    const double u = l2 > 0 ? std::clamp(Dot2(ap, ab) / l2, 0.0, 1.0) : 0.0;
+    return Len2(ap - ab * u);
+}
+
+constexpr double kTwoPi = 6.283185307179586476925;
+
+/// A line or an arc from `a` to `b`; arcs turn by `sweep` radians about `c`.
+struct TPiece {
+    TV2 a, b, c;
+    double r = 0, start = 0, sweep = 0;
+    bool arc = false, cw = false;
+
+    /// The piece leaving `a` in unit direction `t` for `b`: an arc, or a line when it would be
+    /// (nearly) straight.
+    static TPiece Make(TV2 a, TV2 t, TV2 b) {
+        TPiece p;
+        p.a = a;
+        p.b = b;
+        const TV2 w = b - a;
+        const double lw = Len2(w), nw = Cross2(t, w);
+        // Radius |w|^2 / (2 |nw|) above a million chords: a line.
+        if (!(std::fabs(nw) * 2e6 > lw)) return p;
+        const double r = Dot2(w, w) / (2 * nw); // signed: left of t when > 0
+        p.c = a + TV2{-t.y, t.x} * r;
+        p.r = std::fabs(r);
+        p.arc = true;
+        p.cw = r < 0;
+        p.start = std::atan2(a.y - p.c.y, a.x - p.c.x);
+        const double end = std::atan2(b.y - p.c.y, b.x - p.c.x);
+        p.sweep = std::fmod(p.cw ? p.start - end : end - p.start, kTwoPi);
+        if (p.sweep < 0) p.sweep += kTwoPi;
+        return p;
+    }
+
+    TV2 At(double s) const {
+        if (!arc) return a + (b - a) * s;
+        const double ang = start + (cw ? -1 : 1) * sweep * s;
+        return c + TV2{std::cos(ang), std::sin(ang)} * r;
+    }
+
+    double Dist(TV2 p) const {
+        if (!arc) return DistToSegment2(p, a, b);
+        double phi = std::fmod(cw ? start - std::atan2(p.y - c.y, p.x - c.x)
+                                  : std::atan2(p.y - c.y, p.x - c.x) - start,
+                               kTwoPi);
+        if (phi < 0) phi += kTwoPi;
+        if (phi <= sweep) return std::fabs(Len2(p - c) - r);
+        return std::min(Len2(p - a), Len2(p - b));
+    }
+};
+
+/// The biarc from `a` (unit tangent ta) to `b` (unit tangent tb) whose two arcs have equal
+/// tangent lengths; false when the tangents give none.
+bool MakeBiarc(TV2 a, TV2 ta, TV2 b, TV2 tb, TPiece out[2]) {
+    const TV2 v = b - a, t = ta + tb;
+    const double vv = Dot2(v, v), vt = Dot2(v, t);
+    const double q = Dot2(t, t) - 4; // <= 0 for unit tangents
+    // The tangent length d solves (t.t - 4) d^2 - 2 (v.t) d + v.v = 0; this form of its positive
+    // root stays accurate when the tangents are parallel.
+    const double den = vt + std::sqrt(std::max(0.0, vt * vt - q * vv));
+    if (!(vv > 0) || !(den > 1e-12 * std::sqrt(vv))) return false;
+    const double d = vv / den;
+    const TV2 q0 = a + ta * d, q1 = b - tb * d;
+    const TV2 m = (q0 + q1) * 0.5, tm = q1 - q0;
+    const double ltm = Len2(tm);
+    if (!(ltm > 0) || !Finite2(m)) return false;
+    out[0] = TPiece::Make(a, ta, m);
+    out[1] = TPiece::Make(m, tm * (1 / ltm), b);
+    return true;
+}
+
+/// The distance of p to the curve near the samples i-1 .. i+2 of `pts`: to the circle through
+/// the three samples around the nearer half, which follows a smooth curve far closer than the
+/// chords do.
+double DistNearSamples(TV2 p, const TV2* pts, int npts, int i) {
+    const double chord = DistToSegment2(p, pts[i], pts[i + 1]);
+    const int j = std::clamp(Dot2(p - pts[i], pts[i + 1] - pts[i]) <
+                                     0.5 * Dot2(pts[i + 1] - pts[i], pts[i + 1] - pts[i])
+                                 ? i - 1
+                                 : i,
+                             0, npts - 3);
+    const TV2 a = pts[j], b = pts[j + 1], c = pts[j + 2];
+    const TV2 ab = b - a, ac = c - a;
+    const double den = 2 * Cross2(ab, ac);
+    const double lab = Dot2(ab, ab), lac = Dot2(ac, ac);
+    // Nearly collinear samples: the chord is as good as a circle.
+    if (!(std::fabs(den) > 1e-12 * std::max(lab, lac))) return chord;
+    const TV2 centre = a + TV2{ac.y * lab - ab.y * lac, ab.x * lac - ac.x * lab} * (1 / den);
+    const double d = std::fabs(Len2(p - centre) - Len2(a - centre));
+    return std::isfinite(d) ? d : chord;
+}
+
+/// The largest distance between the pieces and the curve sampled at `pts` (its ends and
+/// interior points in order): curve points to the nearest piece, and points along the pieces
+/// to the curve.
+double Deviation(const TPiece* pieces, int count, const TV2* pts, int npts) {
+    double dev = 0;
+    for (int i = 1; i + 1 < npts; ++i) {
+        double d = HUGE_VAL;
+        for (int k = 0; k < count; ++k)
+            d = std::min(d, pieces[k].Dist(pts[i]));
+        dev = std::max(dev, d);
+    }
+    constexpr int kBack = 8;
+    for (int k = 0; k < count; ++k)
+        for (int j = 1; j < kBack; ++j) {
+            const TV2 p = pieces[k].At(double(j) / kBack);
+            int best = 0;
+            double d = HUGE_VAL;
+            for (int i = 0; i + 1 < npts; ++i) {
+                const double di = DistToSegment2(p, pts[i], pts[i + 1]);
+                if (di < d) {
+                    d = di;
+                    best = i;
+                }
+            }
+            dev = std::max(dev, npts >= 3 ? DistNearSamples(p, pts, npts, best) : d);
+        }
+    return std::isfinite(dev) ? dev : HUGE_VAL;
+}
+
+TArcPiece ToArcPiece(const TPiece& p) {
+    TArcPiece o;
+    o.x = p.b.x;
+    o.y = p.b.y;
+    if (p.arc) {
+        o.arc = true;
+        o.cx = p.c.x;
+        o.cy = p.c.y;
+        o.clockwise = p.cw;
+    }
+    return o;
+}
+
+} // namespace
+
+std::vector<TArcPiece> FitArcs(const std::function<TXyz(double)>& f,
+                               const std::function<TXyz(double)>& df, double t0, double t1,
+                               double tolerance) {
+    const auto xy = [&](double t) {
+        const TXyz p = f(t);
+        return TV2{p.x, p.y};
+    };
+    const TV2 end = xy(t1);
+    const std::vector<TArcPiece> straight{TArcPiece{end.x, end.y, 0, 0, false, false}};
+    if (!std::isfinite(t0) || !std::isfinite(t1) || !(t1 > t0)) return straight;
+    const double tol = UsableTolerance(tolerance, CurveSize(f, t0, t1, true));
+    if (!(tol > 0)) return straight;
+    const double accept = 0.9 * tol;
+
+    // The unit direction of the curve at t: the derivative, or where that is unusable (a cusp,
+    // a zero-length tangent) the direction of a short chord through t.
+    const auto direction = [&](double t) {
+        const TXyz d = df(t);
+        TV2 u{d.x, d.y};
+        double l = Len2(u);
+        if (!(l > 0) || !std::isfinite(l)) {
+            const double h = (t1 - t0) * 1e-6;
+            u = xy(std::min(t1, t + h)) - xy(std::max(t0, t - h));
+            l = Len2(u);
+            if (!(l > 0) || !std::isfinite(l)) return TV2{};
+        }
+        return u * (1 / l);
+    };
+
+    struct TSeg {
+        double a, b;
+        TV2 pa, pb, ta, tb;
+    };
+    constexpr int kIntervals = 24; // curve samples per checked piece, ends included
+    std::vector<TArcPiece> out;
+    const TV2 start = xy(t0);
+    std::vector<TSeg> stack{{t0, t1, start, end, direction(t0), direction(t1)}};
+    TV2 pts[kIntervals + 1];
+    TPiece pieces[2];
+    while (!stack.empty()) {
+        const TSeg s = stack.back();
+        stack.pop_back();
+        pts[0] = s.pa;
+        pts[kIntervals] = s.pb;
+        for (int k = 1; k < kIntervals; ++k)
+            pts[k] = xy(s.a + (s.b - s.a) * k / kIntervals);
+        const bool last = out.size() + 2 * stack.size() + 2 >= kMaxPoints || TooShort(s.a, s.b);
+        const bool tangents = Len2(s.ta) > 0 && Len2(s.tb) > 0;
+        if (tangents && MakeBiarc(s.pa, s.ta, s.pb, s.tb, pieces) &&
+            Deviation(pieces, 2, pts, kIntervals + 1) <= accept) {
+            for (const TPiece& p : pieces)
+                if (Len2(p.b - p.a) > 0) out.push_back(ToArcPiece(p));
+            continue;
+        }
+        // Where arcs do not fit (a kink, a bad derivative) a chord may.
+        TPiece line;
+        line.a = s.pa;
+        line.b = s.pb;
+        if (last || Deviation(&line, 1, pts, kIntervals + 1) <= accept) {
+            out.push_back(ToArcPiece(line));
+            continue;
+        }
+        const double m = s.a + (s.b - s.a) * (kIntervals / 2) / kIntervals;
+        const TV2 pm = pts[kIntervals / 2], tm = direction(m);
+        stack.push_back({m, s.b, pm, s.pb, tm, s.tb});
+        stack.push_back({s.a, m, s.pa, pm, s.ta, tm});
+    }
+    if (out.empty()) return straight;
+    // The end is the curve's own point, not a rebuilt one.
+    out.back().x = end.x;
+    out.back().y = end.y;
+    return out;
+}

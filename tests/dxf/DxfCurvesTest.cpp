@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 namespace {
 
@@ -30,7 +31,7 @@ double DistToSegment(const TXyz& p, const TXyz& a, const TXyz& b) {
 TXyz EllipsePoint(double t) {
     return {1000 * std::cos(t), 500 * std::sin(t), 0};
 }
-[[maybe_unused]] TXyz EllipseTangent(double t) {
+TXyz EllipseTangent(double t) {
     return {-1000 * std::sin(t), 500 * std::cos(t), 0};
 }
 
@@ -576,6 +577,282 @@ TEST(DxfCurvesTest, FitPointSplineThroughManyPoints) {
     // The fit points lie on the curve at the knots.
     for (std::size_t k = 1; k + 1 < fit.size(); k += 37)
         EXPECT_NEAR(Dist(c.At(c.knots[k + 3]), fit[k]), 0, 1e-9) << k;
+}
+
+// ---------------------------------------------------------------------------------------------
+// FitArcs
+
+/// The pieces of an arc fit with their start points, checked against the curve.
+class TArcFitCheck {
+public:
+    TArcFitCheck(const std::function<TXyz(double)>& f, double t0, double t1,
+                 const std::vector<TArcPiece>& pieces)
+        : f_(f), pieces_(pieces) {
+        const TXyz s = f(t0);
+        double x = s.x, y = s.y;
+        for (const TArcPiece& p : pieces) {
+            starts_.push_back({x, y, 0});
+            x = p.x;
+            y = p.y;
+        }
+        for (int i = 0; i <= kCurveSamples; ++i) {
+            params_.push_back(t0 + (t1 - t0) * i / kCurveSamples);
+            const TXyz q = f(params_.back());
+            curve_.push_back({q.x, q.y, 0});
+        }
+    }
+
+    /// The largest relative difference of an arc's start and end radius.
+    double WorstRadiusMismatch() const {
+        double worst = 0;
+        for (std::size_t i = 0; i < pieces_.size(); ++i)
+            if (pieces_[i].arc) {
+                const double r0 =
+                    std::hypot(starts_[i].x - pieces_[i].cx, starts_[i].y - pieces_[i].cy);
+                const double r1 =
+                    std::hypot(pieces_[i].x - pieces_[i].cx, pieces_[i].y - pieces_[i].cy);
+                worst = std::max(worst, std::fabs(r1 - r0) / r0);
+            }
+        return worst;
+    }
+
+    /// Exact curve points to the nearest piece, and points along the pieces to the curve.
+    double Deviation() const {
+        double worst = 0;
+        for (const TXyz& q : curve_) {
+            double d = HUGE_VAL;
+            for (std::size_t i = 0; i < pieces_.size(); ++i)
+                d = std::min(d, DistToPiece(q, i));
+            worst = std::max(worst, d);
+        }
+        for (std::size_t i = 0; i < pieces_.size(); ++i)
+            for (int k = 1; k < 16; ++k) {
+                const TXyz p = PointOn(i, k / 16.0);
+                worst = std::max(worst, DistToCurve(p));
+            }
+        return worst;
+    }
+
+    /// The largest angle, in radians, between a piece's end direction and the next one's start.
+    double WorstJointAngle() const {
+        double worst = 0;
+        for (std::size_t i = 0; i + 1 < pieces_.size(); ++i) {
+            const TXyz a = Direction(i, true), b = Direction(i + 1, false);
+            worst = std::max(worst,
+                             std::fabs(std::atan2(a.x * b.y - a.y * b.x, a.x * b.x + a.y * b.y)));
+        }
+        return worst;
+    }
+
+    std::size_t Arcs() const {
+        return std::size_t(std::count_if(pieces_.begin(), pieces_.end(),
+                                         [](const TArcPiece& p) { return p.arc; }));
+    }
+
+private:
+    static constexpr int kCurveSamples = 20000;
+
+    /// Near the nearest sample, the closest point of the exact curve by ternary search.
+    double DistToCurve(const TXyz& p) const {
+        std::size_t best = 0;
+        for (std::size_t j = 1; j < curve_.size(); ++j)
+            if (Dist(p, curve_[j]) < Dist(p, curve_[best])) best = j;
+        double lo = params_[best > 0 ? best - 1 : 0];
+        double hi = params_[std::min(best + 1, params_.size() - 1)];
+        const auto d = [&](double t) {
+            const TXyz q = f_(t);
+            return std::hypot(q.x - p.x, q.y - p.y);
+        };
+        for (int it = 0; it < 100; ++it) {
+            const double a = lo + (hi - lo) / 3, b = hi - (hi - lo) / 3;
+            if (d(a) < d(b))
+                hi = b;
+            else
+                lo = a;
+        }
+        return std::min(d((lo + hi) / 2), Dist(p, curve_[best]));
+    }
+
+    /// Signed sweep of piece i (counterclockwise positive).
+    double Sweep(std::size_t i) const {
+        const TArcPiece& p = pieces_[i];
+        const double a0 = std::atan2(starts_[i].y - p.cy, starts_[i].x - p.cx);
+        const double a1 = std::atan2(p.y - p.cy, p.x - p.cx);
+        double sw = p.clockwise ? a0 - a1 : a1 - a0;
+        while (sw < 0)
+            sw += 2 * kPi;
+        return p.clockwise ? -sw : sw;
+    }
+
+    TXyz PointOn(std::size_t i, double s) const {
+        const TArcPiece& p = pieces_[i];
+        const TXyz& a = starts_[i];
+        if (!p.arc) return {a.x + (p.x - a.x) * s, a.y + (p.y - a.y) * s, 0};
+        const double r = std::hypot(a.x - p.cx, a.y - p.cy);
+        const double ang = std::atan2(a.y - p.cy, a.x - p.cx) + Sweep(i) * s;
+        return {p.cx + r * std::cos(ang), p.cy + r * std::sin(ang), 0};
+    }
+
+    double DistToPiece(const TXyz& q, std::size_t i) const {
+        const TArcPiece& p = pieces_[i];
+        const TXyz& a = starts_[i];
+        const TXyz b{p.x, p.y, 0};
+        if (!p.arc) return DistToSegment(q, a, b);
+        const double sw = Sweep(i);
+        double phi = std::atan2(q.y - p.cy, q.x - p.cx) - std::atan2(a.y - p.cy, a.x - p.cx);
+        if (sw < 0) phi = -phi;
+        while (phi < 0)
+            phi += 2 * kPi;
+        while (phi >= 2 * kPi)
+            phi -= 2 * kPi;
+        if (phi <= std::fabs(sw))
+            return std::fabs(std::hypot(q.x - p.cx, q.y - p.cy) -
+                             std::hypot(a.x - p.cx, a.y - p.cy));
+        return std::min(Dist(q, a), Dist(q, b));
+    }
+
+    TXyz Direction(std::size_t i, bool atEnd) const {
+        const TArcPiece& p = pieces_[i];
+        const TXyz& a = starts_[i];
+        if (!p.arc) return {p.x - a.x, p.y - a.y, 0};
+        const TXyz at = atEnd ? TXyz{p.x, p.y, 0} : a;
+        const double rx = at.x - p.cx, ry = at.y - p.cy;
+        return p.clockwise ? TXyz{ry, -rx, 0} : TXyz{-ry, rx, 0};
+    }
+
+    std::function<TXyz(double)> f_;
+    std::vector<TArcPiece> pieces_;
+    std::vector<TXyz> starts_;
+    std::vector<double> params_;
+    std::vector<TXyz> curve_;
+};
+
+TEST(DxfCurvesTest, ArcFitOfAnEllipseStaysWithinToleranceWithFarFewerPieces) {
+    const double tol = 0.01;
+    const std::vector<TArcPiece> arcs = FitArcs(EllipsePoint, EllipseTangent, 0, 2 * kPi, tol);
+    ASSERT_FALSE(arcs.empty());
+    EXPECT_EQ(arcs.back().x, EllipsePoint(2 * kPi).x);
+    EXPECT_EQ(arcs.back().y, EllipsePoint(2 * kPi).y);
+    const TArcFitCheck check(EllipsePoint, 0, 2 * kPi, arcs);
+    EXPECT_LE(check.Deviation(), tol);
+    EXPECT_LE(check.WorstRadiusMismatch(), 1e-9);
+    EXPECT_LE(check.WorstJointAngle(), 1e-6);
+    EXPECT_EQ(check.Arcs(), arcs.size());
+    const std::size_t chords = FlattenParams(EllipsePoint, 0, 2 * kPi, tol, 1).size() - 1;
+    EXPECT_LT(arcs.size() * 5, chords);
+    std::printf("ellipse 1000 x 500 at 0.01: %zu arc pieces against %zu chords (%.1f x fewer)\n",
+                arcs.size(), chords, double(chords) / double(arcs.size()));
+}
+
+struct TArcFitCase {
+    const char* name;
+    std::function<TXyz(double)> f, df;
+    double t0, t1, tol;
+    double checkTol; ///< the tolerance used: a bad one is 1e-8 of the size
+    std::size_t maxPieces;
+    bool smooth; ///< pieces must join tangentially
+};
+
+void PrintTo(const TArcFitCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class DxfCurvesArcFitTest : public ::testing::TestWithParam<TArcFitCase> {};
+
+TEST_P(DxfCurvesArcFitTest, StaysWithinTolerance) {
+    const TArcFitCase& c = GetParam();
+    const std::vector<TArcPiece> arcs = FitArcs(c.f, c.df, c.t0, c.t1, c.tol);
+    ASSERT_FALSE(arcs.empty());
+    EXPECT_EQ(arcs.back().x, c.f(c.t1).x);
+    EXPECT_EQ(arcs.back().y, c.f(c.t1).y);
+    const TArcFitCheck check(c.f, c.t0, c.t1, arcs);
+    EXPECT_LE(check.Deviation(), c.checkTol);
+    EXPECT_LE(check.WorstRadiusMismatch(), 1e-9);
+    if (c.smooth) {
+        EXPECT_LE(check.WorstJointAngle(), 1e-6);
+    }
+    EXPECT_LE(arcs.size(), c.maxPieces);
+}
+
+const TNurbs kCircleNurbs =
+    MakeNurbs({{5, 0, 0},
+               {5, 5, 0},
+               {0, 5, 0},
+               {-5, 5, 0},
+               {-5, 0, 0},
+               {-5, -5, 0},
+               {0, -5, 0},
+               {5, -5, 0},
+               {5, 0, 0}},
+              2, {0, 0, 0, 0.25, 0.25, 0.5, 0.5, 0.75, 0.75, 1, 1, 1},
+              {1, std::sqrt(0.5), 1, std::sqrt(0.5), 1, std::sqrt(0.5), 1, std::sqrt(0.5), 1});
+const TNurbs kWaveSpline = CadFitPointSpline(
+    {{0, 0, 0}, {20, 15, 5}, {40, -10, 0}, {60, 12, 0}, {75, 0, 0}, {90, 30, 0}}, nullptr, nullptr);
+// A corner where a knot is repeated to the degree.
+const TNurbs kCornerSpline = MakeNurbs(
+    {{0, 0, 0}, {10, 10, 0}, {20, 0, 0}, {30, 10, 0}, {40, 0, 0}}, 2, {0, 0, 0, 1, 1, 2, 2, 2}, {});
+
+INSTANTIATE_TEST_SUITE_P(
+    Curves, DxfCurvesArcFitTest,
+    ::testing::Values(
+        TArcFitCase{"EllipsePart", EllipsePoint, EllipseTangent, 0.3, 2.1, 0.001, 0.001, 200, true},
+        TArcFitCase{"ClockwiseEllipse", [](double t) { return EllipsePoint(-t); },
+                    [](double t) {
+                        return TXyz{1000 * std::sin(-t), -500 * std::cos(-t), 0};
+                    },
+                    0, 5, 0.01, 0.01, 150, true},
+        TArcFitCase{"RationalCircle", [](double t) { return kCircleNurbs.At(t); },
+                    [](double t) { return kCircleNurbs.Tangent(t); }, 0, 1, 1e-6, 1e-6, 8, true},
+        TArcFitCase{"FitPointSpline", [](double t) { return kWaveSpline.At(t); },
+                    [](double t) { return kWaveSpline.Tangent(t); }, 0, 1, 0.001, 0.001, 300, true},
+        TArcFitCase{"Line",
+                    [](double t) {
+                        return TXyz{3 * t + 1, 4 * t - 2, t};
+                    },
+                    [](double) {
+                        return TXyz{3, 4, 1};
+                    },
+                    0, 10, 0.01, 0.01, 2, true},
+        TArcFitCase{"CornerSpline", [](double t) { return kCornerSpline.At(t); },
+                    [](double t) { return kCornerSpline.Tangent(t); }, 0, 2, 0.001, 0.001, 200,
+                    false},
+        TArcFitCase{"Vee",
+                    [](double t) {
+                        return TXyz{t, std::fabs(t), 0};
+                    },
+                    [](double t) {
+                        return TXyz{1, t < 0 ? -1.0 : 1.0, 0};
+                    },
+                    -1, 1, 1e-4, 1e-4, 50, false},
+        TArcFitCase{"UnusableDerivative", EllipsePoint,
+                    [](double) {
+                        return TXyz{kNan, 0, 0};
+                    },
+                    0, 2 * kPi, 0.01, 0.01, 200, true},
+        TArcFitCase{"ZeroDerivative", EllipsePoint, [](double) { return TXyz{}; }, 0, 3, 0.01, 0.01,
+                    200, true},
+        // The arc 0 .. 0.2 is about 200 long: 1e-8 of that.
+        TArcFitCase{"ZeroTolerance", EllipsePoint, EllipseTangent, 0, 0.2, 0, 2e-6, 2000, true},
+        TArcFitCase{"NanTolerance", EllipsePoint, EllipseTangent, 0, 0.2, kNan, 2e-6, 2000, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DxfCurvesTest, ArcFitDegenerateInputGivesOneLine) {
+    const auto point = [](double) { return TXyz{1, 2, 3}; };
+    const auto none = [](double) { return TXyz{}; };
+    const auto circle = [](double t) { return TXyz{std::cos(t), std::sin(t), 0}; };
+    const auto upward = [](double t) { return TXyz{1, 2, t}; }; // along z only
+    for (const auto& [f, t0, t1] :
+         {std::tuple<std::function<TXyz(double)>, double, double>{point, 0, 1},
+          {circle, 1, 1},
+          {circle, 2, 1},
+          {circle, kNan, 1},
+          {upward, 0, 5}}) {
+        const std::vector<TArcPiece> arcs = FitArcs(f, none, t0, t1, 0.01);
+        ASSERT_EQ(arcs.size(), 1u);
+        EXPECT_FALSE(arcs[0].arc);
+        EXPECT_EQ(arcs[0].x, f(t1).x);
+        EXPECT_EQ(arcs[0].y, f(t1).y);
+    }
 }
 
 } // namespace
