@@ -195,6 +195,8 @@ TNurbs MakeNurbs(const std::vector<TXyz>& ctrl, int degree, const std::vector<do
 namespace {
 
 constexpr std::size_t kMaxPoints = 1000000;
+// Each arc piece costs some 25 curve points to check: fewer of them keep the worst case short.
+constexpr std::size_t kMaxArcPieces = 100000;
 
 double DistToSegment(const TXyz& p, const TXyz& a, const TXyz& b) {
     const TXyz ab = Sub(b, a), ap = Sub(p, a);
@@ -281,28 +283,28 @@ std::vector<double> FlattenParams(const std::function<TXyz(double)>& f, double t
             out.push_back(s.b);
             continue;
         }
-        // A smooth piece's deviation falls with the square of its length: split into as many
-        // parts as that predicts, and check each again.
+        // A smooth piece's deviation falls with the square of its length: split it into as
+        // many pieces as that predicts, and check each again.
         const double want = std::ceil(std::sqrt(dev / accept) * 1.05);
-        const int parts = int(std::clamp(want, 2.0, double(kInterior + 1)));
+        const int count = int(std::clamp(want, 2.0, double(kInterior + 1)));
         double ts[kInterior + 2];
         TXyz ps[kInterior + 2];
         ts[0] = s.a;
         ps[0] = s.fa;
-        ts[parts] = s.b;
-        ps[parts] = s.fb;
-        for (int k = 1; k < parts; ++k) {
+        ts[count] = s.b;
+        ps[count] = s.fb;
+        for (int k = 1; k < count; ++k) {
             // Reuse an interior sample when the split lands on one.
-            if ((kInterior + 1) % parts == 0) {
-                const int j = k * (kInterior + 1) / parts;
+            if ((kInterior + 1) % count == 0) {
+                const int j = k * (kInterior + 1) / count;
                 ts[k] = s.a + (s.b - s.a) * j / (kInterior + 1);
                 ps[k] = mid[j - 1];
             } else {
-                ts[k] = s.a + (s.b - s.a) * k / parts;
+                ts[k] = s.a + (s.b - s.a) * k / count;
                 ps[k] = f(ts[k]);
             }
         }
-        for (int k = parts - 1; k >= 0; --k)
+        for (int k = count - 1; k >= 0; --k)
             stack.push_back({ts[k], ts[k + 1], ps[k], ps[k + 1]});
     }
     out.back() = t1;
@@ -625,7 +627,7 @@ std::vector<TArcPiece> FitArcs(const std::function<TXyz(double)>& f,
         pts[kIntervals] = s.pb;
         for (int k = 1; k < kIntervals; ++k)
             pts[k] = xy(s.a + (s.b - s.a) * k / kIntervals);
-        const bool last = out.size() + 2 * stack.size() + 2 >= kMaxPoints || TooShort(s.a, s.b);
+        const bool last = out.size() + 2 * stack.size() + 2 >= kMaxArcPieces || TooShort(s.a, s.b);
         const bool tangents = Len2(s.ta) > 0 && Len2(s.tb) > 0;
         if (tangents && MakeBiarc(s.pa, s.ta, s.pb, s.tb, pieces) &&
             Deviation(pieces, 2, pts, kIntervals + 1) <= accept) {

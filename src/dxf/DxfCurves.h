@@ -62,8 +62,8 @@ struct TArcPiece {
 /// from f(t0) to f(t1): the pieces start at f(t0) and the last ends exactly at f(t1); consecutive
 /// pieces join tangentially where the curve is smooth (at kinks, short lines take over). `df` is
 /// the derivative of f. Every arc's end lies on its circle; nearly straight arcs (radius above
-/// 1e6 times the chord) are lines. Same tolerance, cap and degenerate rules as FlattenParams;
-/// a zero-length curve gives one line to f(t1).
+/// 1e6 times the chord) are lines. Tolerance and degenerate input as for FlattenParams (a
+/// zero-length curve gives one line to f(t1)); at most 100,000 pieces.
 std::vector<TArcPiece> FitArcs(const std::function<TXyz(double)>& f,
                                const std::function<TXyz(double)>& df, double t0, double t1,
                                double tolerance);

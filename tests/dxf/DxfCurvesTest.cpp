@@ -654,11 +654,12 @@ private:
 
     /// Near the nearest sample, the closest point of the exact curve by ternary search.
     double DistToCurve(const TXyz& p) const {
+        // Every fourth sample finds the neighbourhood; the search then spans four either side.
         std::size_t best = 0;
-        for (std::size_t j = 1; j < curve_.size(); ++j)
+        for (std::size_t j = 4; j < curve_.size(); j += 4)
             if (Dist(p, curve_[j]) < Dist(p, curve_[best])) best = j;
-        double lo = params_[best > 0 ? best - 1 : 0];
-        double hi = params_[std::min(best + 1, params_.size() - 1)];
+        double lo = params_[best > 4 ? best - 4 : 0];
+        double hi = params_[std::min(best + 4, params_.size() - 1)];
         const auto d = [&](double t) {
             const TXyz q = f_(t);
             return std::hypot(q.x - p.x, q.y - p.y);
@@ -795,7 +796,7 @@ const TNurbs kCornerSpline = MakeNurbs(
 INSTANTIATE_TEST_SUITE_P(
     Curves, DxfCurvesArcFitTest,
     ::testing::Values(
-        TArcFitCase{"EllipsePart", EllipsePoint, EllipseTangent, 0.3, 2.1, 0.001, 0.001, 200, true},
+        TArcFitCase{"EllipseSpan", EllipsePoint, EllipseTangent, 0.3, 2.1, 0.001, 0.001, 200, true},
         TArcFitCase{"ClockwiseEllipse", [](double t) { return EllipsePoint(-t); },
                     [](double t) {
                         return TXyz{1000 * std::sin(-t), -500 * std::cos(-t), 0};
@@ -835,6 +836,15 @@ INSTANTIATE_TEST_SUITE_P(
         TArcFitCase{"ZeroTolerance", EllipsePoint, EllipseTangent, 0, 0.2, 0, 2e-6, 2000, true},
         TArcFitCase{"NanTolerance", EllipsePoint, EllipseTangent, 0, 0.2, kNan, 2e-6, 2000, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DxfCurvesTest, ArcFitStopsAtThePieceCap) {
+    const auto fuzz = [](double t) { return TXyz{t, std::sin(1e9 * t), 0}; };
+    const auto dfuzz = [](double t) { return TXyz{1, 1e9 * std::cos(1e9 * t), 0}; };
+    const std::vector<TArcPiece> arcs = FitArcs(fuzz, dfuzz, 0, 1, 1e-9);
+    EXPECT_LE(arcs.size(), 100000u);
+    EXPECT_GT(arcs.size(), 10000u);
+    EXPECT_EQ(arcs.back().x, 1);
+}
 
 TEST(DxfCurvesTest, ArcFitDegenerateInputGivesOneLine) {
     const auto point = [](double) { return TXyz{1, 2, 3}; };
