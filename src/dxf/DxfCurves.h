@@ -2,10 +2,12 @@
 // Exact curves of a drawing and their approximation within a tolerance: rational B-splines,
 // the spline CAD programs draw through fit points, chords and arcs that stay within a distance.
 
-#include "dxf/DxfGeometry.h" // TXyz
-
 #include <functional>
 #include <vector>
+
+struct TXyz {
+    double x = 0, y = 0, z = 0;
+};
 
 /// A (possibly rational) B-spline: valid when made by MakeNurbs.
 struct TNurbs {

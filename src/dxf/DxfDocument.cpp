@@ -86,6 +86,7 @@ Tmypoi FromStored(const TStoredPoint& s) {
     q.doadddimtexthere = s.doadddimtexthere;
     q.moveonly = s.moveonly;
     q.donotdraw = s.donotdraw;
+    q.curve = s.curve;
     return q;
 }
 
@@ -217,6 +218,24 @@ TPointList::iterator& TPointList::iterator::SkipRestOfRun() {
         ++r_;
     }
     return *this;
+}
+
+TPointList::iterator& TPointList::iterator::Skip(std::int32_t n) {
+    for (std::int32_t k = 0; k < n && i_ < list_->size_; ++k)
+        ++*this;
+    return *this;
+}
+
+TXyz TDxfDocument::CurveAt(const TDxfCurve& c, double t) const {
+    if (c.kind == TDxfCurve::Spline) return nurbs_[std::size_t(c.nurbs)].At(t);
+    const double co = std::cos(t), si = std::sin(t);
+    return {c.cx + co * c.ux + si * c.vx, c.cy + co * c.uy + si * c.vy, 0};
+}
+
+TXyz TDxfDocument::CurveTangent(const TDxfCurve& c, double t) const {
+    if (c.kind == TDxfCurve::Spline) return nurbs_[std::size_t(c.nurbs)].Tangent(t);
+    const double co = std::cos(t), si = std::sin(t);
+    return {-si * c.ux + co * c.vx, -si * c.uy + co * c.vy, 0};
 }
 
 TPointList TDxfDocument::ps(std::int32_t k) const {

@@ -11,6 +11,7 @@
 // when read, so a drawing of many arcs costs about 150 bytes per arc instead of 10 KB.
 // `TDxfDocument::ps(k)` gives the list of object k with indexed access and iteration.
 
+#include "dxf/DxfCurves.h"
 #include "dxf/DxfText.h"
 
 #include <cstdint>
@@ -32,6 +33,7 @@ struct Tmypoi {
     bool doadddimtexthere = false;
     bool moveonly = false;
     bool donotdraw = false;
+    std::int32_t curve = -1; ///< see TStoredPoint::curve
     double centerx = 0, centery = 0;
     double winkel1 = 0, winkel2 = 0;
     double wid = 0;
@@ -49,6 +51,21 @@ struct TStoredPoint {
     bool doadddimtexthere = false;
     bool moveonly = false;
     bool donotdraw = false;
+    /// >= 0: this point starts curve `curve` of the document (a spline or an elliptic edge),
+    /// whose other points (TDxfCurve::samples of them) are the stored points that follow.
+    std::int32_t curve = -1;
+};
+
+/// The exact shape behind the sampled points of a spline or an elliptic hatch edge, in world
+/// coordinates: a cut follows it within a tolerance, the picture draws the samples.
+struct TDxfCurve {
+    enum TKind : std::uint8_t { Ellipse, Spline } kind = Ellipse;
+    /// Run from t1 to t0: the points were stored the other way round.
+    bool reversed = false;
+    std::int32_t samples = 0; ///< stored points after the first
+    std::int32_t nurbs = -1;  ///< Spline: index of its B-spline in the document
+    double cx = 0, cy = 0, ux = 0, uy = 0, vx = 0, vy = 0; ///< Ellipse: C + cos t U + sin t V
+    double t0 = 0, t1 = 0;                                 ///< the parameter range, t0 < t1
 };
 
 /// A tessellated arc, circle or ellipse: `count` points C + cos(a) U + sin(a) V for a from
@@ -250,6 +267,8 @@ public:
         /// Moves past the rest of the arc run the current point belongs to (a sink that takes
         /// whole arcs needs none of its points).
         iterator& SkipRestOfRun();
+        /// Moves on by n points.
+        iterator& Skip(std::int32_t n);
 
     private:
         friend class TPointList;
@@ -327,6 +346,11 @@ public:
         return d < 0 ? none : details_[std::size_t(d)];
     }
     const TSnapPoint* snap(std::int32_t k) const { return snappool_.data() + polys[k].snap0; }
+    /// Curve c of a stored point's `curve`.
+    const TDxfCurve& Curve(std::int32_t c) const { return curves_[std::size_t(c)]; }
+    /// The point and the derivative of curve c at t (world coordinates).
+    TXyz CurveAt(const TDxfCurve& c, double t) const;
+    TXyz CurveTangent(const TDxfCurve& c, double t) const;
 
     /// A value of `dxf` as text for display and editing (UTF-8): UTF-8 from AC1021 on, else
     /// by $DWGCODEPAGE, with \U+XXXX escapes resolved.
@@ -345,6 +369,8 @@ private:
     std::vector<TArcRun, THugePageAllocator<TArcRun>> runpool_;
     std::vector<TSnapPoint, THugePageAllocator<TSnapPoint>> snappool_;
     std::vector<TPolyDetails> details_;
+    std::vector<TDxfCurve> curves_;
+    std::vector<TNurbs> nurbs_;
 };
 
 /// The DXF entity name of an object's kind ("LINE", "MTEXT", ...).

@@ -37,6 +37,8 @@ void TDxfReader::ReadEntity(const TDxfKindInfo& kind, std::int32_t target) {
     ctrl_.clear();
     fit_.clear();
     knots_.clear();
+    weights_.clear();
+    curve0_ = d_.curves_.size();
     for (auto& l : ctrlLines_)
         l.clear();
     for (auto& l : fitLines_)
@@ -218,6 +220,21 @@ void TDxfReader::Finish(tpoly& p, const TDxfKindInfo& kind) {
     case TDxfKind::Hatch:
         EndHatchLoop();                                // a file cut off inside the boundary
         ExpandBulges(pts_, false, ocs, runs_, snaps_); // each loop is closed already
+        if (!ocs.identity) {
+            // The exact curves of the edges into world coordinates as their points are.
+            for (std::size_t c = curve0_; c < d_.curves_.size(); ++c) {
+                TDxfCurve& e = d_.curves_[c];
+                if (e.kind == TDxfCurve::Spline) {
+                    for (TXyz& q : d_.nurbs_[std::size_t(e.nurbs)].ctrl)
+                        ocs.ToWorld(q.x, q.y, q.z);
+                    continue;
+                }
+                double z = 0, uz = 0, vz = 0;
+                ocs.ToWorld(e.cx, e.cy, z);
+                ocs.ToWorld(e.ux, e.uy, uz);
+                ocs.ToWorld(e.vx, e.vy, vz);
+            }
+        }
         p.issolid = true;
         p.patternfill = s_.hatchfill == 0;
         break;
@@ -455,6 +472,19 @@ void TDxfReader::SplineGroup(tpoly& p, TDxfKind) {
     case 70:
         if (Int(iv)) p.isclosed = iv & 1;
         break;
+    case 41:
+        if (Real(v)) weights_.push_back(v);
+        break;
+    case 12:
+    case 22:
+    case 32:
+    case 13:
+    case 23:
+    case 33: {
+        double* d = code_ % 10 == 2 ? s_.tan0 : s_.tan1;
+        if (Real(v)) d[code_ / 10 - 1] = v;
+        (code_ % 10 == 2 ? s_.tan0Given : s_.tan1Given) = true;
+    } break;
     default:
         break;
     }

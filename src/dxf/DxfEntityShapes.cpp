@@ -107,19 +107,40 @@ void TDxfReader::MakeEllipse(tpoly& p) {
     runs_.push_back(run);
 }
 
-void TDxfReader::MakeSpline(tpoly& p) {
-    std::vector<TXyz> curve;
-    if (ctrl_.size() >= 2) {
-        curve = SplinePoints(ctrl_, s_.degree, knots_, 100);
-    } else if (fit_.size() >= 2) {
-        int degree = 3;
-        std::vector<TXyz> c;
-        std::vector<double> u;
-        InterpolateFitPoints(fit_, degree, c, u);
-        curve = SplinePoints(c, degree, u, 100);
+void TDxfReader::SampleNurbs(std::int32_t nurbs, int count, std::vector<TStoredPoint>& out) {
+    const TNurbs& c = d_.nurbs_[std::size_t(nurbs)];
+    const double lo = c.Start(), hi = c.End();
+    TDxfCurve curve;
+    curve.kind = TDxfCurve::Spline;
+    curve.nurbs = nurbs;
+    curve.t0 = lo;
+    curve.t1 = hi;
+    curve.samples = count - 1;
+    const std::size_t first = out.size();
+    for (int i = 0; i < count; ++i) {
+        const TXyz q = c.At(i == count - 1 ? hi : lo + (hi - lo) * i / (count - 1));
+        TStoredPoint s;
+        s.x = q.x, s.y = q.y, s.z = q.z;
+        out.push_back(s);
     }
-    for (const TXyz& q : curve)
-        Add(q.x, q.y, q.z);
+    out[first].curve = std::int32_t(d_.curves_.size());
+    d_.curves_.push_back(curve);
+}
+
+void TDxfReader::MakeSpline(tpoly& p) {
+    TNurbs curve;
+    if (ctrl_.size() >= 2) {
+        curve = MakeNurbs(ctrl_, s_.degree, knots_, weights_);
+    } else if (fit_.size() >= 2) {
+        // Fit points only: the curve CAD programs draw through them, with the end tangents
+        // where the file gives them.
+        const TXyz t0{s_.tan0[0], s_.tan0[1], s_.tan0[2]}, t1{s_.tan1[0], s_.tan1[1], s_.tan1[2]};
+        curve = CadFitPointSpline(fit_, s_.tan0Given ? &t0 : nullptr, s_.tan1Given ? &t1 : nullptr);
+    }
+    if (curve.Valid()) {
+        d_.nurbs_.push_back(std::move(curve));
+        SampleNurbs(std::int32_t(d_.nurbs_.size()) - 1, 100, pts_);
+    }
     // Handles: the control points, or for a fit-point spline its fit points.
     const bool useCtrl = !ctrl_.empty();
     const auto& hs = useCtrl ? ctrl_ : fit_;

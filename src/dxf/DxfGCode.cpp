@@ -464,11 +464,28 @@ void TDxfGCodeSink::ArcTo(double x, double y, double cx, double cy, bool clockwi
 }
 
 bool TDxfGCodeSink::ArcRest(double x, double y, double cx, double cy, bool clockwise, double radius,
-                            double turn) {
+                            double turn, int steps) {
+    if (skip_) return true;
+    if (!have_) return false;
+    if (o_.donotcreatearcs) {
+        // Chords within the tolerance, never fewer than the arc's own points make.
+        const double r = std::hypot(prev_.x - cx, prev_.y - cy);
+        if (!(r > 0) || !std::isfinite(r) || !(turn > 0) || !std::isfinite(turn)) return false;
+        double n = std::max(1, steps);
+        if (o_.tolerance > 0 && o_.tolerance < r)
+            n = std::max(n, std::ceil(turn / (2 * std::acos(1 - o_.tolerance / r))));
+        n = std::min(n, 1e6);
+        const double a0 = std::atan2(prev_.y - cy, prev_.x - cx), dir = clockwise ? -1 : 1;
+        const auto count = static_cast<long>(n);
+        for (long k = 1; k < count; ++k) {
+            const double a = a0 + dir * turn * double(k) / n;
+            LineTo(cx + r * std::cos(a), cy + r * std::sin(a));
+        }
+        LineTo(x, y);
+        return true;
+    }
     // Taken whole only where its points would start a new arc from the current point; an arc
     // that might continue the pending one is left to the points.
-    if (skip_) return true;
-    if (o_.donotcreatearcs || !have_) return false;
     if (arc_ && arcCentre_.x == cx && arcCentre_.y == cy && arcClockwise_ == clockwise)
         return false;
     const double r = std::hypot(prev_.x - cx, prev_.y - cy);
@@ -491,6 +508,46 @@ bool TDxfGCodeSink::ArcRest(double x, double y, double cx, double cy, bool clock
     arcSweep_ = sweep;
     arcEnd_ = prev_ = {x, y};
     return true;
+}
+
+bool TDxfGCodeSink::Curve(const TCurveFunction& f, const TCurveFunction& df, double t0, double t1,
+                          int segments) {
+    if (skip_) return true;
+    if (!have_) return false;
+    if (o_.donotcreatearcs) {
+        const std::vector<double> ts = FlattenParams(f, t0, t1, o_.tolerance, segments);
+        for (std::size_t k = 1; k < ts.size(); ++k) {
+            const TXyz q = f(ts[k]);
+            LineTo(q.x, q.y);
+        }
+        return true;
+    }
+    for (const TArcPiece& a : FitArcs(f, df, t0, t1, o_.tolerance)) {
+        if (a.arc)
+            ArcPiece(a.x, a.y, a.cx, a.cy, a.clockwise);
+        else
+            LineTo(a.x, a.y);
+    }
+    return true;
+}
+
+void TDxfGCodeSink::ArcPiece(double x, double y, double cx, double cy, bool clockwise) {
+    FlushArc();
+    const double m = clockwise ? -1 : 1;
+    const double sweep = PseudoStep(prev_.x - cx, (prev_.y - cy) * m, x - cx, (y - cy) * m);
+    const double r = std::hypot(prev_.x - cx, prev_.y - cy);
+    if (!(sweep > 0) || !(r > 0) || !std::isfinite(r)) {
+        LineTo(x, y);
+        return;
+    }
+    arc_ = true;
+    arcStart_ = prev_;
+    arcCentre_ = {cx, cy};
+    arcClockwise_ = clockwise;
+    arcRadius_ = r;
+    arcSweep_ = sweep;
+    arcEnd_ = prev_ = {x, y};
+    FlushArc();
 }
 
 void TDxfGCodeSink::FlushArc() {

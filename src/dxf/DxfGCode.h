@@ -38,9 +38,13 @@ public:
     void MoveTo(double x, double y) override;
     void LineTo(double x, double y) override;
     void ArcTo(double x, double y, double cx, double cy, bool clockwise) override;
-    bool WholeArcs() const override { return !o_.donotcreatearcs; }
+    /// Whole arcs are taken also without arc moves: they are cut in chords within the tolerance.
+    bool WholeArcs() const override { return true; }
     bool ArcRest(double x, double y, double cx, double cy, bool clockwise, double radius,
-                 double turn) override;
+                 double turn, int steps) override;
+    bool WholeCurves() const override { return true; }
+    bool Curve(const TCurveFunction& f, const TCurveFunction& df, double t0, double t1,
+               int segments) override;
     void Close() override;
     void Arrow(double, double, double, double) override {}
     void Text(const TDxfTextItem&) override {}
@@ -96,6 +100,8 @@ private:
     /// One more straight cut since the laser was switched on.
     void CountCut();
     void FlushArc();
+    /// One arc of an arc fit from the current point, cut as an arc move.
+    void ArcPiece(double x, double y, double cx, double cy, bool clockwise);
     void WriteArc(TPoint s, TPoint e, TPoint c, bool clockwise, double sweep);
 
     const TDxfDocument& doc_;

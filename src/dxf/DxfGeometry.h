@@ -32,10 +32,6 @@ void ExpandBulges(std::vector<TStoredPoint>& pts, bool closed, const TOcs& ocs,
 /// Places runs given by their count and position after stored point `after`.
 void SetRunStart(TArcRun& run, std::int32_t after, std::int32_t before);
 
-struct TXyz {
-    double x = 0, y = 0, z = 0;
-};
-
 /// `count` points of the B-spline of `degree` over `ctrl` with `knots` (used when it has
 /// ctrl + degree + 1 non-decreasing values, else open uniform), sampled evenly over its
 /// knot domain. The degree is clamped to 1 ... ctrl - 1; fewer than two control points give

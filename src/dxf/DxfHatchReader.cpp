@@ -269,7 +269,7 @@ void TDxfReader::EndHatchEdge() {
         hatchCurve_.vx = -my * ratio, hatchCurve_.vy = mx * ratio;
         hatchCurve_.t0 = t0, hatchCurve_.t1 = t1;
         SampleHatchCurve();
-        if (!h.ccw) Reverse(edge_);
+        if (!h.ccw) ReverseEdge();
     } break;
     case 4: {
         hatchCurve_.kind = THatchCurve::Spline;
@@ -289,9 +289,10 @@ void TDxfReader::EndHatchEdge() {
     // a straight line, as CAD programs draw it.
     if (edge_.size() < 2) return;
     if (!loop_.empty() && !Meets(loop_.back(), edge_.front()) && Meets(loop_.back(), edge_.back()))
-        Reverse(edge_);
+        ReverseEdge();
     if (!loop_.empty() && Meets(loop_.back(), edge_.front())) {
         loop_.back().bulge = edge_.front().bulge;
+        loop_.back().curve = edge_.front().curve;
         loop_.insert(loop_.end(), edge_.begin() + 1, edge_.end());
     } else {
         loop_.insert(loop_.end(), edge_.begin(), edge_.end());
@@ -302,25 +303,42 @@ void TDxfReader::SampleHatchCurve() {
     const THatchCurve& c = hatchCurve_;
     if (c.kind == THatchCurve::Ellipse) {
         constexpr int n = 100;
+        TDxfCurve curve;
+        curve.kind = TDxfCurve::Ellipse;
+        curve.cx = c.cx, curve.cy = c.cy, curve.ux = c.ux, curve.uy = c.uy;
+        curve.vx = c.vx, curve.vy = c.vy;
+        curve.t0 = c.t0, curve.t1 = c.t1;
+        curve.samples = n;
         for (int i = 0; i <= n; ++i) {
-            const double t = c.t0 + (c.t1 - c.t0) * i / n;
+            const double t = i == n ? c.t1 : c.t0 + (c.t1 - c.t0) * i / n;
             edge_.push_back(Vertex(c.cx + std::cos(t) * c.ux + std::sin(t) * c.vx,
                                    c.cy + std::cos(t) * c.uy + std::sin(t) * c.vy));
         }
+        edge_.front().curve = std::int32_t(d_.curves_.size());
+        d_.curves_.push_back(curve);
         return;
     }
-    std::vector<TXyz> curve;
+    TNurbs spline;
     if (ctrl_.size() >= 2) {
-        curve = SplinePoints(ctrl_, c.degree, knots_, 100);
+        spline = MakeNurbs(ctrl_, c.degree, knots_, weights_);
     } else {
-        int degree = 3;
-        std::vector<TXyz> cp;
-        std::vector<double> u;
-        InterpolateFitPoints(fit_, degree, cp, u);
-        curve = SplinePoints(cp, degree, u, 100);
+        const TXyz t0{c.t0x, c.t0y, 0}, t1{c.t1x, c.t1y, 0};
+        spline = CadFitPointSpline(fit_, c.tan0 ? &t0 : nullptr, c.tan1 ? &t1 : nullptr);
     }
-    for (const TXyz& q : curve)
-        edge_.push_back(Vertex(q.x, q.y));
+    if (!spline.Valid()) return;
+    d_.nurbs_.push_back(std::move(spline));
+    SampleNurbs(std::int32_t(d_.nurbs_.size()) - 1, 100, edge_);
+}
+
+void TDxfReader::ReverseEdge() {
+    if (edge_.empty()) return;
+    const std::int32_t c = edge_.front().curve;
+    edge_.front().curve = -1;
+    Reverse(edge_);
+    if (c >= 0) {
+        edge_.front().curve = c;
+        d_.curves_[std::size_t(c)].reversed = !d_.curves_[std::size_t(c)].reversed;
+    }
 }
 
 void TDxfReader::EndHatchLoop() {
@@ -335,9 +353,11 @@ void TDxfReader::EndHatchLoop() {
         loop_.back() = loop_.front();
         loop_.back().bulge = bulge;
         loop_.back().linex = loop_.back().liney = 0;
+        loop_.back().curve = -1;
     } else {
         TStoredPoint close = loop_.front();
         close.linex = close.liney = 0;
+        close.curve = -1;
         loop_.push_back(close);
     }
     loop_.back().bulge = 0;

@@ -438,6 +438,8 @@ void TDxfDocument::FullParse() {
     runpool_.clear();
     snappool_.clear();
     details_.clear();
+    curves_.clear();
+    nurbs_.clear();
     insertlinepos = layerinsertlinenr = ltypeinsetlinenr = handleseedpos = -1;
     maxhandle = 0;
     maxviewportid = 2;

@@ -127,6 +127,8 @@ private:
     /// The points of the elliptic or spline edge in hatchCurve_ (spline values in ctrl_,
     /// knots_, weights_, fit_) into edge_.
     void SampleHatchCurve();
+    /// Turns edge_ round, its curve with it.
+    void ReverseEdge();
 
     TDxfDocument& d_;
     const TDxfText& t_;
@@ -205,5 +207,11 @@ private:
         double dim42 = 0;
         bool dim42Given = false;
         double ex = 0, ey = 0, ez = 1;
+        double tan0[3] = {0, 0, 0}, tan1[3] = {0, 0, 0}; ///< spline end tangents (12, 13)
+        bool tan0Given = false, tan1Given = false;
     } s_;
+    std::size_t curve0_ = 0; ///< the document's curves before the object's own
+    /// Samples `count` points of B-spline `nurbs` (an index of the document's) evenly over
+    /// its domain into `out` and records the curve; the first point carries its index.
+    void SampleNurbs(std::int32_t nurbs, int count, std::vector<TStoredPoint>& out);
 };

@@ -312,9 +312,10 @@ private:
         std::int32_t i = -1;
         const std::int32_t lastIndex = pts.size() - 1;
         const bool wholeArcs = sink_.WholeArcs();
+        const bool wholeCurves = sink_.WholeCurves();
         const TPointList::iterator end = pts.end();
         for (TPointList::iterator it = pts.begin(); it != end;) {
-            const TArcRun* run = wholeArcs ? it.RunHere() : nullptr;
+            const TArcRun* run = wholeArcs || wholeCurves ? it.RunHere() : nullptr;
             const Tmypoi q = *it;
             ++it;
             ++i;
@@ -356,9 +357,30 @@ private:
                 if (q.doadddimtexthere) DimensionText(k, p, t);
             }
             curx = x, cury = y;
+            // A spline or an elliptic edge in one piece, for a sink that follows the exact
+            // curve.
+            if (q.curve >= 0 && wholeCurves && !(p.arrowhead && firstSegment)) {
+                const TDxfCurve& c = doc_.Curve(q.curve);
+                if (WholeCurve(c, p, t, curx, cury)) {
+                    it.Skip(c.samples);
+                    i += c.samples;
+                    firstSegment = false;
+                    continue;
+                }
+            }
+            // An elliptic arc run likewise.
+            if (run && wholeCurves && !run->degrees && !run->createarcs &&
+                !(p.arrowhead && firstSegment) &&
+                !(p.isclosed && run->start + run->count - 1 >= lastIndex) &&
+                WholeEllipse(*run, p, t, curx, cury)) {
+                it.SkipRestOfRun();
+                i = run->start + run->count - 1;
+                firstSegment = false;
+                continue;
+            }
             // The rest of an arc in one piece, where its points would have told the sink no
             // more (no arrow, no closing point among them).
-            if (run && !(p.arrowhead && firstSegment) &&
+            if (run && wholeArcs && !(p.arrowhead && firstSegment) &&
                 !(p.isclosed && run->start + run->count - 1 >= lastIndex) &&
                 WholeArc(*run, p, t, curx, cury)) {
                 it.SkipRestOfRun();
@@ -406,8 +428,53 @@ private:
         if (!(size <= 1e6 * std::max(1.0, radius)) ||
             !(radius * step >= 1e-6 * std::max(1.0, size)))
             return false;
-        if (!sink_.ArcRest(tex, tey, tcx, tcy, r.isg2 != t.Mirrored(), radius, turn)) return false;
+        if (!sink_.ArcRest(tex, tey, tcx, tcy, r.isg2 != t.Mirrored(), radius, turn, r.count - 1))
+            return false;
         x = ex, y = ey;
+        return true;
+    }
+
+    /// Hands curve c (its first point handed over) to a sink that takes whole curves; (x, y)
+    /// becomes its last point in object coordinates.
+    bool WholeCurve(const TDxfCurve& c, const tpoly& p, const TDxfTransform& t, double& x,
+                    double& y) {
+        const double ox = -p.blockbasex, oy = -p.blockbasey;
+        // Stored the other way round: run through -t, so that the parameter still grows.
+        const double sign = c.reversed ? -1 : 1;
+        const TDxfSink::TCurveFunction f = [&](double s) {
+            const TXyz q = doc_.CurveAt(c, sign * s);
+            return TXyz{t.X(q.x + ox, q.y + oy), t.Y(q.x + ox, q.y + oy), 0};
+        };
+        const TDxfSink::TCurveFunction df = [&](double s) {
+            const TXyz d = doc_.CurveTangent(c, sign * s);
+            return TXyz{sign * (t.a * d.x + t.c * d.y), sign * (t.b * d.x + t.d * d.y), 0};
+        };
+        const double s0 = c.reversed ? -c.t1 : c.t0, s1 = c.reversed ? -c.t0 : c.t1;
+        if (!sink_.Curve(f, df, s0, s1, c.samples)) return false;
+        const TXyz e = doc_.CurveAt(c, c.reversed ? c.t0 : c.t1);
+        x = e.x + ox, y = e.y + oy;
+        return true;
+    }
+
+    /// The same for an elliptic arc run.
+    bool WholeEllipse(const TArcRun& r, const tpoly& p, const TDxfTransform& t, double& x,
+                      double& y) {
+        if (!(r.a1 > r.a0) || !std::isfinite(r.a0) || !std::isfinite(r.a1) || r.count < 2)
+            return false;
+        const double ox = -p.blockbasex, oy = -p.blockbasey;
+        const TDxfSink::TCurveFunction f = [&](double s) {
+            const double px = r.cx + std::cos(s) * r.ux + std::sin(s) * r.vx + ox;
+            const double py = r.cy + std::cos(s) * r.uy + std::sin(s) * r.vy + oy;
+            return TXyz{t.X(px, py), t.Y(px, py), 0};
+        };
+        const TDxfSink::TCurveFunction df = [&](double s) {
+            const double dx = -std::sin(s) * r.ux + std::cos(s) * r.vx;
+            const double dy = -std::sin(s) * r.uy + std::cos(s) * r.vy;
+            return TXyz{t.a * dx + t.c * dy, t.b * dx + t.d * dy, 0};
+        };
+        if (!sink_.Curve(f, df, r.a0, r.a1, r.count - 1)) return false;
+        const Tmypoi e = r.Point(r.count - 1);
+        x = e.x + ox, y = e.y + oy;
         return true;
     }
 

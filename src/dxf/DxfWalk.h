@@ -7,6 +7,7 @@
 #include "dxf/DxfDocument.h"
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -106,9 +107,24 @@ public:
     /// on the circle of `radius` about (cx, cy), turning `turn` radians (0 < turn <= 2 pi) in
     /// its direction, its points evenly spaced less than a quarter turn apart. True: taken
     /// whole, as its points would have been; false: the walk hands the points over one by one.
+    /// `steps` is the number of segments its points would have made.
     virtual bool ArcRest(double x, double y, double cx, double cy, bool clockwise, double radius,
-                         double turn) {
-        (void)x, (void)y, (void)cx, (void)cy, (void)clockwise, (void)radius, (void)turn;
+                         double turn, int steps) {
+        (void)x, (void)y, (void)cx, (void)cy, (void)clockwise, (void)radius, (void)turn,
+            (void)steps;
+        return false;
+    }
+    /// Whether the sink takes smooth curves (splines, ellipses, elliptic edges) whole through
+    /// Curve instead of their sampled points.
+    virtual bool WholeCurves() const { return false; }
+    using TCurveFunction = std::function<TXyz(double)>;
+    /// The rest of a smooth curve whose first point was just handed over: the points f(t) for
+    /// t from t0 to t1 (f(t0) is that point), df its derivative, in drawing coordinates;
+    /// `segments` is the number of segments its sampled points would have made. True: taken
+    /// whole.
+    virtual bool Curve(const TCurveFunction& f, const TCurveFunction& df, double t0, double t1,
+                       int segments) {
+        (void)f, (void)df, (void)t0, (void)t1, (void)segments;
         return false;
     }
     /// Width change inside an object (polyline widths), drawing units.

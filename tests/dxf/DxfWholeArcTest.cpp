@@ -31,6 +31,33 @@ private:
     TDxfSink& to_;
 };
 
+/// Passes everything on, whole arcs too, but no whole curves: splines and ellipses, which the
+/// sink follows within its tolerance instead of through their points, go as points.
+class TArcsOnly final : public TDxfSink {
+public:
+    explicit TArcsOnly(TDxfSink& to) : to_(to) {}
+    void BeginObject(const TDxfObjectProps& p) override { to_.BeginObject(p); }
+    void MoveTo(double x, double y) override { to_.MoveTo(x, y); }
+    void LineTo(double x, double y) override { to_.LineTo(x, y); }
+    void ArcTo(double x, double y, double cx, double cy, bool cw) override {
+        to_.ArcTo(x, y, cx, cy, cw);
+    }
+    bool WholeArcs() const override { return to_.WholeArcs(); }
+    bool ArcRest(double x, double y, double cx, double cy, bool cw, double r, double turn,
+                 int steps) override {
+        return to_.ArcRest(x, y, cx, cy, cw, r, turn, steps);
+    }
+    void SetWidth(double w) override { to_.SetWidth(w); }
+    void Close() override { to_.Close(); }
+    void Fill(TDxfFillKind k) override { to_.Fill(k); }
+    void Arrow(double a, double b, double c, double d) override { to_.Arrow(a, b, c, d); }
+    void Text(const TDxfTextItem& t) override { to_.Text(t); }
+    void EndObject() override { to_.EndObject(); }
+
+private:
+    TDxfSink& to_;
+};
+
 /// The body lines of tab 0, the sink fed through whole arcs or through points only.
 std::vector<std::string> Body(const TDxfDocument& d, const TDxfGCodeOptions& o, bool points) {
     TDxfProgramText strs;
@@ -40,7 +67,8 @@ std::vector<std::string> Body(const TDxfDocument& d, const TDxfGCodeOptions& o, 
         TPointsOnly through(sink);
         DrawTab(d, 0, through, &index);
     } else {
-        DrawTab(d, 0, sink, &index);
+        TArcsOnly through(sink);
+        DrawTab(d, 0, through, &index);
     }
     sink.Finish();
     std::vector<std::string> lines;

@@ -98,15 +98,13 @@ def flatten(doc):
         if kind not in ("LINE", "ARC", "CIRCLE", "ELLIPSE", "SPLINE", "LWPOLYLINE", "POLYLINE"):
             return
         if kind == "SPLINE" and entity.dxf.n_control_points == 0:
-            # A file with fit points only does not fix the curve (CAD programs pick end
-            # tangents and knots of their own): both sides take the textbook global
-            # interpolation, chord-length parameters and averaged knots.
-            fit = ezdxf.math.Vec3.list(entity.fit_points)
-            degree = min(entity.dxf.degree, len(fit) - 1)
-            t = list(bspline.create_t_vector(fit, "chord"))
-            ctrl, knots = bspline.unconstrained_global_bspline_interpolation(fit, degree, t, "average")
-            curve = bspline.BSpline(ctrl, order=degree + 1, knots=knots)
+            # Fit points only: the curve CAD programs draw through them.
+            curve = bspline.fit_points_to_cad_cv(ezdxf.math.Vec3.list(entity.fit_points))
             pts = [(v.x, v.y) for v in curve.flattening(FLATTEN)]
+        elif kind in ("ARC", "CIRCLE", "ELLIPSE", "SPLINE"):
+            # The exact curve: a path would approximate it by Bezier curves first, whose own
+            # error counts against the tolerance.
+            pts = [(v.x, v.y) for v in entity.flattening(FLATTEN)]
         else:
             p = ezpath.make_path(entity)
             pts = [(v.x, v.y) for v in p.flattening(distance=FLATTEN)]
