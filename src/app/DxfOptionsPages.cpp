@@ -1,4 +1,5 @@
 #include "app/DxfOptionsPages.h"
+#include "widgets/NumberField.h"
 
 #include "app/OptionControls.h"
 #include "dxf/DxfGCodeOptionTable.h"
@@ -88,7 +89,7 @@ TDxfOptionsPages TDxfOptionsPages::Create(QWidget* parent) {
         }
         case TOptionKind::Real:
         case TOptionKind::Count: {
-            auto* spin = new QDoubleSpinBox(parentWidget);
+            auto* spin = new TNumberField(parentWidget);
             spin->setDecimals(o.kind == TOptionKind::Count ? 0 : o.decimals);
             spin->setRange(o.minimum, o.maximum);
             spin->setSingleStep(o.step);

@@ -1,4 +1,5 @@
 #include "app/FormatDialogs.h"
+#include "widgets/NumberField.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -11,7 +12,7 @@
 namespace {
 
 QDoubleSpinBox* WholeNumberField(QWidget* parent, double minimum, double maximum, double value) {
-    auto* spin = new QDoubleSpinBox(parent);
+    auto* spin = new TNumberField(parent);
     spin->setDecimals(0);
     spin->setRange(minimum, maximum);
     spin->setValue(value);

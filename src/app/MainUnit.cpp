@@ -1,4 +1,5 @@
 #include "app/MainUnit.h"
+#include "widgets/NumberField.h"
 
 #include "app/DxfConversion.h"
 #include "app/DxfOptionsPages.h"
@@ -284,7 +285,7 @@ QWidget* TMainform::CreateViewPane(QWidget* parent) {
         connect(a, &QAction::triggered, run, b.act);
     }
     runBar->addWidget(new QLabel(QStringLiteral(" Verzögerung: "), runBar));
-    verzoeg = new QDoubleSpinBox(runBar);
+    verzoeg = new TNumberField(runBar);
     verzoeg->setObjectName(QStringLiteral("verzoeg"));
     verzoeg->setDecimals(0);
     verzoeg->setRange(0, 1000000000);

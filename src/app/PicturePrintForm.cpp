@@ -1,4 +1,5 @@
 #include "app/PicturePrintForm.h"
+#include "widgets/NumberField.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -57,8 +58,8 @@ TPicturePrintForm::TPicturePrintForm(QPrinter& printer, QWidget* parent)
     SeiteVoll = new QRadioButton(QStringLiteral("Seite voll nutzen"), size);
     Benutzerdefiniert = new QRadioButton(QStringLiteral("Benutzerdefiniert"), size);
     SeiteVoll->setChecked(true);
-    Breite = new QSpinBox(size);
-    Hoehe = new QSpinBox(size);
+    Breite = new TWholeNumberField(size);
+    Hoehe = new TWholeNumberField(size);
     for (QSpinBox* box : {Breite, Hoehe}) {
         box->setRange(1, 100);
         box->setValue(50);

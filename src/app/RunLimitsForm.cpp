@@ -1,4 +1,5 @@
 #include "app/RunLimitsForm.h"
+#include "widgets/NumberField.h"
 
 #include "common/MemoryBudget.h"
 
@@ -28,14 +29,14 @@ TRunLimitsForm::TRunLimitsForm(QWidget* parent) : QDialog(parent) {
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     // Whole numbers beyond the range of an int: a double spin box with no decimals.
-    MaxBlocksEd = new QDoubleSpinBox(this);
+    MaxBlocksEd = new TNumberField(this);
     MaxBlocksEd->setObjectName(QStringLiteral("MaxBlocksEd"));
     MaxBlocksEd->setDecimals(0);
     MaxBlocksEd->setRange(1, 1e15);
     MaxBlocksEd->setSingleStep(1000000);
     MaxBlocksEd->setValue(double(TWindowRunLimits{}.maxBlocks));
     form->addRow(QStringLiteral("Höchstens Blöcke je Berechnung:"), MaxBlocksEd);
-    SpeicherEd = new QDoubleSpinBox(this);
+    SpeicherEd = new TNumberField(this);
     SpeicherEd->setObjectName(QStringLiteral("SpeicherEd"));
     SpeicherEd->setDecimals(0);
     SpeicherEd->setSuffix(QStringLiteral(" MB"));

@@ -1,4 +1,5 @@
 #include "backplot/ViewOptionsForm.h"
+#include "widgets/NumberField.h"
 
 #include <QColorDialog>
 #include <QDialogButtonBox>
@@ -43,7 +44,7 @@ TOptionenForm::TOptionenForm(QWidget* parent) : QDialog(parent) {
         grid->addWidget(shapes_[std::size_t(i)], i, 0);
         grid->addWidget(button, i, 1);
     }
-    fontsize_ = new QSpinBox(this);
+    fontsize_ = new TWholeNumberField(this);
     fontsize_->setObjectName(QStringLiteral("FontSize"));
     fontsize_->setRange(1, 100);
     fontsize_->setValue(11);

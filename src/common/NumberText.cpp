@@ -163,6 +163,15 @@ std::string FormatDxfNumber(double value) {
     return s;
 }
 
+bool ReadUserNumber(std::string_view text, double& value) {
+    if (text.find(',') == std::string_view::npos) return ReadDxfReal(text, value);
+    std::string t(text);
+    for (char& c : t)
+        if (c == ',') c = '.';
+    // "1,5" and "1.5" read; "1,000.5" (two separators) does not.
+    return ReadDxfReal(t, value);
+}
+
 bool ReadDxfReal(std::string_view text, double& value) {
     std::size_t b = 0, e = text.size();
     while (b < e && (text[b] == ' ' || text[b] == '\t' || text[b] == '\r'))

@@ -35,3 +35,7 @@ void AppendDxfNumber(std::string& out, double value);
 /// optional exponent ("1.5E-05"). NaN, infinities, values beyond the double range and any
 /// other text fail and leave `value` unchanged.
 bool ReadDxfReal(std::string_view text, double& value);
+
+/// Reads a number a user typed into a field: as ReadDxfReal, with "," or "." as the decimal
+/// separator (German users type "1,5"); no thousands separators.
+bool ReadUserNumber(std::string_view text, double& value);

@@ -1,4 +1,5 @@
 #include "dxf/DxfKeyboardForms.h"
+#include "widgets/NumberField.h"
 
 #include "dxfeditor/DxfTools.h"
 
@@ -47,7 +48,7 @@ TDxfKeyboardForm::TDxfKeyboardForm(TKind kind, QWidget* parent) : QDialog(parent
 }
 
 QDoubleSpinBox* TDxfKeyboardForm::Field(const char* name, const QString& label, QFormLayout* form) {
-    auto* f = new QDoubleSpinBox(this);
+    auto* f = new TNumberField(this);
     f->setObjectName(QString::fromLatin1(name));
     f->setDecimals(10);
     f->setRange(-1e12, 1e12);

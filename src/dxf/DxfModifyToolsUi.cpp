@@ -1,4 +1,5 @@
 #include "dxf/DxfModifyToolsUi.h"
+#include "widgets/NumberField.h"
 
 #include "common/Translate.h"
 #include "dxf/DXFMainUnit.h"
@@ -20,7 +21,7 @@
 namespace {
 
 QDoubleSpinBox* RealField(QDialog* d, const char* name, double lo, double hi, double value) {
-    auto* f = new QDoubleSpinBox(d);
+    auto* f = new TNumberField(d);
     f->setObjectName(QString::fromLatin1(name));
     f->setDecimals(4);
     f->setRange(lo, hi);
@@ -65,7 +66,7 @@ TArrayForm::TArrayForm(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Array erstellen"));
     auto* form = new QFormLayout(this);
     auto count = [this](const char* name) {
-        auto* f = new QSpinBox(this);
+        auto* f = new TWholeNumberField(this);
         f->setObjectName(QString::fromLatin1(name));
         f->setRange(1, 10000);
         f->setValue(4);

@@ -1,4 +1,5 @@
 #include "dxf/DxfPageForms.h"
+#include "widgets/NumberField.h"
 
 #include "common/MessageTable.h"
 #include "common/NumberText.h"
@@ -44,7 +45,7 @@ QString Tr(const char* german) {
 }
 
 QDoubleSpinBox* Number(QWidget* parent, const char* name, double lo, double hi, int decimals) {
-    auto* f = new QDoubleSpinBox(parent);
+    auto* f = new TNumberField(parent);
     f->setObjectName(QString::fromLatin1(name));
     f->setRange(lo, hi);
     f->setDecimals(decimals);

@@ -1,4 +1,5 @@
 #include "dxf/DxfToolsUi.h"
+#include "widgets/NumberField.h"
 
 #include "dxf/DXFMainUnit.h"
 #include "dxf/DxfKeyboardForms.h"
@@ -328,7 +329,7 @@ bool TDxfToolsUi::AskText(std::string& text, double& height) {
     auto* form = new QFormLayout(&d);
     auto* memo = new QPlainTextEdit(&d);
     memo->setObjectName(QStringLiteral("Memo1"));
-    auto* h = new QDoubleSpinBox(&d);
+    auto* h = new TNumberField(&d);
     h->setObjectName(QStringLiteral("HeightEd"));
     h->setRange(0.0001, 1e6);
     h->setDecimals(4);

@@ -1,4 +1,5 @@
 #include "dxf/SetLaserPowerForm.h"
+#include "widgets/NumberField.h"
 
 #include "dxf/DxfDocument.h"
 
@@ -12,7 +13,7 @@
 namespace {
 
 QSpinBox* Spin(QWidget* parent, const char* name, int minimum, int maximum, int value) {
-    auto* s = new QSpinBox(parent);
+    auto* s = new TWholeNumberField(parent);
     s->setObjectName(QString::fromLatin1(name));
     s->setRange(minimum, maximum);
     s->setValue(value);

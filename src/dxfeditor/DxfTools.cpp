@@ -34,9 +34,7 @@ void ZoomAbout(TDxfScreen& s, double factor, double mx, double my) {
 }
 
 bool ReadTypedCoordinate(std::string_view text, double& value) {
-    std::string t(text);
-    std::replace(t.begin(), t.end(), ',', '.');
-    return ReadDxfReal(t, value);
+    return ReadUserNumber(text, value);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -212,6 +212,30 @@ private slots:
         QVERIFY(text.find("X20.0000") == std::string::npos);
     }
 
+    void okOnADrawingWithNothingToCutSaysSoAndLeavesTheEditor() {
+        QTest::keyClicks(form->memo1, "G1X5");
+        const std::string before = Text();
+        const std::string dxf = "0\r\nSECTION\r\n2\r\nENTITIES\r\n0\r\nXLINE\r\n8\r\n0\r\n10\r\n0"
+                                "\r\n20\r\n0\r\n11\r\n1\r\n21\r\n0\r\n0\r\nENDSEC\r\n0\r\nEOF\r\n";
+        WriteFile(File("leer.dxf").toStdString(), dxf);
+        QString message;
+        // The message comes after the window has closed: looked for until it is up.
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                    message = box->text();
+                    box->accept();
+                }
+        });
+        watch.start(10);
+        WhenShown([&](TDXFMainForm&, TDxfOrderPanel& panel) { panel.BitBtn1->click(); });
+        QVERIFY(!OpentheDXFnow(*form, File("leer.dxf"), Folder()));
+        QVERIFY2(message.contains(QStringLiteral("nichts")), qPrintable(message));
+        QCOMPARE(Text(), before);
+        QVERIFY(!QFileInfo::exists(File("tempout.cnc")));
+    }
+
     void cancelLeavesTheEditorAndWritesNoFile() {
         QTest::keyClicks(form->memo1, "G1X5");
         const std::string before = Text();

@@ -1,5 +1,6 @@
 // The main window driven as a user drives it, with its dialogs answered by the test.
 
+#include "app/DxfOptionsPages.h"
 #include "app/FileBrowserTab.h"
 #include "app/HelpFile.h"
 #include "app/MainUnit.h"
@@ -246,6 +247,36 @@ private slots:
         QCOMPARE(form->findChild<QDoubleSpinBox*>("LangSchnittKreisEd")->value(), 22.0);
         form->SaveOptions();
         QCOMPARE(ReadFile(File("options.dat").toStdString()), full);
+    }
+
+    // Every number field reads "," and "." alike; a text that is no number leaves the value.
+    void numberFieldsReadADecimalComma() {
+        auto* depth = form->findChild<QDoubleSpinBox*>("FraesTiefe");
+        QVERIFY(depth);
+        const auto type = [&](const QString& text) {
+            depth->setFocus();
+            depth->selectAll();
+            QTest::keyClicks(depth, text);
+            QTest::keyClick(depth, Qt::Key_Return);
+            depth->clearFocus();
+            QApplication::processEvents();
+        };
+        type(QStringLiteral("-1,5"));
+        QCOMPARE(depth->value(), -1.5);
+        QCOMPARE(ReadDxfGCodeOptions(*form).tiefe, -1.5);
+        type(QStringLiteral("2.25"));
+        QCOMPARE(depth->value(), 2.25);
+        type(QStringLiteral("-"));
+        QCOMPARE(depth->value(), 2.25);
+        type(QStringLiteral("1,2,3")); // the second comma is refused as it is typed
+        QCOMPARE(depth->value(), 1.23);
+        auto* safe = form->findChild<QDoubleSpinBox*>("SicherEd");
+        QVERIFY(safe);
+        safe->setFocus();
+        safe->selectAll();
+        QTest::keyClicks(safe, QStringLiteral("-0,5"));
+        QTest::keyClick(safe, Qt::Key_Return);
+        QCOMPARE(safe->value(), -0.5);
     }
 
     void storedPropertiesSurviveARestart() {
