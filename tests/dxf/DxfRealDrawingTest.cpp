@@ -361,3 +361,199 @@ TEST(DxfCli, ACutOffFileIsRefusedUnlessAccepted) {
 }
 
 } // namespace
+
+namespace {
+
+// ---- curves within the tolerance ------------------------------------------------------------
+
+/// The moves of a program as the sink writes them (G90, absolute centres off): lines, and arcs
+/// with their centres.
+struct TMove {
+    bool arc = false, clockwise = false;
+    double x0 = 0, y0 = 0, x = 0, y = 0, cx = 0, cy = 0;
+};
+
+std::vector<TMove> Moves(const std::string& program) {
+    std::vector<TMove> moves;
+    double x = 0, y = 0;
+    std::size_t b = 0;
+    while (b < program.size()) {
+        std::size_t e = program.find("\r\n", b);
+        if (e == std::string::npos) e = program.size();
+        const std::string line = program.substr(b, e - b);
+        b = e + 2;
+        const auto word = [&](char letter, double& v) {
+            const std::size_t p = line.find(letter);
+            if (p == std::string::npos) return false;
+            v = std::stod(line.substr(p + 1));
+            return true;
+        };
+        if (line.rfind("G", 0) != 0 || line.size() < 2) continue;
+        const int g = line[1] - '0';
+        TMove m;
+        m.x0 = x, m.y0 = y;
+        double nx = x, ny = y, i = 0, j = 0;
+        word('X', nx);
+        word('Y', ny);
+        if (g == 2 || g == 3) {
+            word('I', i);
+            word('J', j);
+            m.arc = true;
+            m.clockwise = g == 2;
+            m.cx = x + i, m.cy = y + j;
+        }
+        m.x = nx, m.y = ny;
+        if ((g == 1 || g == 2 || g == 3) && (nx != x || ny != y || m.arc)) moves.push_back(m);
+        x = nx, y = ny;
+    }
+    return moves;
+}
+
+/// Points along a move, ends included.
+std::vector<std::pair<double, double>> Along(const TMove& m, int n) {
+    std::vector<std::pair<double, double>> out;
+    if (!m.arc) {
+        for (int k = 0; k <= n; ++k)
+            out.emplace_back(m.x0 + (m.x - m.x0) * k / n, m.y0 + (m.y - m.y0) * k / n);
+        return out;
+    }
+    const double r = std::hypot(m.x0 - m.cx, m.y0 - m.cy);
+    const double a0 = std::atan2(m.y0 - m.cy, m.x0 - m.cx);
+    double sweep = std::atan2(m.y - m.cy, m.x - m.cx) - a0;
+    if (m.clockwise && sweep > 0) sweep -= 2 * pi;
+    if (!m.clockwise && sweep < 0) sweep += 2 * pi;
+    for (int k = 0; k <= n; ++k)
+        out.emplace_back(m.cx + r * std::cos(a0 + sweep * k / n),
+                         m.cy + r * std::sin(a0 + sweep * k / n));
+    return out;
+}
+
+/// Distance of (x, y) from a move.
+double MoveDistance(const TMove& m, double x, double y) {
+    const double toEnds = std::min(std::hypot(x - m.x0, y - m.y0), std::hypot(x - m.x, y - m.y));
+    if (!m.arc) {
+        const double dx = m.x - m.x0, dy = m.y - m.y0, ll = dx * dx + dy * dy;
+        const double t =
+            ll > 0 ? std::clamp(((x - m.x0) * dx + (y - m.y0) * dy) / ll, 0.0, 1.0) : 0;
+        return std::hypot(x - (m.x0 + t * dx), y - (m.y0 + t * dy));
+    }
+    const double r = std::hypot(m.x0 - m.cx, m.y0 - m.cy);
+    const double a0 = std::atan2(m.y0 - m.cy, m.x0 - m.cx);
+    const auto ccwFrom = [](double from, double to) {
+        double d = to - from;
+        while (d < 0)
+            d += 2 * pi;
+        while (d >= 2 * pi)
+            d -= 2 * pi;
+        return d;
+    };
+    const double a1 = std::atan2(m.y - m.cy, m.x - m.cx), ap = std::atan2(y - m.cy, x - m.cx);
+    const bool inside =
+        m.clockwise ? ccwFrom(a1, ap) <= ccwFrom(a1, a0) : ccwFrom(a0, ap) <= ccwFrom(a0, a1);
+    return inside ? std::fabs(std::hypot(x - m.cx, y - m.cy) - r) : toEnds;
+}
+
+/// Distance of (x, y) from the ellipse x = a cos t, y = b sin t, for points near it: Newton
+/// from the parameter of the point's direction.
+double EllipseDistance(double a, double b, double x, double y) {
+    double t = std::atan2(y / b, x / a);
+    for (int it = 0; it < 30; ++it) {
+        const double c = std::cos(t), s = std::sin(t);
+        const double f = (a * c - x) * (-a * s) + (b * s - y) * (b * c);
+        const double df = a * a * s * s - (a * c - x) * a * c + b * b * c * c - (b * s - y) * b * s;
+        if (df == 0) break;
+        t -= f / df;
+    }
+    return std::hypot(a * std::cos(t) - x, b * std::sin(t) - y);
+}
+
+class DxfCurveTolerance : public ::testing::TestWithParam<bool> {};
+
+TEST_P(DxfCurveTolerance, AThousandByFiveHundredEllipseStaysWithinTheTolerance) {
+    const bool arcs = GetParam();
+    const TDxfDocument d = Parse(InEntities(
+        "0\nELLIPSE\n8\n0\n10\n0\n20\n0\n30\n0\n11\n1000\n21\n0\n31\n0\n40\n0.5\n41\n0\n42\n"
+        "6.283185307179586\n"));
+    TDxfGCodeOptions o;
+    o.donotcreatearcs = !arcs;
+    o.nachkomma = 6; // the written numbers' rounding stays far below the tolerance
+    const std::vector<TMove> moves = Moves(MakeDxfGCodeText(d, 0, o));
+    ASSERT_FALSE(moves.empty());
+    std::size_t arcMoves = 0;
+    double worst = 0;
+    for (const TMove& m : moves) {
+        if (m.arc) {
+            ++arcMoves;
+            // The end lies on the circle through the start (up to the written rounding).
+            EXPECT_NEAR(std::hypot(m.x - m.cx, m.y - m.cy), std::hypot(m.x0 - m.cx, m.y0 - m.cy),
+                        2e-6);
+        }
+        for (const auto& [x, y] : Along(m, 16))
+            worst = std::max(worst, EllipseDistance(1000, 500, x, y));
+    }
+    EXPECT_LE(worst, 0.01);
+    EXPECT_EQ(arcMoves > 0, arcs);
+    // And the other way: every point of the ellipse lies near the cut.
+    double farthest = 0;
+    for (int k = 0; k < 2000; ++k) {
+        const double t = 2 * pi * k / 2000, ex = 1000 * std::cos(t), ey = 500 * std::sin(t);
+        double nearest = 1e300;
+        for (const TMove& m : moves)
+            nearest = std::min(nearest, MoveDistance(m, ex, ey));
+        farthest = std::max(farthest, nearest);
+    }
+    EXPECT_LE(farthest, 0.01);
+    // Arcs: far fewer moves than chords for the same tolerance.
+    if (arcs)
+        EXPECT_LT(moves.size(), 200u);
+    else
+        EXPECT_GE(moves.size(), 500u);
+}
+
+INSTANTIATE_TEST_SUITE_P(, DxfCurveTolerance, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Arcs" : "Chords"; });
+
+TEST(DxfRationalSpline, AQuarterCircleIsCutOnItsCircle) {
+    // Weights 1, sqrt(1/2), 1: exactly a quarter of the circle of radius 10.
+    const TDxfDocument d = Parse(InEntities(
+        "0\nSPLINE\n8\n0\n70\n12\n71\n2\n72\n6\n73\n3\n40\n0\n40\n0\n40\n0\n40\n1\n40\n1\n40\n1\n"
+        "41\n1\n41\n0.7071067811865476\n41\n1\n10\n10\n20\n0\n30\n0\n10\n10\n20\n10\n30\n0\n10\n0"
+        "\n20\n10\n30\n0\n"));
+    for (const bool arcs : {true, false}) {
+        TDxfGCodeOptions o;
+        o.donotcreatearcs = !arcs;
+        o.nachkomma = 6;
+        for (const TMove& m : Moves(MakeDxfGCodeText(d, 0, o)))
+            for (const auto& [x, y] : Along(m, 8))
+                EXPECT_NEAR(std::hypot(x, y), 10, 0.01) << arcs << " " << x << " " << y;
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(DxfFitPointSpline, FollowsItsEndTangentsWhenGiven) {
+    const std::string fit =
+        "0\nSPLINE\n8\n0\n70\n8\n71\n3\n74\n3\n11\n0\n21\n0\n31\n0\n11\n10\n21\n"
+        "0\n31\n0\n11\n20\n21\n0\n31\n0\n";
+    const TDxfDocument straight = Parse(InEntities(fit));
+    for (const Tmypoi& q : Drawn(straight, 0))
+        EXPECT_NEAR(q.y, 0, 1e-9);
+    const TDxfDocument bent =
+        Parse(InEntities(fit + "12\n0\n22\n1\n32\n0\n13\n0\n23\n-1\n33\n0\n"));
+    const auto pts = Drawn(bent, 0);
+    ASSERT_GE(pts.size(), 3u);
+    // Leaves the first point upwards and comes into the last from above; still through the
+    // middle point.
+    EXPECT_GT(pts[1].y, 0);
+    EXPECT_GT(pts[pts.size() - 2].y, 0);
+    EXPECT_NEAR(pts.front().x, 0, 1e-9);
+    EXPECT_NEAR(pts.back().x, 20, 1e-9);
+    double nearMiddle = 1e300;
+    for (const Tmypoi& q : pts)
+        nearMiddle = std::min(nearMiddle, std::hypot(q.x - 10, q.y));
+    EXPECT_LT(nearMiddle, 0.5);
+}
+
+} // namespace

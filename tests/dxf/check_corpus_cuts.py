@@ -488,20 +488,20 @@ def check_run(cli, dxf, drawing, arcs, scope, folder):
     diffs += [("moves", e) for e in errors]
 
     must = [(src, pts) for cls, src, pts in drawing.lines if cls in MUST[scope]]
-    may = [pts for cls, src, pts in drawing.lines if cls in MAY[scope]]
-    cut_segs = [m[:4] for m in moves]
-    may_segs = [(a[0], a[1], b[0], b[1]) for pts in may for a, b in zip(pts, pts[1:])]
-    may_segs += [(p[0][0], p[0][1], p[0][0], p[0][1]) for p in may if len(p) == 1]
+    may_segs, _ = polyline_segments([pts for cls, _s, pts in drawing.lines if cls in MAY[scope]])
+    cut_segs = np.asarray([m[:4] for m in moves], dtype=float).reshape(-1, 4)
+    must_segs, must_owner = polyline_segments([pts for _s, pts in must])
 
-    total = sum(math.hypot(s[2] - s[0], s[3] - s[1]) for s in cut_segs + may_segs)
+    total = float(np.hypot(may_segs[:, 2] - may_segs[:, 0], may_segs[:, 3] - may_segs[:, 1]).sum()
+                  + np.hypot(cut_segs[:, 2] - cut_segs[:, 0], cut_segs[:, 3] - cut_segs[:, 1]).sum())
     # About 20000 cells along all lines: the work stays bounded on a large drawing.
     cell = max(4 * ALLOW, total / 20000)
     step = cell / 2
 
     # cut: ezdxf's points against our cuts.
-    cuts = Index(cut_segs, cell)
-    pts, owner = samples([p for _s, p in must], step)
-    d = cuts.distances(pts)
+    pts, seg = samples(must_segs, step)
+    owner = must_owner[seg]
+    d = Index(cut_segs, cell).distances(pts)
     bad = np.nonzero(d > ALLOW)[0]
     by_source = {}
     for i in bad:
@@ -519,18 +519,18 @@ def check_run(cli, dxf, drawing, arcs, scope, folder):
                          pts[show[k]][0], pts[show[k]][1])))
 
     # extra: our cuts against ezdxf's points.
-    geometry = Index(may_segs, cell)
-    cpts, cowner = samples([[(m[0], m[1]), (m[2], m[3])] for m in moves], step)
-    d = geometry.distances(cpts)
+    cpts, cseg = samples(cut_segs, step)
+    d = Index(may_segs, cell).distances(cpts)
     bad = np.nonzero(d > ALLOW)[0]
     by_line = {}
     for i in bad:
-        by_line.setdefault(moves[int(cowner[i])][4], []).append(i)
+        by_line.setdefault(moves[int(cseg[i])][4], []).append(i)
+    lines = text.split(b"\n")
     for lineno, idx in sorted(by_line.items()):
         show = idx[:: max(1, len(idx) // 50)][:50]
         far = nearest_any([tuple(cpts[i]) for i in show], may_segs)
         k = int(np.argmax(far))
-        block = text.split(b"\n")[lineno - 1].strip().decode(errors="replace")
+        block = lines[lineno - 1].strip().decode(errors="replace")
         diffs.append(("extra", "line %d %s: cut up to %.4g off the drawing, e.g. (%.4f %.4f)"
                       % (lineno, block, max(far), cpts[show[k]][0], cpts[show[k]][1])))
     return diffs, note
