@@ -15,6 +15,9 @@ packages=(
 # pseudo-terminal pairs for the serial transmission.
 if [ "${1:-}" = "tests" ]; then
     packages+=(linuxcnc-uspace python3-ezdxf gdal-bin poppler-utils socat)
+    # Fonts every desktop has: the pictures must not change with them (the program brings
+    # its own).
+    packages+=(fonts-liberation fonts-urw-base35)
 fi
 
 missing=()

@@ -1,4 +1,5 @@
 #include "app/PrintPages.h"
+#include "fonts/PictureFonts.h"
 
 #include "editor/EditBuffer.h"
 
@@ -10,15 +11,8 @@
 #include <QPainter>
 
 QFont ProgramPrintFont(int points) {
-    const QStringList families = QFontDatabase::families();
-    QFont f;
-    if (families.contains(QStringLiteral("Lucida Console")))
-        f = QFont(QStringLiteral("Lucida Console"));
-    else if (families.contains(QStringLiteral("Courier New")))
-        f = QFont(QStringLiteral("Courier New"));
-    else
-        f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    f.setStyleHint(QFont::Monospace);
+    // The program's own fixed-pitch font: printed pages look the same on every machine.
+    QFont f = PictureFont(TPictureFont::Mono);
     f.setPointSize(points > 0 ? points : 11);
     return f;
 }

@@ -1,4 +1,5 @@
 #include "backplot/BackplotRenderer.h"
+#include "fonts/PictureFonts.h"
 
 #include "backplot/CaretMarker.h"
 
@@ -34,10 +35,10 @@ QColor ToQColor(std::uint32_t bgr) {
     return QColor::fromRgb(PixelFromColor(bgr));
 }
 
-// The font of the labels: bold "Arial" 13 pixels high, white; font matching picks a
-// similar family where Arial is missing.
+// The font of the labels: bold, 13 pixels high, white; the program's own sans font, so that
+// the picture does not depend on the fonts a machine has.
 QFont LabelFont() {
-    QFont f(QStringLiteral("Arial"));
+    QFont f = PictureFont();
     f.setBold(true);
     f.setPixelSize(13);
     return f;

@@ -1,4 +1,5 @@
 #include "dxf/DxfPainter.h"
+#include "fonts/PictureFonts.h"
 
 #include "backplot/HeadlessGui.h"
 
@@ -119,7 +120,7 @@ public:
         if (!(hd >= 0) || hd > 1e5) return;
         const int h = std::max(1, int(hd));
         if (h != fontPx_) {
-            font_.setFamily(QStringLiteral("Arial"));
+            font_.setFamily(PictureFont().family());
             font_.setPixelSize(h);
             fontPx_ = h;
             metrics_ = std::make_unique<QFontMetricsF>(font_);
@@ -324,7 +325,7 @@ void PaintDxf(QImage& img, int width, int height, const TDxfDocument& doc,
         p.drawPolygon(ay, 3);
         p.setBrush(Qt::NoBrush);
         if (QGuiApplication::instance()) {
-            QFont f(QStringLiteral("Arial"));
+            QFont f = PictureFont();
             f.setPixelSize(20);
             p.setFont(f);
             p.drawText(QPointF(ox + 64, oy + 7), QStringLiteral("X"));
