@@ -4,7 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 bash scripts/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)"
+# Only what it runs: the tests and benchmarks are built by ./test.sh.
+cmake --build build -j "$(nproc)" --target orvantis orvantis-cli
 
 file="${1:-examples/pocket.nc}"
 exec ./build/src/app/orvantis "$file"
