@@ -4,7 +4,7 @@
 // existing drawing with ORVANTIS_BENCH_DXF, else it is generated into a private temporary
 // folder (removed at exit).
 
-#include "dxf/DxfPainter.h"
+#include "dxfdraw/DxfPainter.h"
 #include "dxfeditor/DxfEditor.h"
 
 #include <QGuiApplication>

@@ -4,7 +4,7 @@
 // The counter "allocs" is the number of heap allocations of one repaint.
 
 #include "AllocationCounter.h"
-#include "dxf/DxfPainter.h"
+#include "dxfdraw/DxfPainter.h"
 
 #include <QGuiApplication>
 

@@ -5,8 +5,8 @@
 // existing file with ORVANTIS_BENCH_DXF, else it is generated into a private temporary
 // folder (removed at exit).
 
-#include "dxf/DXFMainUnit.h"
-#include "dxf/DxfToolsUi.h"
+#include "dxfui/DXFMainUnit.h"
+#include "dxfui/DxfToolsUi.h"
 
 #include <QApplication>
 #include <QMouseEvent>

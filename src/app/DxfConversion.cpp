@@ -1,29 +1,23 @@
 #include "app/DxfConversion.h"
 
-#include "app/DxfOptionsPages.h"
 #include "app/FormStorage.h"
-#include "app/MainUnit.h"
-#include "backplot/ViewState.h"
 #include "common/AtomicFile.h"
-#include "dxf/DXFMainUnit.h"
-#include "dxf/DxfEditUi.h"
 #include "dxf/DxfGCode.h"
 #include "dxf/DxfMessages.h"
-#include "dxf/DxfOrderPanel.h"
-#include "dxf/DxfPageForms.h"
-#include "editor/TTextEditorLightningFast.h"
+#include "dxfui/DXFMainUnit.h"
+#include "dxfui/DxfEditUi.h"
+#include "dxfui/DxfOrderPanel.h"
+#include "dxfui/DxfPageForms.h"
 
-#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QSettings>
-#include <QTabWidget>
 
 namespace {
 
-TDXFMainForm* DxfWindow(TMainform& main) {
+TDXFMainForm* DxfWindow(QWidget& main) {
     auto* form =
         main.findChild<TDXFMainForm*>(QStringLiteral("DXFMainForm"), Qt::FindDirectChildrenOnly);
     if (!form) {
@@ -36,7 +30,7 @@ TDXFMainForm* DxfWindow(TMainform& main) {
 /// Writes the program under the name the conversion uses and opens it; when that fails, the
 /// fallback names: "tempout0.cnc" and "tempout1.cnc" when "tempout.cnc" exists, else
 /// "tempout.cnc" once more. Empty when every attempt failed (`last` names the last one).
-QString SaveAndOpen(TMainform& main, const QString& folder, const std::string& text,
+QString SaveAndOpen(TDxfConversionHost& main, const QString& folder, const std::string& text,
                     QString& last) {
     const QString first = folder + QStringLiteral("tempout.cnc");
     QStringList names{first};
@@ -77,21 +71,20 @@ void KeepPageSettings(TDXFMainForm& form, QString folder) {
 
 } // namespace
 
-bool OpentheDXFnow(TMainform& main, const QString& file, const QString& settingsFolder) {
-    TDXFMainForm* form = DxfWindow(main);
+bool OpentheDXFnow(TDxfConversionHost& main, const QString& file, const QString& settingsFolder) {
+    TDXFMainForm* form = DxfWindow(main.HostWidget());
     KeepPageSettings(*form, settingsFolder);
     if (!form->OpenFile(file)) return false;
     if (!RunDxfWindowModal(form)) return false;
 
-    TDxfGCodeOptions options = ReadDxfGCodeOptions(main);
-    if (QAction* a = main.action("absolutecheck"))
-        options.mainformabsolutecheckchecked = a->isChecked();
+    const TDxfGCodeOptions options = main.ConversionOptions();
     bool cut = false;
     const std::string text =
         MakeDxfGCodeText(form->document(), form->view().tab, options, nullptr, &cut);
     if (!cut) {
         // A program of header lines only would replace the editor's for nothing.
-        QMessageBox::information(&main, QString(), QString::fromStdString(NothingToCutText()));
+        QMessageBox::information(&main.HostWidget(), QString(),
+                                 QString::fromStdString(NothingToCutText()));
         return false;
     }
     // The editor's program is replaced: its unsaved changes get the usual question first.
@@ -102,28 +95,14 @@ bool OpentheDXFnow(TMainform& main, const QString& file, const QString& settings
     QDir().mkpath(folder);
     QString last;
     if (SaveAndOpen(main, folder, text, last).isEmpty()) {
-        QMessageBox::critical(&main, QString(),
+        QMessageBox::critical(&main.HostWidget(), QString(),
                               QStringLiteral("Das erzeugte G-Code Programm konnte nicht "
                                              "gespeichert werden: ") +
                                   last);
         return false;
     }
-    main.PageControl1->setCurrentIndex(2);
-    main.memo1->setFocus();
-    if (options.numberblocks) main.RenumberBlocks(TRenumberOptions{});
-    if (options.addspaces) {
-        TFormatTools(main.memo1->buffer(), main.CommentBrackets()).AddSpaces();
-        main.memo1->RepaintAll();
-    }
-    main.CalcBtnClick();
-    main.StandardView(TStandardView::Top);
-    if (options.autosave && !options.autosavename.empty()) {
-        const QString name = QFile::decodeName(options.autosavename.c_str());
-        if (main.SaveTheFile(name)) {
-            main.afilename = name;
-            main.AddtoFavorites(name);
-            main.SetUnChanged();
-        }
-    }
+    main.ShowConvertedProgram(options);
+    if (options.autosave && !options.autosavename.empty())
+        main.AutoSaveAs(QFile::decodeName(options.autosavename.c_str()));
     return true;
 }

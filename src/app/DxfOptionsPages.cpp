@@ -1,8 +1,8 @@
 #include "app/DxfOptionsPages.h"
-#include "widgets/NumberField.h"
 
 #include "app/OptionControls.h"
 #include "dxf/DxfGCodeOptionTable.h"
+#include "widgets/NumberField.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

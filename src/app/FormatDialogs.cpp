@@ -1,6 +1,6 @@
 #include "app/FormatDialogs.h"
-#include "widgets/NumberField.h"
 
+#include "widgets/NumberField.h"
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>

@@ -1,5 +1,4 @@
 #include "app/MainUnit.h"
-#include "widgets/NumberField.h"
 
 #include "app/DxfConversion.h"
 #include "app/DxfOptionsPages.h"
@@ -22,13 +21,14 @@
 #include "backplot/ViewOptionsForm.h"
 #include "common/MessageTable.h"
 #include "common/Translate.h"
-#include "dxf/DXFMainUnit.h"
+#include "dxfui/DXFMainUnit.h"
 #include "editor/SourceFile.h"
 #include "editor/TTextEditorLightningFast.h"
 #include "gcode/InterpreterOptionTable.h"
 #include "l10n/ComponentWalker.h"
 #include "l10n/TranslateForm.h"
 #include "l10n/TranslationStore.h"
+#include "widgets/NumberField.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -179,6 +179,31 @@ TMainform::TMainform(const QString& settingsFolder, QWidget* parent)
     resize(1200, 800);
     UpdateEditActions();
     nosavenow = false;
+}
+
+TDxfGCodeOptions TMainform::ConversionOptions() {
+    TDxfGCodeOptions options = ReadDxfGCodeOptions(*this);
+    if (QAction* a = action("absolutecheck")) options.mainformabsolutecheckchecked = a->isChecked();
+    return options;
+}
+
+void TMainform::ShowConvertedProgram(const TDxfGCodeOptions& options) {
+    PageControl1->setCurrentIndex(2);
+    memo1->setFocus();
+    if (options.numberblocks) RenumberBlocks(TRenumberOptions{});
+    if (options.addspaces) {
+        TFormatTools(memo1->buffer(), CommentBrackets()).AddSpaces();
+        memo1->RepaintAll();
+    }
+    CalcBtnClick();
+    StandardView(TStandardView::Top);
+}
+
+void TMainform::AutoSaveAs(const QString& name) {
+    if (!SaveTheFile(name)) return;
+    afilename = name;
+    AddtoFavorites(name);
+    SetUnChanged();
 }
 
 TMainform::~TMainform() = default;

@@ -3,6 +3,7 @@
 // the file browsers, the program view and the DXF conversion options, the menus and the
 // settings files of the window.
 
+#include "app/DxfConversion.h"
 #include "app/FormatTools.h"
 #include "app/RunController.h"
 #include "app/SettingsFiles.h"
@@ -42,7 +43,7 @@ class TTextEditorLF;
 class TTranslateForm;
 class TTranslationStore;
 
-class TMainform : public QMainWindow, private TRunWindow {
+class TMainform : public QMainWindow, private TRunWindow, public TDxfConversionHost {
     Q_OBJECT
 public:
     /// `settingsFolder`: where options.dat and the other settings files live (with a
@@ -50,12 +51,18 @@ public:
     explicit TMainform(const QString& settingsFolder = QString(), QWidget* parent = nullptr);
     ~TMainform() override;
 
+    // ---- the DXF conversion --------------------------------------------------------
+    QWidget& HostWidget() override { return *this; }
+    TDxfGCodeOptions ConversionOptions() override;
+    void ShowConvertedProgram(const TDxfGCodeOptions& options) override;
+    void AutoSaveAs(const QString& name) override;
+
     // ---- files ---------------------------------------------------------------------
     /// The unsaved-changes question; false when the user cancels (or the save fails).
-    bool AskToSave();
+    bool AskToSave() override;
     void NewAll();
     void OpenFile();
-    bool OpenFileWithName(const QString& sfn);
+    bool OpenFileWithName(const QString& sfn) override;
     bool SaveFile();
     bool SaveTheFile(const QString& name);
     /// The save dialog, then SaveTheFile; the name gets ".nc" when it has no extension.

@@ -1,6 +1,6 @@
 #include "app/PicturePrintForm.h"
-#include "widgets/NumberField.h"
 
+#include "widgets/NumberField.h"
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>

@@ -1,7 +1,7 @@
 #include "app/RunLimitsForm.h"
-#include "widgets/NumberField.h"
 
 #include "common/MemoryBudget.h"
+#include "widgets/NumberField.h"
 
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>

@@ -1,6 +1,6 @@
 #include "backplot/ViewOptionsForm.h"
-#include "widgets/NumberField.h"
 
+#include "widgets/NumberField.h"
 #include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QGridLayout>

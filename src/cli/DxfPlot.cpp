@@ -2,7 +2,7 @@
 // zoom all.
 
 #include "cli/Commands.h"
-#include "dxf/DxfPainter.h"
+#include "dxfdraw/DxfPainter.h"
 
 #include <charconv>
 #include <cstdio>

@@ -6,7 +6,7 @@
 #include "common/AtomicFile.h"
 #include "common/MessageTable.h"
 #include "common/NumberText.h"
-#include "dxf/DxfPainter.h"
+#include "dxfdraw/DxfPainter.h"
 
 #include <QBuffer>
 #include <QPageLayout>

@@ -47,6 +47,8 @@ Differences listed in corpus_cut_known_differences.txt (drawing, what, reason) a
 do not fail the check.
 """
 
+import bisect
+import logging
 import math
 import os
 import subprocess
@@ -58,12 +60,16 @@ try:
     import numpy as np
     import ezdxf
     from ezdxf import recover
-    from ezdxf.entities import boundary_paths as bp
-    from ezdxf.math import (OCS, BSpline, ConstructionArc, ConstructionEllipse, Vec3,
+    from ezdxf.entities import Ellipse, boundary_paths as bp
+    from ezdxf.lldxf.const import DXFStructureError, DXFTypeError
+    from ezdxf.math import NonUniformScalingError, InsertTransformationError
+    from ezdxf.math import (BSpline, ConstructionArc, ConstructionEllipse, Vec3,
                             bulge_to_arc, estimate_tangents, fit_points_to_cad_cv)
 except ImportError:
     print("python3-ezdxf is not installed (scripts/setup.sh tests installs it): check skipped")
     sys.exit(77)
+
+logging.getLogger("ezdxf").setLevel(logging.ERROR)  # its repair messages are not ours to show
 
 SAFE, DEPTH = -1.0, 1.0
 TOL = 0.01
@@ -76,6 +82,7 @@ MUST = {"full": {"curve", "hatch", "dimension", "solid", "wipeout", "leader"},
         "plain": {"curve", "leader"}}
 MAY = {"full": MUST["full"] | {"point", "face3d", "poly3d", "mesh"},
        "plain": MUST["plain"] | {"point", "face3d", "poly3d", "mesh"}}
+DIMENSIONS = ("DIMENSION", "ARC_DIMENSION", "LARGE_RADIAL_DIMENSION")
 MAX_DEPTH = 16  # nesting of inserts; deeper ones are cyclic or absurd
 
 
@@ -91,7 +98,10 @@ class Drawing:
         self._hidden = {}
 
     def hidden(self, entity):
-        name = entity.dxf.get("layer", "0")
+        try:
+            name = entity.dxf.get("layer", "0")
+        except Exception:  # an entity without a layer attribute (ACAD_TABLE in ezdxf)
+            name = "0"
         key = name.lower()
         if key not in self._hidden:
             layer = None
@@ -111,9 +121,49 @@ class Drawing:
         for e in entities:
             try:
                 self.entity(e, cls, where, depth)
-            except Exception as ex:  # one entity ezdxf cannot take apart: note it, go on
-                self.notes.append("ezdxf cannot take %s%s apart: %s: %s"
+            except Exception as ex:  # one entity ezdxf cannot explode: note it, go on
+                self.notes.append("ezdxf cannot explode %s%s: %s: %s"
                                   % (where, describe(e), type(ex).__name__, ex))
+
+    def explode(self, ins):
+        """(class, label, entity) of a block reference's pieces, placed: ezdxf's virtual_entities(),
+        exploded here only to know which pieces are a DIMENSION's graphics."""
+        m = ins.matrix44()
+        block = ins.block()
+        if block is None:
+            raise DXFStructureError("no block %r" % ins.dxf.name)
+        for e in block:
+            if e.dxftype() == "ATTDEF" or self.hidden(e):
+                continue
+            cls, label = ("dimension", describe(e) + " > ") if e.dxftype() in DIMENSIONS else (None, "")
+            try:
+                pieces = [e.copy()]
+                if hasattr(pieces[0], "remove_association"):
+                    pieces[0].remove_association()
+            except DXFTypeError:  # a DIMENSION: its pieces, as ezdxf gives them
+                pieces = list(e.virtual_entities()) if hasattr(e, "virtual_entities") else []
+            for piece in self.place(pieces, m):
+                yield cls, label, piece
+
+    def place(self, pieces, m):
+        """ezdxf's transform step of virtual_block_reference_entities()."""
+        for e in pieces:
+            try:
+                e.transform(m)
+            except NotImplementedError:
+                self.notes.append("ezdxf cannot place %s in a block reference" % e.dxftype())
+            except NonUniformScalingError:
+                if e.dxftype() in ("ARC", "CIRCLE"):
+                    if abs(e.dxf.radius) > 1e-12:
+                        yield Ellipse.from_arc(e).transform(m)
+                elif e.dxftype() in ("LWPOLYLINE", "POLYLINE"):
+                    yield from self.place(list(e.virtual_entities()), m)
+                else:
+                    self.notes.append("ezdxf cannot scale %s unevenly" % e.dxftype())
+            except InsertTransformationError:
+                yield from self.place(list(e.virtual_entities()), m)
+            else:
+                yield e
 
     def entity(self, e, cls, where, depth):
         if self.hidden(e):
@@ -125,8 +175,9 @@ class Drawing:
                 return
             inserts = list(e.multi_insert()) if e.mcount > 1 else [e]
             for ins in inserts:
-                self.walk(list(ins.virtual_entities()), cls, src + " > ", depth + 1)
-        elif kind in ("DIMENSION", "ARC_DIMENSION", "LARGE_RADIAL_DIMENSION"):
+                for piece_cls, label, piece in self.explode(ins):
+                    self.walk([piece], cls or piece_cls, src + " > " + label, depth + 1)
+        elif kind in DIMENSIONS:
             self.walk(list(e.virtual_entities()), cls or "dimension", src + " > ", depth + 1)
         elif kind == "LINE":
             self.add(cls or "curve", src, [e.dxf.start, e.dxf.end])
@@ -292,16 +343,18 @@ def cut_moves(cli, program):
         else:
             groups.append((rec[0], [rec[1:]]))
     prev = records[0][1:] if records else (0.0, 0.0, 0.0)
+    starts = [0] + [i + 1 for i in range(len(text)) if text[i] == 10]
     for posvon, pts in groups:
         chain = [prev] + pts
         prev = pts[-1]
         end = text.find(b"\n", posvon) if posvon >= 0 else -1
         block = text[posvon:end].strip().upper() if posvon >= 0 else b""
-        lineno = text.count(b"\n", 0, posvon) + 1 if posvon >= 0 else 0
+        lineno = bisect.bisect_right(starts, posvon) if posvon >= 0 else 0
         rapid = block.startswith(b"G0") and not block[2:3].isdigit() or block.startswith(b"G00")
         xy = [(p[0], p[1]) for p in chain]
-        moved = any(math.hypot(a[0] - b[0], a[1] - b[1]) > 1e-3 for a, b in zip(xy, xy[1:]))
-        if not moved:
+        # A chord of a small arc can be shorter than 0.001: the whole block's length counts.
+        length = sum(math.hypot(a[0] - b[0], a[1] - b[1]) for a, b in zip(xy, xy[1:]))
+        if length <= 1e-3:
             continue  # a plunge or a retract
         at_depth = all(abs(p[2] - DEPTH) < 1e-9 for p in chain)
         if rapid:
@@ -311,7 +364,10 @@ def cut_moves(cli, program):
         if not at_depth:
             errors.append("line %d %s: cutting move off the depth" % (lineno, block.decode()))
             continue
-        for a, b in zip(densify_arc(xy), densify_arc(xy)[1:]):
+        # The interpreter starts an arc at the written start, a hair beside where the last
+        # move ended: that step stays a straight line, the arc's own points are densified.
+        xy = xy[:1] + densify_arc(xy[1:])
+        for a, b in zip(xy, xy[1:]):
             moves.append((a[0], a[1], b[0], b[1], lineno))
     return moves, errors, text
 
@@ -320,7 +376,7 @@ def densify_arc(xy):
     """The points of one block; an arc's chords split until they stand off it < FLATTEN."""
     if len(xy) < 4:
         return xy
-    c = circle_through(xy[0], xy[len(xy) // 2], xy[-1])
+    c = circle_through(xy[0], xy[len(xy) // 3], xy[2 * len(xy) // 3])
     if c is None:
         return xy
     cx, cy, r = c
@@ -345,11 +401,8 @@ def circle_through(a, b, c):
     bx, by = b[0] - ax, b[1] - ay
     cx, cy = c[0] - ax, c[1] - ay
     d = 2 * (bx * cy - by * cx)
-    if abs(d) < 1e-12:
-        if math.hypot(cx, cy) > 1e-9:
-            return None  # collinear: no arc
-        # A full turn: start and end meet; the middle lies opposite the start.
-        return ((ax + b[0]) / 2, (ay + b[1]) / 2, math.hypot(bx, by) / 2)
+    if abs(d) < 1e-18:
+        return None  # collinear: no arc
     ux = (cy * (bx * bx + by * by) - by * (cx * cx + cy * cy)) / d
     uy = (bx * (cx * cx + cy * cy) - cx * (bx * bx + by * by)) / d
     return ax + ux, ay + uy, math.hypot(ux, uy)
@@ -450,7 +503,7 @@ def polyline_segments(polylines):
 
 
 def samples(segs, step):
-    """Points along segments, both ends and at most `step` apart; (points, segment of each)."""
+    """Points along segments, both ends and no more than `step` from each other; (points, segment of each)."""
     s = np.asarray(segs, dtype=float).reshape(-1, 4)
     length = np.hypot(s[:, 2] - s[:, 0], s[:, 3] - s[:, 1])
     n = np.maximum(np.ceil(length / step).astype(np.int64), 1) + 1
@@ -487,10 +540,10 @@ def check_run(cli, dxf, drawing, arcs, scope, folder):
     moves, errors, text = cut_moves(cli, program) if code == 0 else ([], [], b"")
     diffs += [("moves", e) for e in errors]
 
-    must = [(src, pts) for cls, src, pts in drawing.lines if cls in MUST[scope]]
+    must = [(cls, src, pts) for cls, src, pts in drawing.lines if cls in MUST[scope]]
     may_segs, _ = polyline_segments([pts for cls, _s, pts in drawing.lines if cls in MAY[scope]])
     cut_segs = np.asarray([m[:4] for m in moves], dtype=float).reshape(-1, 4)
-    must_segs, must_owner = polyline_segments([pts for _s, pts in must])
+    must_segs, must_owner = polyline_segments([pts for _c, _s, pts in must])
 
     total = float(np.hypot(may_segs[:, 2] - may_segs[:, 0], may_segs[:, 3] - may_segs[:, 1]).sum()
                   + np.hypot(cut_segs[:, 2] - cut_segs[:, 0], cut_segs[:, 3] - cut_segs[:, 1]).sum())
@@ -507,13 +560,11 @@ def check_run(cli, dxf, drawing, arcs, scope, folder):
     for i in bad:
         by_source.setdefault(int(owner[i]), []).append(i)
     for o, idx in by_source.items():
-        src = must[o][0]
+        cls, src = must[o][:2]
         show = idx[:: max(1, len(idx) // 50)][:50]
         far = nearest_any([tuple(pts[i]) for i in show], cut_segs)
         k = int(np.argmax(far))
-        kind = src.split(" > ")[-1].split("#")[0]
-        top = src.split(" > ")[0].split("#")[0]
-        diffs.append(("missed:" + (top if top in ("HATCH", "DIMENSION") else kind),
+        diffs.append(("missed:" + cls,
                       "%s: %d of %d points not cut, up to %.4g off, e.g. (%.4f %.4f)"
                       % (src, len(idx), int((owner == o).sum()), max(far),
                          pts[show[k]][0], pts[show[k]][1])))
@@ -531,7 +582,7 @@ def check_run(cli, dxf, drawing, arcs, scope, folder):
         far = nearest_any([tuple(cpts[i]) for i in show], may_segs)
         k = int(np.argmax(far))
         block = lines[lineno - 1].strip().decode(errors="replace")
-        diffs.append(("extra", "line %d %s: cut up to %.4g off the drawing, e.g. (%.4f %.4f)"
+        diffs.append(("extra:" + scope, "line %d %s: cut up to %.4g off the drawing, e.g. (%.4f %.4f)"
                       % (lineno, block, max(far), cpts[show[k]][0], cpts[show[k]][1])))
     return diffs, note
 
@@ -545,9 +596,9 @@ def known_differences(path):
         line = line.strip()
         if not line or line.startswith("#"):
             continue
-        parts = line.split(None, 2)
-        if len(parts) == 3:
-            out.setdefault(parts[0], {})[parts[1]] = parts[2]
+        pieces = line.split(None, 2)
+        if len(pieces) == 3:
+            out.setdefault(pieces[0], {})[pieces[1]] = pieces[2]
     return out
 
 
@@ -560,7 +611,7 @@ def main():
     files = sorted(os.path.relpath(os.path.join(d, f), corpus)
                    for d, _dirs, names in os.walk(corpus) for f in names
                    if f.lower().endswith(".dxf"))
-    failed, skipped, used = [], [], set()
+    failed, skipped, used, checked = [], [], set(), set()
     with tempfile.TemporaryDirectory() as folder:
         for rel in files:
             path = os.path.join(corpus, rel)
@@ -568,6 +619,7 @@ def main():
             if doc is None:
                 skipped.append((rel, how))
                 continue
+            checked.add(rel.replace(os.sep, "/"))
             drawing = Drawing(doc)
             drawing.walk(doc.modelspace())
             results = []
@@ -590,6 +642,13 @@ def main():
             print("%-62s %-9s %s" % (rel, how, status))
             for n in notes:
                 print("    note   " + n)
+            kinds = {}
+            for mode, diffs, _n in results:
+                for what, _msg in diffs:
+                    kinds.setdefault(what, []).append(mode)
+            for what, modes in sorted(kinds.items()):
+                print("    %-6s %-17s %d in %s" % ("known" if what in listed else "differs", what,
+                                                   len(modes), ", ".join(sorted(set(modes)))))
             for line in (own[:40] + shown[:10]):
                 print(line)
             if len(own) > 40:
@@ -600,7 +659,7 @@ def main():
         print("%-62s skipped: ezdxf cannot read it (%s)" % (rel, why))
     for rel, whats in sorted(known.items()):
         for what in whats:
-            if (rel, what) not in used and what != "skipped":
+            if (rel, what) not in used and rel in checked:
                 print("note: %s %s is listed as a known difference but no longer differs"
                       % (rel, what))
     print("%d drawings, %d checked, %d skipped, %d failed" % (

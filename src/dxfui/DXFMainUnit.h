@@ -3,8 +3,9 @@
 // the document; the picture is painted into a cached image, so scrolling and zooming only
 // paint the picture again and a window repaint only copies it.
 
-#include "dxf/DxfLayoutViews.h"
-#include "dxf/DxfPainter.h"
+#include "dxfdraw/DxfPainter.h"
+#include "dxfui/DxfLayoutViews.h"
+#include "dxfui/DxfWindowParts.h"
 
 #include <QImage>
 #include <QMainWindow>
@@ -38,7 +39,7 @@ private:
     TDXFMainForm* form_;
 };
 
-class TDXFMainForm : public QMainWindow {
+class TDXFMainForm : public QMainWindow, public TDxfWindowParts {
     Q_OBJECT
 public:
     explicit TDXFMainForm(QWidget* parent = nullptr);
@@ -48,15 +49,15 @@ public:
     bool OpenFile(const QString& path);
     /// Shows `doc` (taken over).
     void SetDocument(TDxfDocument doc);
-    const TDxfDocument& document() const { return doc_; }
+    const TDxfDocument& document() const override { return doc_; }
     /// For changes of order and per-object values; call DrawingChanged afterwards.
-    TDxfDocument& editableDocument() { return doc_; }
+    TDxfDocument& editableDocument() override { return doc_; }
     /// For the page settings of the layout tabs and the print preview; call DrawingChanged
     /// afterwards.
-    TDxfPaintView& editableView() { return view_; }
+    TDxfPaintView& editableView() override { return view_; }
     /// The view each tab was last seen with.
     TDxfLayoutViews& layoutViews() { return views_; }
-    void DrawingChanged() { PictureChanged(); }
+    void DrawingChanged() override { PictureChanged(); }
 
     /// Zoom and scroll offsets so that the current tab's drawing fills the paint box.
     void ZoomFullIn();
@@ -67,8 +68,12 @@ public:
 
     /// The cached picture (the paint box's size), painted again when stale.
     const QImage& Picture();
-    const TDxfPaintView& view() const { return view_; }
+    const TDxfPaintView& view() const override { return view_; }
     TDxfPaintBox* paintBox() const { return PaintBox1; }
+    QMainWindow& window() override { return *this; }
+    QWidget& paintArea() override;
+    TDxfEditor& editor() override;
+    QAction& previewAction() override { return *Druckvorschau1; }
     QTabBar* tabs() const { return TabControl1; }
     QAction* Linienbreitezeigen1 = nullptr;
     QAction* Druckvorschau1 = nullptr;
@@ -81,11 +86,11 @@ public:
     }
     /// After an edit of the document: objects from `firstNew` on were appended and the
     /// others kept (-1: anything changed). Only the new objects are painted then.
-    void DocumentEdited(std::int32_t firstNew);
+    void DocumentEdited(std::int32_t firstNew) override;
     /// Zoom and scroll offsets (pixels) set by a tool.
-    void SetViewPosition(double zoomedvalue, double scrollx, double scrolly);
+    void SetViewPosition(double zoomedvalue, double scrollx, double scrolly) override;
     /// Adds a row under the drawing.
-    void AddBottomPanel(QWidget* panel);
+    void AddBottomPanel(QWidget* panel) override;
 signals:
     /// Another drawing is shown.
     void documentChanged();
@@ -94,7 +99,6 @@ signals:
 
 private:
     friend class TDxfPaintBox;
-    friend class TDxfToolsUi;
     void PictureChanged();
     void SyncScrollBars();
     void TabChanged(int tab);

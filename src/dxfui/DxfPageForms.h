@@ -18,8 +18,7 @@ class QDoubleSpinBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QPrinter;
-class TDXFMainForm;
-class TDxfEditUi;
+class TDxfWindowParts;
 
 /// "Drucken/Seite einrichten". Closes with Accepted (OK), Rejected or `Preview`.
 class TDruckenForm : public QDialog {
@@ -78,7 +77,8 @@ public:
 class TDxfPageUi : public QObject {
     Q_OBJECT
 public:
-    TDxfPageUi(TDXFMainForm* form, TDxfEditUi* editUi);
+    /// Lives as long as `parent`; `edited` is told of every edit of the drawing it makes.
+    TDxfPageUi(TDxfWindowParts& form, QObject* parent, std::function<void()> edited);
     ~TDxfPageUi() override;
 
     /// "Seite einrichten...": closing with "Vorschau" switches the preview on.
@@ -123,8 +123,8 @@ private:
     void ApplyPage();
     TDxfEditor& editor();
 
-    TDXFMainForm* form_;
-    TDxfEditUi* editUi_;
+    TDxfWindowParts& form_;
+    std::function<void()> edited_;
     std::unique_ptr<QPrinter> printer_;
     TDxfPageSetup setup_;
     bool shown_ = false;

@@ -2,7 +2,7 @@
 // The view each tab of the DXF window was last seen with: switching tabs and back shows the
 // same part of the drawing again; a tab not yet seen shows everything.
 
-#include "dxf/DxfPainter.h"
+#include "dxfdraw/DxfPainter.h"
 
 #include <map>
 #include <string>

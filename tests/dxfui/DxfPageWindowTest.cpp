@@ -4,10 +4,10 @@
 #include "DxfTestSupport.h"
 #include "TestSupport.h"
 #include "common/MessageTable.h"
-#include "dxf/DXFMainUnit.h"
-#include "dxf/DxfEditUi.h"
-#include "dxf/DxfPageForms.h"
-#include "dxf/DxfToolsUi.h"
+#include "dxfui/DXFMainUnit.h"
+#include "dxfui/DxfEditUi.h"
+#include "dxfui/DxfPageForms.h"
+#include "dxfui/DxfToolsUi.h"
 
 #include <QAction>
 #include <QComboBox>

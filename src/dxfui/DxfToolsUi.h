@@ -20,12 +20,12 @@ class QPainter;
 class QPushButton;
 class QToolBar;
 class QWheelEvent;
-class TDXFMainForm;
+class TDxfWindowParts;
 
 class TDxfToolsUi : public QObject, public TDxfToolHost {
     Q_OBJECT
 public:
-    explicit TDxfToolsUi(TDXFMainForm* form);
+    explicit TDxfToolsUi(TDxfWindowParts& form);
     ~TDxfToolsUi() override;
 
     TDxfToolMachine& machine() { return *machine_; }
@@ -78,7 +78,7 @@ private:
     QAction* AddTool(QMenu* menu, QToolBar* bar, const char* name, const QString& text,
                      TDxfToolKind kind, int arcmode);
 
-    TDXFMainForm* form_;
+    TDxfWindowParts& form_;
     TDxfEditor editor_;
     std::unique_ptr<TDxfToolMachine> machine_;
     QActionGroup* group_ = nullptr;

@@ -1,9 +1,9 @@
 // The drawing tools in the DXF window, offscreen, driven by synthesized mouse and key events;
 // every result is checked by reading the window's `dxf` text again.
 
-#include "dxf/DXFMainUnit.h"
-#include "dxf/DxfKeyboardForms.h"
-#include "dxf/DxfToolsUi.h"
+#include "dxfui/DXFMainUnit.h"
+#include "dxfui/DxfKeyboardForms.h"
+#include "dxfui/DxfToolsUi.h"
 
 #include <QAction>
 #include <QApplication>

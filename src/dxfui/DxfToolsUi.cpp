@@ -1,8 +1,9 @@
-#include "dxf/DxfToolsUi.h"
-#include "widgets/NumberField.h"
+#include "dxfui/DxfToolsUi.h"
 
-#include "dxf/DXFMainUnit.h"
-#include "dxf/DxfKeyboardForms.h"
+#include "dxfdraw/DxfPainter.h"
+#include "dxfui/DxfKeyboardForms.h"
+#include "dxfui/DxfWindowParts.h"
+#include "widgets/NumberField.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -14,6 +15,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -26,8 +28,10 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
-TDxfToolsUi::TDxfToolsUi(TDXFMainForm* form) : QObject(form), form_(form), editor_(form->doc_) {
-    machine_ = std::make_unique<TDxfToolMachine>(editor_, form->doc_, *this);
+TDxfToolsUi::TDxfToolsUi(TDxfWindowParts& parts)
+    : QObject(&parts.window()), form_(parts), editor_(parts.editableDocument()) {
+    QMainWindow* form = &parts.window();
+    machine_ = std::make_unique<TDxfToolMachine>(editor_, parts.editableDocument(), *this);
     group_ = new QActionGroup(this);
     group_->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
 
@@ -115,12 +119,12 @@ TDxfToolsUi::TDxfToolsUi(TDXFMainForm* form) : QObject(form), form_(form), edito
         const auto kind = e.kind;
         for (QAction* x : {a, b})
             connect(x, &QAction::triggered, this, [this, kind] {
-                TDxfKeyboardForm d(kind, form_);
+                TDxfKeyboardForm d(kind, &form_.window());
                 if (d.exec() != QDialog::Accepted) return; // cancelled: nothing happens
                 SyncScreen();
                 d.Apply(*machine_);
                 ToolButtonChanged();
-                form_->paintBox()->update();
+                form_.paintArea().update();
             });
     }
 
@@ -133,7 +137,7 @@ TDxfToolsUi::TDxfToolsUi(TDXFMainForm* form) : QObject(form), form_(form), edito
         machine_->SetAlltoFalse();
         if (editor_.Rckgngig1Click()) {
             machine_->DocumentReplaced();
-            form_->DocumentEdited(-1);
+            form_.DocumentEdited(-1);
             UpdateCaption();
         }
     });
@@ -156,7 +160,7 @@ TDxfToolsUi::TDxfToolsUi(TDXFMainForm* form) : QObject(form), form_(form), edito
     row->addWidget(BenutzenBtn);
     row->addStretch(1);
     connect(BenutzenBtn, &QPushButton::clicked, this, &TDxfToolsUi::BenutzenBtnClick);
-    form->AddBottomPanel(bar);
+    form_.AddBottomPanel(bar);
 
     StatusCoords = new QLabel(form);
     StatusCoords->setObjectName(QStringLiteral("StatusCoords"));
@@ -177,7 +181,7 @@ TDxfToolsUi::TDxfToolsUi(TDXFMainForm* form) : QObject(form), form_(form), edito
     line->setObjectName(QStringLiteral("Linie2"));
     connect(line, &QAction::triggered, this, [this] { machine_->Linie2Click(); });
     // The menu's entries end or change the tool; the band is drawn again at the next move.
-    connect(PopupMenu1, &QMenu::triggered, this, [this] { form_->paintBox()->update(); });
+    connect(PopupMenu1, &QMenu::triggered, this, [this] { form_.paintArea().update(); });
 }
 
 TDxfToolsUi::~TDxfToolsUi() = default;
@@ -205,18 +209,18 @@ void TDxfToolsUi::Select(TDxfToolKind kind, int arcmode) {
     SyncScreen();
     machine_->SelectTool(kind, arcmode);
     ToolButtonChanged();
-    form_->paintBox()->setCursor(kind == TDxfToolKind::Hand ? Qt::OpenHandCursor : Qt::CrossCursor);
-    form_->paintBox()->update();
+    form_.paintArea().setCursor(kind == TDxfToolKind::Hand ? Qt::OpenHandCursor : Qt::CrossCursor);
+    form_.paintArea().update();
 }
 
 void TDxfToolsUi::SyncScreen() {
-    const TDxfPaintView& v = form_->view();
+    const TDxfPaintView& v = form_.view();
     TDxfScreen& s = machine_->screen;
     s.zoomedvalue = v.zoomedvalue;
     s.scrollx = v.scrollx;
     s.scrolly = v.scrolly;
-    s.width = std::max(1, form_->paintBox()->width());
-    s.height = std::max(1, form_->paintBox()->height());
+    s.width = std::max(1, form_.paintArea().width());
+    s.height = std::max(1, form_.paintArea().height());
     editor_.currenttab = v.tab;
 }
 
@@ -233,10 +237,10 @@ TDxfMouse TDxfToolsUi::Mouse(QMouseEvent* e) const {
 }
 
 void TDxfToolsUi::MouseDown(QMouseEvent* e) {
-    form_->paintBox()->setFocus(); // so that Escape reaches the tools
+    form_.paintArea().setFocus(); // so that Escape reaches the tools
     SyncScreen();
     machine_->MouseDown(Mouse(e));
-    form_->paintBox()->update();
+    form_.paintArea().update();
 }
 
 void TDxfToolsUi::MouseMove(QMouseEvent* e) {
@@ -245,13 +249,13 @@ void TDxfToolsUi::MouseMove(QMouseEvent* e) {
     machine_->MouseMove(Mouse(e));
     StatusCoords->setText(QString::fromStdString(machine_->StatusText()));
     // Only the band changes: the paint event copies the cached picture and draws it.
-    if (had || !machine_->remove_.empty()) form_->paintBox()->update();
+    if (had || !machine_->remove_.empty()) form_.paintArea().update();
 }
 
 void TDxfToolsUi::MouseUp(QMouseEvent* e) {
     SyncScreen();
     machine_->MouseUp(Mouse(e));
-    form_->paintBox()->update();
+    form_.paintArea().update();
 }
 
 void TDxfToolsUi::DblClick(QMouseEvent* e) {
@@ -272,7 +276,7 @@ bool TDxfToolsUi::KeyDown(int key) {
     SyncScreen();
     machine_->Escape();
     ToolButtonChanged();
-    form_->paintBox()->update();
+    form_.paintArea().update();
     return true;
 }
 
@@ -294,12 +298,12 @@ void TDxfToolsUi::DocumentReplaced() {
     machine_->DocumentReplaced();
     editor_.FreeUndos();
     editor_.SetUnChanged();
-    editor_.afilename = form_->document().afilename;
+    editor_.afilename = form_.document().afilename;
     UpdateCaption();
 }
 
 void TDxfToolsUi::UpdateCaption() {
-    form_->setWindowTitle(QString::fromStdString(editor_.Caption()));
+    form_.window().setWindowTitle(QString::fromStdString(editor_.Caption()));
 }
 
 void TDxfToolsUi::BenutzenBtnClick() {
@@ -311,19 +315,20 @@ void TDxfToolsUi::BenutzenBtnClick() {
     }
     SyncScreen();
     machine_->ClickAt(x, y);
-    form_->paintBox()->update();
+    form_.paintArea().update();
 }
 
 void TDxfToolsUi::ShowError(const std::string& text) {
-    QMessageBox::critical(form_, form_->windowTitle(), QString::fromStdString(text));
+    QMessageBox::critical(&form_.window(), form_.window().windowTitle(),
+                          QString::fromStdString(text));
 }
 
 void TDxfToolsUi::PolylineMenu(double x, double y) {
-    PopupMenu1->popup(form_->paintBox()->mapToGlobal(QPoint(int(x), int(y))));
+    PopupMenu1->popup(form_.paintArea().mapToGlobal(QPoint(int(x), int(y))));
 }
 
 bool TDxfToolsUi::AskText(std::string& text, double& height) {
-    QDialog d(form_);
+    QDialog d(&form_.window());
     d.setObjectName(QStringLiteral("AddTextForm"));
     d.setWindowTitle(QStringLiteral("Text hinzufügen"));
     auto* form = new QFormLayout(&d);
@@ -348,7 +353,7 @@ bool TDxfToolsUi::AskText(std::string& text, double& height) {
 
 bool TDxfToolsUi::AskCorners(int& corners) {
     bool ok = false;
-    const int n = QInputDialog::getInt(form_, QStringLiteral("Vieleck"), QStringLiteral("Ecken"),
+    const int n = QInputDialog::getInt(&form_.window(), QStringLiteral("Vieleck"), QStringLiteral("Ecken"),
                                        corners, 3, 1000, 1, &ok);
     if (ok) corners = n;
     return ok;
@@ -365,11 +370,11 @@ void TDxfToolsUi::ToolButtonChanged() {
 }
 
 void TDxfToolsUi::DrawingChanged(std::int32_t firstNew) {
-    form_->DocumentEdited(firstNew);
+    form_.DocumentEdited(firstNew);
     UpdateCaption();
 }
 
 void TDxfToolsUi::ViewChanged() {
     const TDxfScreen& s = machine_->screen;
-    form_->SetViewPosition(s.zoomedvalue, s.scrollx, s.scrolly);
+    form_.SetViewPosition(s.zoomedvalue, s.scrollx, s.scrolly);
 }

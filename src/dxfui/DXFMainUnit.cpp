@@ -1,11 +1,11 @@
-#include "dxf/DXFMainUnit.h"
-#include "dxf/DxfEditUi.h"
-#include "dxf/DxfModifyToolsUi.h"
+#include "dxfui/DXFMainUnit.h"
+#include "dxfui/DxfEditUi.h"
+#include "dxfui/DxfModifyToolsUi.h"
 
 #include "common/MessageTable.h"
 #include "dxf/DxfMessages.h"
-#include "dxf/DxfOrderPanel.h"
-#include "dxf/DxfToolsUi.h"
+#include "dxfui/DxfOrderPanel.h"
+#include "dxfui/DxfToolsUi.h"
 
 #include <QAction>
 #include <QGridLayout>
@@ -133,7 +133,7 @@ TDXFMainForm::TDXFMainForm(QWidget* parent) : QMainWindow(parent) {
         view_.printpreview = on;
         PictureChanged();
     });
-    tools_ = new TDxfToolsUi(this);
+    tools_ = new TDxfToolsUi(*this);
     editUi_ = new TDxfEditUi(this);
     new TDxfModifyToolsUi(this);
     SetDocument(TDxfDocument{});
@@ -141,6 +141,14 @@ TDXFMainForm::TDXFMainForm(QWidget* parent) : QMainWindow(parent) {
 }
 
 TDXFMainForm::~TDXFMainForm() = default;
+
+QWidget& TDXFMainForm::paintArea() {
+    return *PaintBox1;
+}
+
+TDxfEditor& TDXFMainForm::editor() {
+    return tools_->editor();
+}
 
 bool TDXFMainForm::OpenFile(const QString& path) {
     TDxfDocument doc;

@@ -1,7 +1,7 @@
-#include "dxf/SetLaserPowerForm.h"
-#include "widgets/NumberField.h"
+#include "dxfui/SetLaserPowerForm.h"
 
 #include "dxf/DxfDocument.h"
+#include "widgets/NumberField.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>

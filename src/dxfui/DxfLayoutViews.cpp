@@ -1,4 +1,4 @@
-#include "dxf/DxfLayoutViews.h"
+#include "dxfui/DxfLayoutViews.h"
 
 #include "dxf/DxfWalk.h"
 

@@ -1,12 +1,12 @@
-#include "dxf/DxfPageForms.h"
-#include "widgets/NumberField.h"
+#include "dxfui/DxfPageForms.h"
 
 #include "common/MessageTable.h"
 #include "common/NumberText.h"
 #include "common/Translate.h"
-#include "dxf/DXFMainUnit.h"
-#include "dxf/DxfEditUi.h"
-#include "dxf/DxfToolsUi.h"
+#include "dxfdraw/DxfPainter.h"
+#include "dxfeditor/DxfEditor.h"
+#include "dxfui/DxfWindowParts.h"
+#include "widgets/NumberField.h"
 
 #include <QAction>
 #include <QDoubleSpinBox>
@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -280,9 +281,10 @@ void TLinienstilForm::SetPattern(const std::vector<double>& values) {
 // ---------------------------------------------------------------------------------------
 // Commands
 
-TDxfPageUi::TDxfPageUi(TDXFMainForm* form, TDxfEditUi* editUi)
-    : QObject(editUi), form_(form), editUi_(editUi),
+TDxfPageUi::TDxfPageUi(TDxfWindowParts& parts, QObject* parent, std::function<void()> edited)
+    : QObject(parent), form_(parts), edited_(std::move(edited)),
       printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
+    QMainWindow* form = &parts.window();
     setObjectName(QStringLiteral("DxfPageUi"));
     printer_->setPageLayout(
         QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
@@ -325,12 +327,12 @@ TDxfPageUi::TDxfPageUi(TDXFMainForm* form, TDxfEditUi* editUi)
 TDxfPageUi::~TDxfPageUi() = default;
 
 TDxfEditor& TDxfPageUi::editor() {
-    return form_->tools()->editor();
+    return form_.editor();
 }
 
 bool TDxfPageUi::eventFilter(QObject* o, QEvent* e) {
     // The stored page values come back the first time the window is shown.
-    if (o == form_ && e->type() == QEvent::Show && !shown_) {
+    if (o == &form_.window() && e->type() == QEvent::Show && !shown_) {
         shown_ = true;
         if (storage) {
             storage(DruckenForm, false);
@@ -361,14 +363,14 @@ void TDxfPageUi::ApplyPage() {
     pg.mmPerUnit = setup_.MmPerUnit();
     pg.xoffset = setup_.xoffset;
     pg.yoffset = setup_.yoffset;
-    TDxfPaintView& v = form_->editableView();
+    TDxfPaintView& v = form_.editableView();
     v.pagewidth = w;
     v.pageheight = h;
     v.margin = setup_.margin;
     v.xoffset = setup_.xoffset;
     v.yoffset = setup_.yoffset;
     v.mmperunit = setup_.MmPerUnit();
-    form_->DrawingChanged();
+    form_.DrawingChanged();
 }
 
 int TDxfPageUi::RunPageDialog() {
@@ -385,14 +387,14 @@ int TDxfPageUi::RunPageDialog() {
 }
 
 void TDxfPageUi::Seiteeinrichten1Click() {
-    if (RunPageDialog() == TDruckenForm::Preview) form_->Druckvorschau1->setChecked(true);
-    form_->DrawingChanged();
+    if (RunPageDialog() == TDruckenForm::Preview) form_.previewAction().setChecked(true);
+    form_.DrawingChanged();
 }
 
 void TDxfPageUi::Drucken1Click() {
     const int r = RunPageDialog();
     if (r == TDruckenForm::Preview)
-        form_->Druckvorschau1->setChecked(true);
+        form_.previewAction().setChecked(true);
     else if (r == QDialog::Accepted)
         PrintTo({});
 }
@@ -403,36 +405,36 @@ void TDxfPageUi::Druckereinrichten1Click() {
         showInfo(Tr("Es ist kein Drucker eingerichtet. Gedruckt wird in eine PDF-Datei."));
         printer_->setOutputFormat(QPrinter::PdfFormat);
     }
-    QPageSetupDialog d(printer_.get(), form_);
+    QPageSetupDialog d(printer_.get(), &form_.window());
     runDialog(d);
     ApplyPage();
 }
 
 void TDxfPageUi::Druckvorschau1Click() {
-    form_->Druckvorschau1->setChecked(!form_->Druckvorschau1->isChecked());
+    form_.previewAction().setChecked(!form_.previewAction().isChecked());
 }
 
 void TDxfPageUi::Viewporthinzufgen1Click() {
     if (editor().currenttab == 0) return; // viewports belong to layouts
-    TViewPortForm d(form_);
+    TViewPortForm d(&form_.window());
     d.SetValues(editor().DefaultViewport());
     runDialog(d);
     // Whichever button closed it: the dialog only places the viewport that is added anyway.
     editor().AddViewport(d.Values());
-    editUi_->Edited();
+    edited_();
 }
 
 void TDxfPageUi::ViewportDialog(std::int32_t k) {
     TDxfEditor::TViewportFrame f;
     if (!editor().ViewportFrame(k, f)) return;
-    TViewPortForm d(form_);
+    TViewPortForm d(&form_.window());
     d.SetValues(f);
     if (runDialog(d) != QDialog::Accepted) return;
-    if (editor().SetViewport(k, d.Values())) editUi_->Edited();
+    if (editor().SetViewport(k, d.Values())) edited_();
 }
 
 void TDxfPageUi::Linienstile1Click() {
-    TLinienstilForm d(form_);
+    TLinienstilForm d(&form_.window());
     if (runDialog(d) != QDialog::Accepted) return;
     const QString name = d.Edit1->text().trimmed();
     const auto fail = [this](const QString& why) { showError(why); };
@@ -442,7 +444,7 @@ void TDxfPageUi::Linienstile1Click() {
     switch (editor().AddLineStil(name.toStdString(), d.Edit2->text().trimmed().toStdString(),
                                  pattern)) {
     case TDxfEditor::TTableResult::Ok:
-        editUi_->Edited();
+        edited_();
         return;
     case TDxfEditor::TTableResult::Exists:
         return fail(Msg(47));
@@ -459,7 +461,7 @@ bool TDxfPageUi::PrintTo(const QString& pdf) {
     const bool noPrinter = QPrinterInfo::availablePrinters().isEmpty();
     QString file = pdf;
     if (file.isEmpty() && noPrinter) {
-        file = QFileDialog::getSaveFileName(form_, Msg(29), QString(), Tr("PDF (*.pdf)"));
+        file = QFileDialog::getSaveFileName(&form_.window(), Msg(29), QString(), Tr("PDF (*.pdf)"));
         if (file.isEmpty()) return false;
     }
     if (!file.isEmpty()) {
@@ -467,10 +469,10 @@ bool TDxfPageUi::PrintTo(const QString& pdf) {
         printer_->setOutputFileName(file);
     } else {
         printer_->setOutputFormat(QPrinter::NativeFormat);
-        QPrintDialog dialog(printer_.get(), form_);
+        QPrintDialog dialog(printer_.get(), &form_.window());
         if (dialog.exec() != QDialog::Accepted) return false;
     }
-    form_->DrawingChanged();
+    form_.DrawingChanged();
     QPainter p;
     if (!p.begin(printer_.get())) {
         printer_->setOutputFileName(QString());
@@ -481,10 +483,10 @@ bool TDxfPageUi::PrintTo(const QString& pdf) {
     s.margin = setup_.margin;
     s.xoffset = setup_.xoffset;
     s.yoffset = setup_.yoffset;
-    s.showweight = form_->view().showweight;
+    s.showweight = form_.view().showweight;
     const QRect r = printer_->pageLayout().paintRectPixels(printer_->resolution());
-    PrintDxfTab(p, r.width(), r.height(), printer_->resolution(), form_->document(),
-                form_->view().tab, s);
+    PrintDxfTab(p, r.width(), r.height(), printer_->resolution(), form_.document(),
+                form_.view().tab, s);
     const bool ok = p.end();
     // The next print asks again where to.
     printer_->setOutputFileName(QString());

@@ -1,9 +1,9 @@
-#include "dxf/DxfModifyToolsUi.h"
-#include "widgets/NumberField.h"
+#include "dxfui/DxfModifyToolsUi.h"
 
 #include "common/Translate.h"
-#include "dxf/DXFMainUnit.h"
-#include "dxf/DxfToolsUi.h"
+#include "dxfui/DXFMainUnit.h"
+#include "dxfui/DxfToolsUi.h"
+#include "widgets/NumberField.h"
 
 #include <QAction>
 #include <QActionGroup>

@@ -2,7 +2,7 @@
 
 #include "DxfTestSupport.h"
 #include "TestSupport.h"
-#include "dxf/DxfPainter.h"
+#include "dxfdraw/DxfPainter.h"
 
 #include <QImage>
 

@@ -1,9 +1,9 @@
-#include "dxf/DxfEditUi.h"
+#include "dxfui/DxfEditUi.h"
 
 #include "common/MessageTable.h"
-#include "dxf/DXFMainUnit.h"
-#include "dxf/DxfPageForms.h"
-#include "dxf/DxfToolsUi.h"
+#include "dxfui/DXFMainUnit.h"
+#include "dxfui/DxfPageForms.h"
+#include "dxfui/DxfToolsUi.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -275,7 +275,7 @@ TDxfEditUi::TDxfEditUi(TDXFMainForm* form) : QObject(form), form_(form) {
     box_ = form->paintBox();
     box_->installEventFilter(this);
     FillBoxes();
-    page_ = new TDxfPageUi(form, this);
+    page_ = new TDxfPageUi(*form, this, [this] { Edited(); });
 }
 
 TDxfEditor& TDxfEditUi::editor() {

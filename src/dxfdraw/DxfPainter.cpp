@@ -1,4 +1,4 @@
-#include "dxf/DxfPainter.h"
+#include "dxfdraw/DxfPainter.h"
 #include "fonts/PictureFonts.h"
 
 #include "backplot/HeadlessGui.h"

@@ -3,11 +3,11 @@
 // and the array with its question. Results are checked by reading the window's text again.
 
 #include "DxfTestSupport.h"
-#include "dxf/DXFMainUnit.h"
 #include "dxf/DxfCodes.h"
-#include "dxf/DxfEditUi.h"
-#include "dxf/DxfModifyToolsUi.h"
-#include "dxf/DxfToolsUi.h"
+#include "dxfui/DXFMainUnit.h"
+#include "dxfui/DxfEditUi.h"
+#include "dxfui/DxfModifyToolsUi.h"
+#include "dxfui/DxfToolsUi.h"
 
 #include <QAction>
 #include <QDoubleSpinBox>

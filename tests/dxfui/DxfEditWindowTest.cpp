@@ -2,9 +2,9 @@
 // question on closing, printing and the viewport a layout tab gets.
 
 #include "TestSupport.h"
-#include "dxf/DXFMainUnit.h"
-#include "dxf/DxfEditUi.h"
-#include "dxf/DxfToolsUi.h"
+#include "dxfui/DXFMainUnit.h"
+#include "dxfui/DxfEditUi.h"
+#include "dxfui/DxfToolsUi.h"
 
 #include <QAction>
 #include <QComboBox>

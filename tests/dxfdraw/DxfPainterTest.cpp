@@ -1,6 +1,6 @@
 // The painter sampled pixel by pixel: colours, dashes, fills, texts and line weights.
 
-#include "dxf/DxfPainter.h"
+#include "dxfdraw/DxfPainter.h"
 #include "DxfTestSupport.h"
 
 #include <QImage>

@@ -1,8 +1,8 @@
-#include "dxf/DxfOrderPanel.h"
+#include "dxfui/DxfOrderPanel.h"
 
-#include "dxf/DXFMainUnit.h"
-#include "dxf/DxfEditUi.h"
-#include "dxf/SetLaserPowerForm.h"
+#include "dxfui/DXFMainUnit.h"
+#include "dxfui/DxfEditUi.h"
+#include "dxfui/SetLaserPowerForm.h"
 
 #include <QDockWidget>
 #include <QEvent>

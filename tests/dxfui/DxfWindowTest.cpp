@@ -1,7 +1,7 @@
 // The DXF window offscreen: its picture, zoom at the pointer, tabs and line weights.
 
 #include "DxfTestSupport.h"
-#include "dxf/DXFMainUnit.h"
+#include "dxfui/DXFMainUnit.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
-#include "dxf/DxfKeyboardForms.h"
-#include "widgets/NumberField.h"
+#include "dxfui/DxfKeyboardForms.h"
 
 #include "dxfeditor/DxfTools.h"
+#include "widgets/NumberField.h"
 
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
