@@ -177,6 +177,7 @@ struct tpoly {
     bool massselected = false, selected = false;
     bool isclosed = false;
     bool isinsert = false; ///< INSERT (the kinds without a flag of their own are told by `kind`)
+    bool ismesh = false;   ///< a POLYLINE that is a polyface or polygon mesh (flags 64, 16)
     std::uint8_t kind = 0; ///< TDxfKind of the object
     double thewid = 0;
     double cx = 0, cy = 0, cz = 0;

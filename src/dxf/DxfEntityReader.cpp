@@ -58,6 +58,7 @@ void TDxfReader::ReadEntity(const TDxfKindInfo& kind, std::int32_t target) {
             if (k == TDxfKind::Polyline && (value_ == "VERTEX" || value_ == "SEQEND")) {
                 s_.inVertex = value_ == "VERTEX";
                 s_.afterVertices = !s_.inVertex;
+                s_.vertexStart = pts_.size();
                 continue;
             }
             pending_ = true;
@@ -239,6 +240,12 @@ void TDxfReader::Finish(tpoly& p, const TDxfKindInfo& kind) {
         p.patternfill = s_.hatchfill == 0;
         break;
     case TDxfKind::Wipeout:
+        if (pts_.size() == 2) {
+            // A rectangular frame is given by two opposite corners.
+            const TStoredPoint a = pts_[0], b = pts_[1];
+            pts_.assign(5, a);
+            pts_[1].x = b.x, pts_[2].x = b.x, pts_[2].y = b.y, pts_[3].y = b.y;
+        }
         for (TStoredPoint& q : pts_) {
             const double x = q.x, y = q.y;
             q.x = s_.px + x * s_.ux - y * s_.vx + s_.ux / 2 + s_.vx / 2;
@@ -312,11 +319,31 @@ void TDxfReader::LinearGroup(tpoly& p, TDxfKind k) {
         if (code_ == 70 && Int(iv)) {
             s_.polyflags = iv;
             p.isclosed = (iv & 1) || (iv & 32);
+            p.ismesh = (iv & (16 | 64)) != 0;
             return;
         }
         if (code_ >= 10 && code_ <= 39) return;
     } else if (k == TDxfKind::Polyline && code_ == 70) {
-        return; // vertex flags
+        // A face record of a polyface mesh holds vertex numbers, not a point.
+        if (Int(iv) && (iv & 128) && !(iv & 64)) pts_.resize(std::min(pts_.size(), s_.vertexStart));
+        return;
+    }
+    if ((k == TDxfKind::Line || k == TDxfKind::Ray || k == TDxfKind::XLine) &&
+        ((code_ >= 10 && code_ <= 11) || (code_ >= 20 && code_ <= 21) ||
+         (code_ >= 30 && code_ <= 31))) {
+        // A line's two points by their codes: old files write 10, 11, 20, 21.
+        const std::size_t which = std::size_t(code_ % 10);
+        while (pts_.size() <= which)
+            Add(0, 0, 0);
+        TStoredPoint& q = pts_[which];
+        if (code_ < 20) {
+            q.x = X();
+            q.linex = ValueLine();
+        } else if (Real(v)) {
+            (code_ < 30 ? q.y : q.z) = v;
+            (code_ < 30 ? q.liney : q.linez) = ValueLine();
+        }
+        return;
     }
     switch (code_) {
     case 10:
@@ -663,6 +690,9 @@ void TDxfReader::DimensionGroup(tpoly& p, TDxfKind) {
         break;
     case 70:
         Int(det_.dimtyp);
+        break;
+    case 2:
+        det_.insertstr = d_.DecodeText(value_); // the block that shows it
         break;
     case 1:
         text_ = value_;

@@ -377,7 +377,7 @@ void TDxfGCodeSink::BeginObject(const TDxfObjectProps& props) {
     object_ = props.index;
     pass_ = std::clamp(props.pass, 1, 3);
     have_ = false;
-    skip_ = !Cuts(props.kind);
+    skip_ = !Cuts(props.kind) || props.mesh || (props.dimension && !o_.cutdimensions);
 }
 
 void TDxfGCodeSink::EndObject() {

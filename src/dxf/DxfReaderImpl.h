@@ -202,6 +202,7 @@ private:
         bool inVertex = false;
         bool afterVertices = false;
         std::int32_t polyflags = 0;
+        std::size_t vertexStart = 0; ///< POLYLINE: the points before the current vertex
         double px = 0, py = 0, pz = 0, ux = 0, uy = 0, uz = 0, vx = 0, vy = 0, vz = 0;
         int xdata1040 = 0;
         double dim42 = 0;

@@ -246,12 +246,17 @@ private:
         props.selected = p.selected;
         props.closed = p.isclosed;
         props.ispoint = p.ispoint;
+        props.dimension = dimensionDepth_ > 0 || TDxfKind(p.kind) == TDxfKind::Dimension;
+        props.mesh = p.ismesh;
 
         const TDxfKind kind = TDxfKind(p.kind);
         if (kind == TDxfKind::Insert) {
             Insert(k, p, view, t, depth, colour);
             return;
         }
+        // A dimension is drawn as the file's own block for it shows it; our picture from its
+        // definition points stands in where the file has none.
+        if (kind == TDxfKind::Dimension && DimensionBlock(k, p, view, t, depth, colour)) return;
         const TPointList pts = doc_.ps(k);
         if ((kind == TDxfKind::Text || kind == TDxfKind::MText)) {
             if (pts.empty()) return;
@@ -597,6 +602,29 @@ private:
         stack_.pop_back();
     }
 
+    bool DimensionBlock(std::int32_t k, const tpoly& p, const TDxfView& view,
+                        const TDxfTransform& t, int depth, std::int32_t colour) {
+        const TPolyDetails& d = doc_.Details(k);
+        if (d.insertstr.empty() || depth >= maxInsertDepth) return false;
+        for (const std::string_view s : stack_)
+            if (s == d.insertstr) return false;
+        const std::vector<std::int32_t>* members = index_.BlockObjects(d.insertstr);
+        if (!members || members->empty()) return false;
+        TDxfView inner;
+        inner.thelayhan = -999;
+        inner.showmodel = view.showmodel;
+        inner.blocktodraw = d.insertstr;
+        // The block holds the dimension where it stands: only the dimension's own block base
+        // (when it lies in a block itself) is taken off.
+        const TDxfTransform place = t.Then(TDxfTransform::Translate(-p.blockbasex, -p.blockbasey));
+        stack_.push_back(d.insertstr);
+        ++dimensionDepth_;
+        Walk(inner, place, depth + 1, colour);
+        --dimensionDepth_;
+        stack_.pop_back();
+        return true;
+    }
+
     void Viewport(std::int32_t k, const tpoly& p, const TDxfView& view, const TDxfTransform& t,
                   int depth) {
         const TPolyDetails& d = doc_.Details(k);
@@ -629,6 +657,7 @@ private:
     const TDxfWalkIndex& index_;
     TDxfSink& sink_;
     std::vector<std::string_view> stack_;
+    int dimensionDepth_ = 0; ///< inside the blocks of this many dimensions
     std::string text_;
 };
 

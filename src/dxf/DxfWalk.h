@@ -71,6 +71,10 @@ struct TDxfObjectProps {
     bool locked = false;
     bool closed = false;
     bool ispoint = false;
+    /// Part of a dimension (the DIMENSION itself or the graphics of its block).
+    bool dimension = false;
+    /// A polyface or polygon mesh: surfaces, nothing a machine cuts along.
+    bool mesh = false;
 };
 
 /// A text to draw, in drawing coordinates.

@@ -557,3 +557,60 @@ TEST(DxfFitPointSpline, FollowsItsEndTangentsWhenGiven) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(DxfOldLine, TakesItsPointsByTheirCodesInAnyOrder) {
+    const TDxfDocument d = Parse(InEntities("0\nLINE\n8\n0\n10\n0.125\n11\n0.875\n20\n1\n21\n2\n"));
+    ASSERT_EQ(d.anzpoly, 1);
+    ExpectLine(LineEnds(d)[0], {0.125, 1, 0.875, 2});
+}
+
+TEST(DxfPolyfaceMesh, KeepsItsVerticesAndIsNotCut) {
+    // Three vertices (flags 192) and one face record (flag 128, vertex numbers, no point).
+    const std::string mesh =
+        "0\nPOLYLINE\n8\n0\n66\n1\n70\n64\n71\n3\n72\n1\n0\nVERTEX\n8\n0\n10\n1\n20\n1\n30\n0\n70"
+        "\n192\n0\nVERTEX\n8\n0\n10\n5\n20\n1\n30\n0\n70\n192\n0\nVERTEX\n8\n0\n10\n5\n20\n4\n30\n0"
+        "\n70\n192\n0\nVERTEX\n8\n0\n10\n0\n20\n0\n30\n0\n70\n128\n71\n1\n72\n2\n73\n3\n0\nSEQEND"
+        "\n";
+    const TDxfDocument d = Parse(InEntities(mesh));
+    ASSERT_EQ(d.anzpoly, 1);
+    EXPECT_TRUE(d.polys[0].ismesh);
+    for (const Tmypoi& q : Drawn(d, 0))
+        EXPECT_GE(q.x, 1); // no line to the origin
+    bool cut = true;
+    MakeDxfGCodeText(d, 0, {}, nullptr, &cut);
+    EXPECT_FALSE(cut);
+}
+
+TEST(DxfWipeout, ARectangularFrameGivenByTwoCornersIsCutWhole) {
+    const TDxfDocument d = Parse(InEntities(
+        "0\nWIPEOUT\n8\n0\n10\n30\n20\n30\n11\n40\n21\n0\n12\n0\n22\n40\n71\n1\n91\n2\n14\n-0.5"
+        "\n24\n0.5\n14\n0.5\n24\n-0.5\n"));
+    const auto pts = Drawn(d, 0);
+    ASSERT_EQ(pts.size(), 5u);
+    const double want[5][2] = {{30, 30}, {70, 30}, {70, 70}, {30, 70}, {30, 30}};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_NEAR(pts[std::size_t(i)].x, want[i][0], 1e-9) << i;
+        EXPECT_NEAR(pts[std::size_t(i)].y, want[i][1], 1e-9) << i;
+    }
+}
+
+TEST(DxfDimensionBlock, IsWhatIsDrawnAndCutUnlessDimensionsAreLeftOut) {
+    // The dimension's own block holds a line the definition points would not give.
+    const std::string text =
+        Groups("0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\n*D1\n70\n1\n10\n0\n20\n0\n3\n*D1\n0\n"
+               "LINE\n8\n0\n10\n3\n20\n7\n11\n9\n21\n7\n0\nENDBLK\n0\nENDSEC\n") +
+        InEntities(
+            "0\nDIMENSION\n8\n0\n2\n*D1\n10\n0\n20\n5\n13\n0\n23\n0\n14\n10\n24\n0\n70\n32\n");
+    const TDxfDocument d = Parse(text);
+    const std::string g = MakeDxfGCodeText(d, 0, {});
+    EXPECT_NE(g.find("G0X3.0000Y7.0000Z-1\r\nG1Z1\r\nG1X9.0000\r\n"), std::string::npos) << g;
+    TDxfGCodeOptions o;
+    o.cutdimensions = false;
+    bool cut = true;
+    MakeDxfGCodeText(d, 0, o, nullptr, &cut);
+    EXPECT_FALSE(cut);
+}
+
+} // namespace

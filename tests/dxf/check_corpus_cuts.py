@@ -15,10 +15,11 @@ What ezdxf's reading holds, by class ("must" = must be cut, "may" = may be cut):
   curve      LINE ARC CIRCLE ELLIPSE SPLINE LWPOLYLINE and 2D POLYLINE     must (all runs)
   hatch      HATCH boundary edges                                          must (full runs)
   dimension  the graphics of a DIMENSION's block (its lines, arcs, solids)  must (full runs)
+  otherdimension  the same of ARC_DIMENSION and LARGE_RADIAL_DIMENSION      may (full runs)
   solid      SOLID and TRACE outlines                                      must (full runs)
   wipeout    WIPEOUT frames                                                must (full runs)
   leader     LEADER vertex paths                                           must (all runs)
-  point, face3d, poly3d, mesh   POINTs, 3DFACE outlines, 3D polylines,
+  point, face3d, poly3d, mesh   POINTs (also those of dimensions), 3DFACE outlines, 3D polylines,
              polyface and polygon meshes                                   may (all runs)
 
 Layers: an entity (also one inside a block) on a layer that is off (negative colour) or
@@ -80,7 +81,7 @@ ALLOW = TOL + 2 * FLATTEN + 1e-4
 PLAIN = ["--no-dimensions", "--no-hatches", "--no-solids", "--no-wipeouts"]
 MUST = {"full": {"curve", "hatch", "dimension", "solid", "wipeout", "leader"},
         "plain": {"curve", "leader"}}
-MAY = {"full": MUST["full"] | {"point", "face3d", "poly3d", "mesh"},
+MAY = {"full": MUST["full"] | {"point", "face3d", "poly3d", "mesh", "otherdimension"},
        "plain": MUST["plain"] | {"point", "face3d", "poly3d", "mesh"}}
 DIMENSIONS = ("DIMENSION", "ARC_DIMENSION", "LARGE_RADIAL_DIMENSION")
 MAX_DEPTH = 16  # nesting of inserts; deeper ones are cyclic or absurd
@@ -135,7 +136,8 @@ class Drawing:
         for e in block:
             if e.dxftype() == "ATTDEF" or self.hidden(e):
                 continue
-            cls, label = ("dimension", describe(e) + " > ") if e.dxftype() in DIMENSIONS else (None, "")
+            dim = "dimension" if e.dxftype() == "DIMENSION" else "otherdimension"
+            cls, label = (dim, describe(e) + " > ") if e.dxftype() in DIMENSIONS else (None, "")
             try:
                 pieces = [e.copy()]
                 if hasattr(pieces[0], "remove_association"):
@@ -178,7 +180,10 @@ class Drawing:
                 for piece_cls, label, piece in self.explode(ins):
                     self.walk([piece], cls or piece_cls, src + " > " + label, depth + 1)
         elif kind in DIMENSIONS:
-            self.walk(list(e.virtual_entities()), cls or "dimension", src + " > ", depth + 1)
+            # The kinds our reader does not take yet (arc and large radial dimensions) may be
+            # cut, but need not be.
+            dim = "dimension" if kind == "DIMENSION" else "otherdimension"
+            self.walk(list(e.virtual_entities()), cls or dim, src + " > ", depth + 1)
         elif kind == "LINE":
             self.add(cls or "curve", src, [e.dxf.start, e.dxf.end])
         elif kind in ("ARC", "CIRCLE", "ELLIPSE"):
@@ -206,7 +211,7 @@ class Drawing:
             self.add(cls or "leader", src, e.vertices)
         elif kind == "POINT":
             p = e.dxf.location
-            self.add(cls or "point", src, [p, p])
+            self.add("point", src, [p, p])  # a point, also in a dimension: nothing to cut
         # TEXT, MTEXT, ATTRIB, IMAGE, VIEWPORT, RAY, XLINE, ...: never cut, and not allowed
 
 
