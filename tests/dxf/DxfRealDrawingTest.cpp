@@ -614,3 +614,19 @@ TEST(DxfDimensionBlock, IsWhatIsDrawnAndCutUnlessDimensionsAreLeftOut) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(DxfTruncated, ABinaryFileCutOffIsToldToo) {
+    std::ifstream in(DxfCorpusPath("ezdxf-integration/bin_dxf_r2000.dxf"), std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_GT(bytes.size(), 1000u);
+    EXPECT_FALSE(Parse(bytes).truncated);
+    for (const std::size_t cut : {bytes.size() / 3, bytes.size() / 2, bytes.size() - 5}) {
+        const TDxfDocument d = Parse(bytes.substr(0, cut));
+        EXPECT_TRUE(d.truncated) << cut;
+        EXPECT_GT(d.lastlineread, 0) << cut;
+    }
+}
+
+} // namespace
