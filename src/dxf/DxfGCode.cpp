@@ -451,12 +451,7 @@ void TDxfGCodeSink::ArcTo(double x, double y, double cx, double cy, bool clockwi
             prev_ = q;
             return;
         }
-        arc_ = true;
-        arcStart_ = prev_;
-        arcCentre_ = {cx, cy};
-        arcClockwise_ = clockwise;
-        arcRadius_ = r;
-        arcSweep_ = 0;
+        StartArc(cx, cy, clockwise, r, 0);
     }
     arcSweep_ += step;
     arcEnd_ = q;
@@ -500,12 +495,7 @@ bool TDxfGCodeSink::ArcRest(double x, double y, double cx, double cy, bool clock
         if (!(sweep > 0)) return false;
     }
     FlushArc();
-    arc_ = true;
-    arcStart_ = prev_;
-    arcCentre_ = {cx, cy};
-    arcClockwise_ = clockwise;
-    arcRadius_ = r;
-    arcSweep_ = sweep;
+    StartArc(cx, cy, clockwise, r, sweep);
     arcEnd_ = prev_ = {x, y};
     return true;
 }
@@ -540,14 +530,18 @@ void TDxfGCodeSink::ArcPiece(double x, double y, double cx, double cy, bool cloc
         LineTo(x, y);
         return;
     }
+    StartArc(cx, cy, clockwise, r, sweep);
+    arcEnd_ = prev_ = {x, y};
+    FlushArc();
+}
+
+void TDxfGCodeSink::StartArc(double cx, double cy, bool clockwise, double radius, double sweep) {
     arc_ = true;
     arcStart_ = prev_;
     arcCentre_ = {cx, cy};
     arcClockwise_ = clockwise;
-    arcRadius_ = r;
+    arcRadius_ = radius;
     arcSweep_ = sweep;
-    arcEnd_ = prev_ = {x, y};
-    FlushArc();
 }
 
 void TDxfGCodeSink::FlushArc() {

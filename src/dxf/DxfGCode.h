@@ -100,6 +100,8 @@ private:
     /// One more straight cut since the laser was switched on.
     void CountCut();
     void FlushArc();
+    /// An arc pending from the current point (its end set by the caller).
+    void StartArc(double cx, double cy, bool clockwise, double radius, double sweep);
     /// One arc of an arc fit from the current point, cut as an arc move.
     void ArcPiece(double x, double y, double cx, double cy, bool clockwise);
     void WriteArc(TPoint s, TPoint e, TPoint c, bool clockwise, double sweep);

@@ -114,26 +114,9 @@ void TDxfReader::HatchGroup(tpoly&, TDxfKind) {
         return;
     }
     switch (h.edge) {
-    case 1: // line
-        switch (code_) {
-        case 10:
-            Real(h.ex0);
-            break;
-        case 20:
-            Real(h.ey0);
-            break;
-        case 11:
-            Real(h.ex1);
-            break;
-        case 21:
-            Real(h.ey1);
-            break;
-        default:
-            break;
-        }
-        break;
-    case 2: // circular arc
-    case 3: // elliptic arc
+    case 1: // line: start 10/20, end 11/21
+    case 2: // circular arc: centre 10/20
+    case 3: // elliptic arc: centre 10/20, major axis 11/21
         switch (code_) {
         case 10:
             Real(h.ex0);

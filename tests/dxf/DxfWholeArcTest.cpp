@@ -11,7 +11,7 @@
 namespace {
 
 /// Passes everything on but takes no whole arcs: the sink gets every point.
-class TPointsOnly final : public TDxfSink {
+class TPointsOnly : public TDxfSink {
 public:
     explicit TPointsOnly(TDxfSink& to) : to_(to) {}
     void BeginObject(const TDxfObjectProps& p) override { to_.BeginObject(p); }
@@ -27,35 +27,20 @@ public:
     void Text(const TDxfTextItem& t) override { to_.Text(t); }
     void EndObject() override { to_.EndObject(); }
 
-private:
+protected:
     TDxfSink& to_;
 };
 
-/// Passes everything on, whole arcs too, but no whole curves: splines and ellipses, which the
-/// sink follows within its tolerance instead of through their points, go as points.
-class TArcsOnly final : public TDxfSink {
+/// The same, whole arcs too, but no whole curves: splines and ellipses, which the sink follows
+/// within its tolerance instead of through their points, go as points.
+class TArcsOnly final : public TPointsOnly {
 public:
-    explicit TArcsOnly(TDxfSink& to) : to_(to) {}
-    void BeginObject(const TDxfObjectProps& p) override { to_.BeginObject(p); }
-    void MoveTo(double x, double y) override { to_.MoveTo(x, y); }
-    void LineTo(double x, double y) override { to_.LineTo(x, y); }
-    void ArcTo(double x, double y, double cx, double cy, bool cw) override {
-        to_.ArcTo(x, y, cx, cy, cw);
-    }
+    using TPointsOnly::TPointsOnly;
     bool WholeArcs() const override { return to_.WholeArcs(); }
     bool ArcRest(double x, double y, double cx, double cy, bool cw, double r, double turn,
                  int steps) override {
         return to_.ArcRest(x, y, cx, cy, cw, r, turn, steps);
     }
-    void SetWidth(double w) override { to_.SetWidth(w); }
-    void Close() override { to_.Close(); }
-    void Fill(TDxfFillKind k) override { to_.Fill(k); }
-    void Arrow(double a, double b, double c, double d) override { to_.Arrow(a, b, c, d); }
-    void Text(const TDxfTextItem& t) override { to_.Text(t); }
-    void EndObject() override { to_.EndObject(); }
-
-private:
-    TDxfSink& to_;
 };
 
 /// The body lines of tab 0, the sink fed through whole arcs or through points only.
