@@ -515,9 +515,10 @@ public:
     TPt tangent1;
 
 private:
-    /// The stored bulge (counter-clockwise negative) of an arc segment from the last vertex
-    /// to the pixel (x, y): the turn from the end direction of the preceding segment to the
-    /// chord, a quarter turn giving a half circle.
+    /// The stored bulge (counter-clockwise negative) of the arc segment from the last vertex
+    /// to the pixel (x, y) that leaves it tangent to the preceding segment: the chord stands
+    /// at half the arc's angle to that direction, and the bulge of an arc turning through
+    /// theta is tan(theta / 4).
     double Bulge(TDxfToolMachine& m, double x, double y) const {
         const TDxfScreen& s = m.screen;
         double dir = 0; // +X before the first segment
@@ -537,7 +538,9 @@ private:
         while (alpha <= -pi)
             alpha += 2 * pi;
         if (std::fabs(alpha) < 0.001) alpha = 0;
-        return alpha / (pi / 2);
+        // A chord straight back would be a full circle: kept just short of one.
+        alpha = std::clamp(alpha, -0.999 * pi, 0.999 * pi);
+        return std::tan(alpha / 2);
     }
 
     void Outline(TDxfToolMachine& m, TPt cursor, double bulge, bool withCursor = false) {

@@ -151,6 +151,8 @@ TDxfEditor& TDXFMainForm::editor() {
 }
 
 bool TDXFMainForm::OpenFile(const QString& path) {
+    // A changed drawing the window still holds gets the save question before it is replaced.
+    if (editUi_ && !editUi_->AskSave()) return false;
     TDxfDocument doc;
     if (doc.openfilewithname(path.toStdString()) != TDxfLoadResult::Ok) {
         QMessageBox::critical(this, windowTitle(),

@@ -207,12 +207,13 @@ void TDxfOrderPanel::SetPowerBtnClick() {
 
 namespace {
 
-/// Ends the modal run when the window is closed or hidden.
+/// Ends the modal run when the window is gone. Not at the close request itself: the save
+/// question may still refuse it (Abbrechen keeps the window and its drawing).
 class TCloseWatch : public QObject {
 public:
     explicit TCloseWatch(QEventLoop& loop) : loop_(loop) {}
     bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Close || e->type() == QEvent::Hide) loop_.quit();
+        if (e->type() == QEvent::Hide) loop_.quit();
         return false;
     }
 

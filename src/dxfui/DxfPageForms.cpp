@@ -285,6 +285,7 @@ TDxfPageUi::TDxfPageUi(TDxfWindowParts& parts, QObject* parent, std::function<vo
     : QObject(parent), form_(parts), edited_(std::move(edited)),
       printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
     QMainWindow* form = &parts.window();
+    window_ = form;
     setObjectName(QStringLiteral("DxfPageUi"));
     printer_->setPageLayout(
         QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
@@ -332,7 +333,8 @@ TDxfEditor& TDxfPageUi::editor() {
 
 bool TDxfPageUi::eventFilter(QObject* o, QEvent* e) {
     // The stored page values come back the first time the window is shown.
-    if (o == &form_.window() && e->type() == QEvent::Show && !shown_) {
+    // Only pointers are compared: events also come while the window is being destroyed.
+    if (o == window_ && e->type() == QEvent::Show && !shown_) {
         shown_ = true;
         if (storage) {
             storage(DruckenForm, false);

@@ -124,6 +124,7 @@ private:
     TDxfEditor& editor();
 
     TDxfWindowParts& form_;
+    const QObject* window_ = nullptr; ///< the window, for the event filter
     std::function<void()> edited_;
     std::unique_ptr<QPrinter> printer_;
     TDxfPageSetup setup_;

@@ -353,8 +353,8 @@ bool TDxfToolsUi::AskText(std::string& text, double& height) {
 
 bool TDxfToolsUi::AskCorners(int& corners) {
     bool ok = false;
-    const int n = QInputDialog::getInt(&form_.window(), QStringLiteral("Vieleck"), QStringLiteral("Ecken"),
-                                       corners, 3, 1000, 1, &ok);
+    const int n = QInputDialog::getInt(&form_.window(), QStringLiteral("Vieleck"),
+                                       QStringLiteral("Ecken"), corners, 3, 1000, 1, &ok);
     if (ok) corners = n;
     return ok;
 }

@@ -236,6 +236,30 @@ private slots:
         QVERIFY(!QFileInfo::exists(File("tempout.cnc")));
     }
 
+    // Abbrechen in the save question keeps the window and its drawing; the drawing, still
+    // unsaved after No, is asked about again before the next import replaces it.
+    void cancelInTheSaveQuestionKeepsTheWindowAndTheNextImportAsks() {
+        bool stayed = false;
+        WhenShown([&](TDXFMainForm& dxf, TDxfOrderPanel&) {
+            MoveAllUp(dxf);
+            dxf.editUi()->fixedAnswer = QMessageBox::Cancel;
+            dxf.findChild<QAction*>(QStringLiteral("Zurueck1"))->trigger();
+            QApplication::processEvents();
+            stayed = dxf.isVisible();
+            dxf.editUi()->fixedAnswer = QMessageBox::No;
+            dxf.findChild<QAction*>(QStringLiteral("Zurueck1"))->trigger();
+        });
+        QVERIFY(!OpentheDXFnow(*form, Drawing(), Folder()));
+        QVERIFY(stayed);
+        auto* dxf = form->findChild<TDXFMainForm*>(QStringLiteral("DXFMainForm"));
+        QVERIFY(dxf && !dxf->isVisible());
+        const std::string before = dxf->document().dxf.Bytes();
+        dxf->editUi()->fixedAnswer = QMessageBox::Cancel;
+        QVERIFY(!OpentheDXFnow(*form, TwoLayers(), Folder()));
+        QCOMPARE(dxf->document().dxf.Bytes(), before);
+        QVERIFY(dxf->tools()->editor().changed);
+    }
+
     void cancelLeavesTheEditorAndWritesNoFile() {
         QTest::keyClicks(form->memo1, "G1X5");
         const std::string before = Text();

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <numbers>
+
 #include <cmath>
 #include <map>
 #include <memory>
@@ -515,6 +517,40 @@ TEST(DxfTools, PolylineClosedWithOneQuarterTurnArcGivesAHalfCircle) {
     EXPECT_NEAR(bulges[0], 1, 1e-12);
     EXPECT_FALSE(b.m.Busy());
 }
+
+// An arc segment leaves the vertex along the segment before it: its chord stands at half the
+// arc's angle to that direction, and the bulge is tan(angle / 4).
+struct TTangentArcCase {
+    const char* name;
+    int x, y;     ///< the arc's end (pixels; the polyline heads +X from (100,100) to (200,100))
+    double bulge; ///< as written
+};
+
+class DxfTangentArc : public testing::TestWithParam<TTangentArcCase> {};
+
+TEST_P(DxfTangentArc, HasTheBulgeOfATangentArc) {
+    TBench b;
+    ASSERT_TRUE(b.m.SelectTool(TDxfToolKind::PolyLine));
+    b.Click(100, 100);
+    b.Click(200, 100);
+    b.m.Kreisbogen2Click();
+    b.Move(GetParam().x, GetParam().y);
+    b.Click(GetParam().x, GetParam().y);
+    b.Right(0, 0);
+    b.m.Fertig1Click();
+    const std::vector<double> bulges = b.Values("42");
+    ASSERT_EQ(bulges.size(), 1u);
+    EXPECT_NEAR(bulges[0], GetParam().bulge, 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , DxfTangentArc,
+    testing::Values(TTangentArcCase{"EighthTurnLeft", 300, 200, std::tan(std::numbers::pi / 8)},
+                    TTangentArcCase{"EighthTurnRight", 300, 0, -std::tan(std::numbers::pi / 8)},
+                    TTangentArcCase{"QuarterTurnLeft", 200, 200, 1},
+                    TTangentArcCase{"ThirdTurnLeft", 250, 100 + 87,
+                                    std::tan(std::atan2(87, 50) / 2)}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct TEscapeCase {
     const char* name;
