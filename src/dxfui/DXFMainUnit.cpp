@@ -180,6 +180,9 @@ void TDXFMainForm::SetDocument(TDxfDocument doc) {
         TabControl1->addTab(QString::fromStdString(name));
     TabControl1->setCurrentIndex(0);
     view_.tab = 0;
+    // A preview belongs to the drawing it was asked for.
+    if (Druckvorschau1) Druckvorschau1->setChecked(false);
+    view_.printpreview = false;
     view_.zoomedvalue = 100;
     views_.Reset();
     ZoomFullIn();

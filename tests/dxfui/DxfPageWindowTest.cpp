@@ -261,6 +261,17 @@ TEST(DxfPageWindow, PreviewShowsThePageOnTheModel) {
     EXPECT_EQ(grey(), 0);
 }
 
+// The preview belongs to the drawing it was asked for: another drawing opens without it.
+TEST(DxfPageWindow, AnotherDrawingOpensWithoutThePreview) {
+    TWindow w(false);
+    w.Trigger("Druckvorschauanaus1");
+    ASSERT_TRUE(w.form.Druckvorschau1->isChecked());
+    ASSERT_TRUE(w.form.view().printpreview);
+    w.form.SetDocument(Parse(InEntities("0\nLINE\n8\n0\n10\n0\n20\n0\n11\n5000\n21\n3000\n")));
+    EXPECT_FALSE(w.form.Druckvorschau1->isChecked());
+    EXPECT_FALSE(w.form.view().printpreview);
+}
+
 TEST(DxfPageWindow, AddedViewportTakesTheDialogValuesWhicheverButton) {
     for (const int answer : {int(QDialog::Accepted), int(QDialog::Rejected)}) {
         TWindow w(true);
