@@ -38,6 +38,13 @@ const char* OrderListTypeName(const tpoly& p) {
     return "Object";
 }
 
+QString OrderListRowName(const TDxfDocument& doc, std::int32_t k) {
+    const tpoly& p = doc.polys[std::size_t(k)];
+    if (p.isinsert)
+        return QStringLiteral("Insert ") + QString::fromStdString(doc.Details(k).insertstr);
+    return QString::fromLatin1(OrderListTypeName(p));
+}
+
 TDxfOrderPanel::TDxfOrderPanel(TDXFMainForm* form) : QWidget(form), form_(form) {
     setObjectName(QStringLiteral("DxfOrderPanel"));
     auto* column = new QVBoxLayout(this);
@@ -141,7 +148,7 @@ void TDxfOrderPanel::FillOrderList() {
         const auto power = [](int v) { return Value(v, v >= 5 && v <= 100, "100"); };
         const auto speed = [](int v) { return Value(v, v > 0, "70"); };
         items.append(new QTreeWidgetItem(
-            QStringList{QString::fromLatin1(OrderListTypeName(p)),
+            QStringList{OrderListRowName(doc, k),
                         Value(p.repetitions, p.repetitions >= 1 && p.repetitions <= 3, "1"),
                         power(p.power), speed(p.feedrate1), power(p.power2), speed(p.feedrate2),
                         power(p.power3), speed(p.feedrate3)}));

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 
 class QPushButton;
@@ -11,9 +12,12 @@ class QTreeWidget;
 class TDXFMainForm;
 class TSetLaserPowerForm;
 struct tpoly;
+class TDxfDocument;
 
 /// The type name an object has in the order list ("Circle", "LWPolyline", "Object", ...).
 const char* OrderListTypeName(const tpoly& p);
+/// The name of object k's row: its type name, and for an insert "Insert" and its block's name.
+QString OrderListRowName(const TDxfDocument& doc, std::int32_t k);
 
 class TDxfOrderPanel : public QWidget {
     Q_OBJECT

@@ -2,6 +2,7 @@
 
 #include "DxfTestSupport.h"
 #include "dxfui/DXFMainUnit.h"
+#include "dxfui/DxfOrderPanel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -67,4 +68,15 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
+}
+
+TEST(DxfOrderList, NamesAnInsertByItsBlock) {
+    const TDxfDocument d =
+        Parse(Groups("0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\nSCHRAUBE\n70\n0\n10\n0\n20\n0\n"
+                     "3\nSCHRAUBE\n0\nCIRCLE\n8\n0\n10\n0\n20\n0\n40\n2\n0\nENDBLK\n0\nENDSEC\n") +
+              InEntities("0\nINSERT\n8\n0\n2\nSCHRAUBE\n10\n5\n20\n5\n0\nLINE\n8\n0\n10\n0\n20\n0"
+                         "\n11\n1\n21\n1\n"));
+    ASSERT_EQ(d.anzpoly, 3);
+    EXPECT_EQ(OrderListRowName(d, 1), QStringLiteral("Insert SCHRAUBE"));
+    EXPECT_EQ(OrderListRowName(d, 2), QStringLiteral("Line"));
 }
