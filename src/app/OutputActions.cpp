@@ -8,6 +8,7 @@
 #include "common/MessageTable.h"
 #include "dxf/ToolpathExport.h"
 #include "l10n/ComponentWalker.h"
+#include "widgets/PdfFileDialog.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -50,20 +51,18 @@ TPrintState& StateFor(QWidget* window) {
     return state ? *state : *new TPrintState(window);
 }
 
-/// Where no printer is installed, the pages go to a PDF file the user names; false when the
-/// user cancels.
+/// Every print asks where it goes: the print dialog (the last choice preselected), or where no
+/// printer is installed the PDF file (the last one preset). False when the user cancels.
 bool ReadyToPrint(QWidget* window, QPrinter& printer) {
-    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+    if (QPrinterInfo::availablePrinters().isEmpty()) {
+        const QString file = AskPdfFile(window, printer.outputFileName());
+        if (file.isEmpty()) return false;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
         return true;
-    if (!QPrinterInfo::availablePrinters().isEmpty()) return true;
-    QFileDialog dialog(window);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilter(QStringLiteral("PDF (*.pdf)"));
-    dialog.setDefaultSuffix(QStringLiteral("pdf"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(dialog.selectedFiles().constFirst());
-    return true;
+    }
+    QPrintDialog dialog(&printer, window);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 void PrintJobFailed(QWidget* window) {

@@ -7,6 +7,7 @@
 #include "dxfeditor/DxfEditor.h"
 #include "dxfui/DxfWindowParts.h"
 #include "widgets/NumberField.h"
+#include "widgets/PdfFileDialog.h"
 
 #include <QAction>
 #include <QDoubleSpinBox>
@@ -463,7 +464,7 @@ bool TDxfPageUi::PrintTo(const QString& pdf) {
     const bool noPrinter = QPrinterInfo::availablePrinters().isEmpty();
     QString file = pdf;
     if (file.isEmpty() && noPrinter) {
-        file = QFileDialog::getSaveFileName(&form_.window(), Msg(29), QString(), Tr("PDF (*.pdf)"));
+        file = AskPdfFile(&form_.window(), printer_->outputFileName());
         if (file.isEmpty()) return false;
     }
     if (!file.isEmpty()) {

@@ -7,12 +7,15 @@
 #include "app/PortConfigForm.h"
 #include "app/PrintPages.h"
 #include "app/SettingsFiles.h"
+#include "editor/EditBuffer.h"
+#include "widgets/PdfFileDialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QRadioButton>
 #include <QSettings>
 #include <QSpinBox>
@@ -47,6 +50,40 @@ private slots:
         const TPicturePrintOptions o = form.Options();
         QVERIFY(!o.fullPage && !o.keepAspect && o.centred);
         QCOMPARE(o.widthPercent, 20);
+    }
+
+    // Every print asks for its file (the last one preset): a second print never replaces the
+    // first one's file unasked, and a name always gets ".pdf".
+    void everyPrintAsksForItsPdfFile() {
+        if (!QPrinterInfo::availablePrinters().isEmpty())
+            QSKIP("a printer is installed: prints ask in the print dialog instead");
+        QTemporaryDir dir;
+        QWidget window;
+        QStringList asked;
+        QString answer = dir.filePath(QStringLiteral("eins.pdf"));
+        pdfFileAnswer = [&](const QString& last) {
+            asked << last;
+            return answer;
+        };
+        TEditBuffer doc;
+        doc.insertText("G1 X1\r\n");
+        Drucken1Click(&window, doc, 11);
+        const QFileInfo first(dir.filePath(QStringLiteral("eins.pdf")));
+        QVERIFY(first.size() > 0);
+        const QByteArray firstBytes = [&] {
+            QFile f(first.filePath());
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }();
+        answer = dir.filePath(QStringLiteral("zwei"));
+        Drucken1Click(&window, doc, 11);
+        pdfFileAnswer = {};
+        QCOMPARE(asked.size(), 2);
+        QCOMPARE(asked[1], first.filePath()); // the last file preset
+        QVERIFY(QFileInfo(dir.filePath(QStringLiteral("zwei.pdf"))).size() > 0);
+        QFile again(first.filePath());
+        QVERIFY(again.open(QIODevice::ReadOnly));
+        QCOMPARE(again.readAll(), firstBytes);
     }
 
     void anEmptyPictureCouplesNothingAndPrintsAnEmptyPage() {
