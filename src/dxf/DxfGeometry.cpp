@@ -177,47 +177,7 @@ void Basis(const std::vector<double>& U, int s, int p, double t, std::vector<dou
     }
 }
 
-std::vector<double> UniformKnots(int nctrl, int p) {
-    std::vector<double> U(std::size_t(nctrl + p + 1));
-    const int order = p + 1, n = nctrl - 1;
-    for (int j = 0; j < int(U.size()); ++j)
-        U[j] = j < order ? 0 : j <= n ? j - order + 1 : n - order + 2;
-    return U;
-}
-
 } // namespace
-
-std::vector<TXyz> SplinePoints(const std::vector<TXyz>& ctrl, int degree,
-                               const std::vector<double>& knots, int count) {
-    std::vector<TXyz> out;
-    const int nctrl = int(ctrl.size());
-    if (nctrl < 2 || count < 2) return out;
-    const int p = std::clamp(degree, 1, nctrl - 1);
-    const int n = nctrl - 1;
-    std::vector<double> U = knots;
-    bool ok = int(U.size()) == nctrl + p + 1;
-    for (std::size_t i = 0; ok && i < U.size(); ++i)
-        ok = std::isfinite(U[i]) && (i == 0 || U[i] >= U[i - 1]);
-    if (ok) ok = U[n + 1] > U[p];
-    if (!ok) U = UniformKnots(nctrl, p);
-    const double lo = U[p], hi = U[n + 1];
-    std::vector<double> N, left, right;
-    out.reserve(std::size_t(count));
-    for (int i = 0; i < count; ++i) {
-        const double t = i == count - 1 ? hi : lo + (hi - lo) * i / (count - 1);
-        const int s = FindSpan(U, n, p, t);
-        Basis(U, s, p, t, N, left, right);
-        TXyz pt;
-        for (int j = 0; j <= p; ++j) {
-            const TXyz& c = ctrl[std::size_t(s - p + j)];
-            pt.x += N[j] * c.x;
-            pt.y += N[j] * c.y;
-            pt.z += N[j] * c.z;
-        }
-        out.push_back(pt);
-    }
-    return out;
-}
 
 void InterpolateFitPoints(const std::vector<TXyz>& fitIn, int& degree, std::vector<TXyz>& ctrl,
                           std::vector<double>& knots) {

@@ -32,13 +32,6 @@ void ExpandBulges(std::vector<TStoredPoint>& pts, bool closed, const TOcs& ocs,
 /// Places runs given by their count and position after stored point `after`.
 void SetRunStart(TArcRun& run, std::int32_t after, std::int32_t before);
 
-/// `count` points of the B-spline of `degree` over `ctrl` with `knots` (used when it has
-/// ctrl + degree + 1 non-decreasing values, else open uniform), sampled evenly over its
-/// knot domain. The degree is clamped to 1 ... ctrl - 1; fewer than two control points give
-/// no points.
-std::vector<TXyz> SplinePoints(const std::vector<TXyz>& ctrl, int degree,
-                               const std::vector<double>& knots, int count);
-
 /// The control points and knots of the cubic (or lower, for few points) B-spline through
 /// `fit`, with chord-length parameters and averaged knots. Empty when the points do not
 /// span a curve.
