@@ -75,7 +75,7 @@ bool OpentheDXFnow(TDxfConversionHost& main, const QString& file, const QString&
     TDXFMainForm* form = DxfWindow(main.HostWidget());
     KeepPageSettings(*form, settingsFolder);
     if (!form->OpenFile(file)) return false;
-    if (!RunDxfWindowModal(form)) return false;
+    if (!RunDxfWindowModal(form, main.ConversionOptions().optimizeorder)) return false;
 
     const TDxfGCodeOptions options = main.ConversionOptions();
     bool cut = false;

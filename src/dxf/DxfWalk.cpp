@@ -168,6 +168,17 @@ const std::vector<std::int32_t>* TDxfWalkIndex::BlockObjects(std::string_view na
     return it == blocks_.end() ? nullptr : &it->second;
 }
 
+bool DrawnAtTop(const tpoly& p, const TDxfView& v) {
+    if (v.thelayhan == -999) {
+        if (v.showmodel && p.ispaperspace) return false;
+        if (!v.showmodel && !p.ispaperspace && v.blocktodraw.empty()) return false;
+    } else if (!(std::int64_t(p.layhan) == v.thelayhan || (v.showmodel && p.layhan == 0))) {
+        return false;
+    }
+    if (v.blocktodraw.empty()) return !p.isblock;
+    return p.isblock && p.theblockname == v.blocktodraw;
+}
+
 namespace {
 
 class TWalker {
@@ -192,6 +203,7 @@ public:
             if (depth == 0 && k < view.firstobject) continue;
             const tpoly& p = doc_.polys[std::size_t(k)];
             if (!Visible(p, view)) continue;
+            if (depth == 0) top_ = k;
             const int reps = std::clamp(p.repetitions, 1, 3);
             for (int pass = 1; pass <= reps; ++pass)
                 Object(k, p, pass, view, t, depth, byblock);
@@ -199,21 +211,13 @@ public:
     }
 
 private:
-    static bool Visible(const tpoly& p, const TDxfView& v) {
-        if (v.thelayhan == -999) {
-            if (v.showmodel && p.ispaperspace) return false;
-            if (!v.showmodel && !p.ispaperspace && v.blocktodraw.empty()) return false;
-        } else if (!(std::int64_t(p.layhan) == v.thelayhan || (v.showmodel && p.layhan == 0))) {
-            return false;
-        }
-        if (v.blocktodraw.empty()) return !p.isblock;
-        return p.isblock && p.theblockname == v.blocktodraw;
-    }
+    static bool Visible(const tpoly& p, const TDxfView& v) { return DrawnAtTop(p, v); }
 
     void Object(std::int32_t k, const tpoly& p, int pass, const TDxfView& view,
                 const TDxfTransform& t, int depth, std::int32_t byblock) {
         TDxfObjectProps props;
         props.index = k;
+        props.top = top_;
         props.pass = pass;
         props.kind = TDxfKind(p.kind);
         std::int32_t colour = 7, layerweight = -1;
@@ -658,6 +662,7 @@ private:
     TDxfSink& sink_;
     std::vector<std::string_view> stack_;
     int dimensionDepth_ = 0; ///< inside the blocks of this many dimensions
+    std::int32_t top_ = -1;  ///< the top-level object being walked
     std::string text_;
 };
 

@@ -50,6 +50,8 @@ struct TDxfView {
 /// The tab filter the window uses for tab `tab` (0 is model space). `block` receives the
 /// name of the layout's own block ("" when none).
 TDxfView TabView(const TDxfDocument& doc, int tab, std::string* block = nullptr);
+/// Whether the walk of `view` visits object p at its top level (not only through an insert).
+bool DrawnAtTop(const tpoly& p, const TDxfView& view);
 /// The names of the window's tabs: "Model" and the layouts in their tab order.
 std::vector<std::string> TabNames(const TDxfDocument& doc);
 
@@ -58,7 +60,10 @@ enum class TDxfFillKind : std::uint8_t { Solid, Pattern, Wipeout };
 /// What a sink needs to know of an object before its geometry.
 struct TDxfObjectProps {
     std::int32_t index = -1; ///< index in `polys`
-    std::int32_t pass = 1;   ///< 1, 2, 3 for the object's repetitions
+    /// The object of the walk's top level it is drawn for: itself, or the insert, dimension
+    /// or viewport that shows it.
+    std::int32_t top = -1;
+    std::int32_t pass = 1; ///< 1, 2, 3 for the object's repetitions
     TDxfKind kind = TDxfKind::None;
     std::int32_t colornr = 7;     ///< DXF colour number (object's, else its layer's)
     std::int32_t truecolor = -1;  ///< 0xRRGGBB when the object names one, else -1

@@ -15,6 +15,39 @@
 #include <memory>
 #include <vector>
 
+std::vector<TTextLine> LayTextOut(const TDxfTextItem& t, const QString& all,
+                                  const QFontMetricsF& metrics) {
+    std::vector<TTextLine> out;
+    if (t.centred) {
+        const QRectF r = metrics.boundingRect(all);
+        out.push_back({all, QPointF(-r.width() / 2, metrics.ascent() / 2 - metrics.descent() / 2),
+                       metrics.horizontalAdvance(all)});
+        return out;
+    }
+    const QStringList lines = all.split(QStringLiteral("\\P"));
+    const double step = metrics.lineSpacing();
+    // TEXT stands on its insertion point; MTEXT hangs from it by its attachment point.
+    double y = t.mtext ? metrics.ascent() : 0;
+    const int row = (t.attachment - 1) / 3, column = (t.attachment - 1) % 3;
+    if (t.mtext) y -= row * (step * (lines.size() - 1) + metrics.height()) / 2;
+    if (!t.mtext) {
+        if (t.valign == 2 || t.halign == 4) y += metrics.ascent() / 2;
+        if (t.valign == 3) y += metrics.ascent();
+        if (t.valign == 1) y -= metrics.descent();
+    }
+    out.reserve(std::size_t(lines.size()));
+    for (const QString& line : lines) {
+        const double w = metrics.horizontalAdvance(line);
+        double x = 0;
+        if (!t.mtext && t.halign != 0 && t.halign != 3 && t.halign != 5)
+            x = t.halign == 2 ? -w : -w / 2;
+        if (t.mtext && column > 0) x = -w * column / 2;
+        out.push_back({line, QPointF(x, y), w});
+        y += step;
+    }
+    return out;
+}
+
 namespace {
 
 QColor Rgb(std::uint32_t c) {
@@ -130,38 +163,14 @@ public:
         p_.setPen(colour_);
         p_.translate(X(t.x), Y(t.y));
         const QString all = QString::fromUtf8(t.text.data(), qsizetype(t.text.size()));
-        if (t.centred) {
-            const QRectF r = metrics_->boundingRect(all);
-            p_.drawText(QPointF(-r.width() / 2, metrics_->ascent() / 2 - metrics_->descent() / 2),
-                        all);
-            p_.restore();
-            return;
+        if (!t.centred) {
+            p_.rotate(-t.rotation);
+            if (t.mirrored) p_.scale(-1, 1);
+            if (t.oblique != 0 && std::fabs(t.oblique) < 85)
+                p_.shear(-std::tan(t.oblique * 3.14159265358979 / 180), 0);
         }
-        p_.rotate(-t.rotation);
-        if (t.mirrored) p_.scale(-1, 1);
-        if (t.oblique != 0 && std::fabs(t.oblique) < 85)
-            p_.shear(-std::tan(t.oblique * 3.14159265358979 / 180), 0);
-        const QStringList lines = all.split(QStringLiteral("\\P"));
-        const double step = metrics_->lineSpacing();
-        // TEXT stands on its insertion point; MTEXT hangs from it by its attachment point.
-        double y = t.mtext ? metrics_->ascent() : 0;
-        const int row = (t.attachment - 1) / 3, column = (t.attachment - 1) % 3;
-        if (t.mtext) y -= row * (step * (lines.size() - 1) + metrics_->height()) / 2;
-        if (!t.mtext) {
-            if (t.valign == 2 || t.halign == 4) y += metrics_->ascent() / 2;
-            if (t.valign == 3) y += metrics_->ascent();
-            if (t.valign == 1) y -= metrics_->descent();
-        }
-        for (const QString& line : lines) {
-            double x = 0;
-            if (!t.mtext && t.halign != 0 && t.halign != 3 && t.halign != 5) {
-                const double w = metrics_->horizontalAdvance(line);
-                x = t.halign == 2 ? -w : -w / 2;
-            }
-            if (t.mtext && column > 0) x = -metrics_->horizontalAdvance(line) * column / 2;
-            p_.drawText(QPointF(x, y), line);
-            y += step;
-        }
+        for (const TTextLine& line : LayTextOut(t, all, *metrics_))
+            p_.drawText(line.at, line.text);
         p_.restore();
     }
     void PushClip(const double (&q)[8]) override {

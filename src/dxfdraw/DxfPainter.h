@@ -4,10 +4,14 @@
 #include "dxf/DxfWalk.h"
 
 #include <QImage>
+#include <QPointF>
+#include <QString>
 
+class QFontMetricsF;
 class QPainter;
 
 #include <string>
+#include <vector>
 
 /// How the drawing is placed on the picture: screen x = zoom * x / 100 - scrollx, screen y =
 /// height - (scrolly + zoom * y / 100) - 1.
@@ -22,6 +26,23 @@ struct TDxfPaintView {
     double pagewidth = 297, pageheight = 210, margin = 10, xoffset = 0, yoffset = 0;
     double mmperunit = 1; ///< millimetres on paper per drawing unit (0 counts as 1)
 };
+
+/// One line of a text as laid out: its base line starts at `at`, in pixels of a font whose
+/// em is the text's height, before the text's rotation (y down).
+struct TTextLine {
+    QString text;
+    QPointF at;
+    double width = 0;
+};
+/// The lines of text `t` (its whole text `all`) laid out with `metrics`.
+std::vector<TTextLine> LayTextOut(const TDxfTextItem& t, const QString& all,
+                                  const QFontMetricsF& metrics);
+
+/// The top-level object (see TDxfObjectProps::top) drawn last of those whose drawn lines pass
+/// within `tolerance` of drawing point (x, y), or whose text covers it, in tab `tab`; -1 when
+/// none. Texts, inserts and dimensions are picked on what they show, not on a point.
+std::int32_t DrawnObjectAt(const TDxfDocument& doc, int tab, double x, double y, double tolerance,
+                           const TDxfWalkIndex* index = nullptr);
 
 /// Paints tab `view.tab` of `doc` into `img` (made `width` x `height`, RGB32): background,
 /// page frame or origin mark, then every visible object.

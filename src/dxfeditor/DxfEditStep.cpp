@@ -53,7 +53,7 @@ bool TDxfEditor::FinishStep(tundo&& step, const std::vector<std::int32_t>& selec
     // The operations that come here change objects in place (lines inside an object may
     // come and go, objects do not): the same objects are selected again by their index.
     const std::int32_t count = doc_.anzpoly;
-    undos.push_back(std::move(step));
+    PushStep(std::move(step));
     if (markChanged) SetChanged();
     ReparseKeepingObjectSettings(doc_);
     if (doc_.anzpoly == count)

@@ -187,34 +187,61 @@ void TDxfEditor::InsertCode(const std::vector<std::string>& lines) {
             if (a.start <= seedline) seedline += a.len;
         doc_.dxf.Replace(std::size_t(seedline), HandleText(doc_.maxhandle + 1));
     }
-    undos.push_back(std::move(step));
+    PushStep(std::move(step));
     SetChanged();
     ReparseKeepingObjectSettings(doc_);
+}
+
+tundo TDxfEditor::Revert(tundo&& step) {
+    // Strictly in reverse: each action was recorded against the text its predecessors left.
+    // What is done here is recorded the same way, so reverting the result restores the text.
+    tundo back;
+    back.actions.reserve(step.actions.size());
+    for (auto a = step.actions.rbegin(); a != step.actions.rend(); ++a) {
+        switch (a->typ) {
+        case 0:
+            if (a->len > 0) {
+                taction erased{1, a->start, a->len, 0, {}};
+                erased.ustrs.reserve(std::size_t(a->len));
+                for (std::int32_t i = a->start; i < a->start + a->len; ++i)
+                    erased.ustrs.emplace_back(doc_.dxf[std::size_t(i)]);
+                doc_.dxf.Erase(std::size_t(a->start), std::size_t(a->start + a->len - 1));
+                back.actions.push_back(std::move(erased));
+            }
+            break;
+        case 1: {
+            std::vector<std::string_view> views(a->ustrs.begin(), a->ustrs.end());
+            doc_.dxf.Insert(std::size_t(a->start), views);
+            back.actions.push_back({0, a->start, std::int32_t(a->ustrs.size()), 0, {}});
+            break;
+        }
+        case 2:
+            if (!a->ustrs.empty()) {
+                back.actions.push_back(
+                    {2, a->start, 1, 0, {std::string(doc_.dxf[std::size_t(a->start)])}});
+                doc_.dxf.Replace(std::size_t(a->start), a->ustrs.front());
+            }
+            break;
+        }
+    }
+    ReparseKeepingObjectSettings(doc_);
+    SetChanged();
+    return back;
 }
 
 bool TDxfEditor::Rckgngig1Click() {
     if (undos.empty()) return false;
     tundo step = std::move(undos.back());
     undos.pop_back();
-    // Strictly in reverse: each action was recorded against the text its predecessors left.
-    for (auto a = step.actions.rbegin(); a != step.actions.rend(); ++a) {
-        switch (a->typ) {
-        case 0:
-            if (a->len > 0)
-                doc_.dxf.Erase(std::size_t(a->start), std::size_t(a->start + a->len - 1));
-            break;
-        case 1: {
-            std::vector<std::string_view> views(a->ustrs.begin(), a->ustrs.end());
-            doc_.dxf.Insert(std::size_t(a->start), views);
-            break;
-        }
-        case 2:
-            if (!a->ustrs.empty()) doc_.dxf.Replace(std::size_t(a->start), a->ustrs.front());
-            break;
-        }
-    }
-    ReparseKeepingObjectSettings(doc_);
-    SetChanged();
+    redos.push_back(Revert(std::move(step)));
+    return true;
+}
+
+bool TDxfEditor::Redo() {
+    if (redos.empty()) return false;
+    tundo step = std::move(redos.back());
+    redos.pop_back();
+    undos.push_back(Revert(std::move(step)));
     return true;
 }
 

@@ -80,12 +80,21 @@ public:
     /// Starts a new drawing from the built-in template; clears the undo stack.
     void NewDrawing(bool newer);
     /// The document was replaced from outside (a file was opened): clears the undo stack.
-    void FreeUndos() { undos.clear(); }
+    void FreeUndos() {
+        undos.clear();
+        redos.clear();
+    }
+    /// Records a new step: what was undone can no longer be redone.
+    void PushStep(tundo&& step) {
+        undos.push_back(std::move(step));
+        redos.clear();
+    }
 
     /// Index of the tab new entities go to: 0 = model, then the layouts in tab order.
     std::int32_t currenttab = 0;
 
     std::vector<tundo> undos;
+    std::vector<tundo> redos; ///< the steps undone, newest last
     bool changed = false;
     std::string afilename;
     std::string maincap = "Orvantis DXF";
@@ -105,6 +114,8 @@ public:
     void AddToLayout(std::vector<std::string>& lines, bool nopaperspacemarker);
     /// Undoes the newest step; false when there is none.
     bool Rckgngig1Click();
+    /// Makes the newest undone step again; false when there is none.
+    bool Redo();
 
     // The writers. Each is one undo step, or nothing at all when it refuses.
     /// `mode` 0: LINE p1-p2; 1: XLINE, 2: RAY through p1 with direction p2 - p1.
@@ -167,7 +178,8 @@ public:
     bool TransformObjects(const TAffine2& m, std::int32_t* skipped = nullptr);
     bool RotateObjects(double cx, double cy, double degrees);
     bool ScaleObjects(double cx, double cy, double factor);
-    bool MirrorObjects(double x1, double y1, double x2, double y2);
+    /// With `keepOriginal` the mirror images are added as copies (one undo step).
+    bool MirrorObjects(double x1, double y1, double x2, double y2, bool keepOriginal = false);
     /// Copies of the selection moved by (dx, dy), appended where new entities go.
     bool CopyObjects(double dx, double dy);
     /// COLUMNS x ROWS copies (the selection itself at column 0, row 0) at the spacings, the
@@ -262,6 +274,8 @@ public:
                            double dy);
 
 private:
+    /// Reverts `step` on the text and parses again; gives the step that reverts that.
+    tundo Revert(tundo&& step);
     bool Newer() const { return doc_.cadver > 1009; }
     /// The common head up to the subclass marker; the handle follows.
     void Head(std::vector<std::string>& l, std::string_view name, std::string_view subclass,
@@ -290,6 +304,8 @@ private:
     void Reselect(const std::vector<std::int32_t>& lines);
     /// Copies of the selection moved by each offset, as one insertion.
     bool CopyOffsets(const std::vector<std::pair<double, double>>& offsets);
+    /// Copies of the selection mapped by each of `maps`, appended as one step.
+    bool CopyMaps(const std::vector<TAffine2>& maps);
 
     TDxfDocument& doc_;
 };

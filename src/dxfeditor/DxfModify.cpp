@@ -549,10 +549,11 @@ bool TDxfEditor::ScaleObjects(double cx, double cy, double factor) {
     return TransformObjects(TAffine2::Scaling(cx, cy, factor));
 }
 
-bool TDxfEditor::MirrorObjects(double x1, double y1, double x2, double y2) {
+bool TDxfEditor::MirrorObjects(double x1, double y1, double x2, double y2, bool keepOriginal) {
     if (!(std::isfinite(x1) && std::isfinite(y1) && std::isfinite(x2) && std::isfinite(y2)))
         return false;
     if (x1 == x2 && y1 == y2) return false;
+    if (keepOriginal) return CopyMaps({TAffine2::Mirror(x1, y1, x2, y2)});
     return TransformObjects(TAffine2::Mirror(x1, y1, x2, y2));
 }
 
@@ -623,12 +624,19 @@ bool TDxfEditor::MakeArray(std::int32_t columns, std::int32_t rows, double dx, d
 }
 
 bool TDxfEditor::CopyOffsets(const std::vector<std::pair<double, double>>& offsets) {
+    std::vector<TAffine2> maps;
+    maps.reserve(offsets.size());
+    for (const auto& [ox, oy] : offsets)
+        maps.push_back(TAffine2::Translation(ox, oy));
+    return CopyMaps(maps);
+}
+
+bool TDxfEditor::CopyMaps(const std::vector<TAffine2>& maps) {
     const std::vector<std::int32_t> sel = Selection();
-    if (sel.empty() || offsets.empty()) return false;
+    if (sel.empty() || maps.empty()) return false;
     const std::vector<std::int32_t> keep = SelectedLines();
     std::vector<std::string> lines;
-    for (const auto& [ox, oy] : offsets) {
-        const TAffine2 m = TAffine2::Translation(ox, oy);
+    for (const TAffine2& m : maps) {
         for (const std::int32_t k : sel) {
             std::vector<std::string> one = MappedCopy(k, m);
             lines.insert(lines.end(), std::make_move_iterator(one.begin()),

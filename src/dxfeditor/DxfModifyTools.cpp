@@ -97,6 +97,9 @@ void TDxfModifyTool::Press(TDxfToolMachine& m, const TDxfMouse& e) {
     case TPhase::Select: {
         const TPt p = PickPoint(m, e);
         m.removeall(); // no snap mark while selecting
+        picker_.outline = [this](double x, double y, double tol) {
+            return host_.DrawnObjectAt(x, y, tol);
+        };
         picker_.Press(m.editor(), m.doc(), m.screen, e.x, e.y, p.x, p.y, e.shift);
         host_.SelectionChanged();
         return;
@@ -182,9 +185,18 @@ void TDxfModifyTool::Finish(TDxfToolMachine& m, TPt e) {
     case TDxfModifyKind::Scale:
         Changed(m, ed.ScaleObjects(b.x, b.y, std::hypot(dx, dy)));
         return;
-    case TDxfModifyKind::Mirror:
-        Changed(m, ed.MirrorObjects(b.x, b.y, e.x, e.y));
+    case TDxfModifyKind::Mirror: {
+        const int keep = host_.AskMirrorKeepsOriginal();
+        if (keep < 0) return;
+        if (keep == 1)
+            m.Write([&] {
+                return ed.MirrorObjects(b.x, b.y, e.x, e.y, true) ? TEditResult::Ok
+                                                                  : TEditResult::Degenerate;
+            });
+        else
+            Changed(m, ed.MirrorObjects(b.x, b.y, e.x, e.y));
         return;
+    }
     default:
         return;
     }
@@ -245,11 +257,13 @@ void TDxfModifyTool::RubberBand(TDxfToolMachine& m, double cx, double cy) {
     const TDxfScreen& s = m.screen;
     if (phase_ == TPhase::Select) {
         // The selection window being opened.
+        // Solid from left to right, dashed from right to left, as CAD programs draw it.
         const double x0 = s.SX(picker_.linesx), y0 = s.SY(picker_.linesy);
-        m.AddBand(x0, y0, cx, y0, 1);
-        m.AddBand(cx, y0, cx, cy, 1);
-        m.AddBand(cx, cy, x0, cy, 1);
-        m.AddBand(x0, cy, x0, y0, 1);
+        const int dashed = cx < x0 ? 1 : 0;
+        m.AddBand(x0, y0, cx, y0, dashed);
+        m.AddBand(cx, y0, cx, cy, dashed);
+        m.AddBand(cx, cy, x0, cy, dashed);
+        m.AddBand(x0, cy, x0, y0, dashed);
         return;
     }
     if (phase_ != TPhase::Target) return;

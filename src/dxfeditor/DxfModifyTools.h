@@ -42,8 +42,16 @@ public:
     virtual bool ConfirmLargeArray(std::int64_t objects) = 0;
     /// An array would add more objects than can be held: tells the user.
     virtual void RefuseArray(std::int64_t objects) = 0;
+    /// The mirror tool: 1 keeps the original beside its mirror image, 0 mirrors it in
+    /// place, -1 cancels. A host without the question mirrors in place.
+    virtual int AskMirrorKeepsOriginal() { return 0; }
     /// The selection flags changed (repaint).
     virtual void SelectionChanged() = 0;
+    /// See TDxfPicker::outline; -1: texts and inserts are picked on their points only.
+    virtual std::int32_t DrawnObjectAt(double x, double y, double tolerance) {
+        (void)x, (void)y, (void)tolerance;
+        return -1;
+    }
 };
 
 class TDxfModifyTool final : public TDxfMouseTool {

@@ -33,46 +33,52 @@ TDxfPicker::TResult TDxfPicker::Press(TDxfEditor& ed, TDxfDocument& doc, const T
         return TResult::WindowDone;
     }
     pressx = px, pressy = py;
-    bool any = false;
+    // One object per click, the nearest; on a tie the one drawn last (on top).
     // Points with a value line: 3 pixels, 5 around an object already selected.
+    std::int32_t best = -1, bestPoint = -1;
+    double bestDist = 1e300;
     for (std::int32_t k = 0; k < doc.anzpoly; ++k) {
-        tpoly& p = doc.polys[std::size_t(k)];
+        const tpoly& p = doc.polys[std::size_t(k)];
         if (p.locked || !ed.InTab(k)) continue;
         const double tol = p.selected ? 5 : 3;
         const TPointList pts = doc.ps(k);
         for (std::int32_t i = 0; i < pts.size(); ++i) {
             const Tmypoi q = pts[i];
             if (q.linex <= 0) continue;
-            if (std::fabs(std::round(s.SX(q.x)) - px) > tol ||
-                std::fabs(std::round(s.SY(q.y)) - py) > tol)
-                continue;
-            const bool was = p.selected;
-            p.selected = !shift;
-            p.massselected = false;
-            any = true;
-            if (was && !shift) {
-                inmovepoint = true;
-                moveobjnr = k, movepointnr = i;
+            const double ex = std::fabs(std::round(s.SX(q.x)) - px);
+            const double ey = std::fabs(std::round(s.SY(q.y)) - py);
+            if (ex > tol || ey > tol) continue;
+            if (const double d = std::hypot(ex, ey); d <= bestDist) {
+                bestDist = d, best = k, bestPoint = i;
                 linesx = q.x, linesy = q.y;
-                return TResult::PointDrag;
             }
-            break;
         }
     }
-    if (any) return TResult::Selected;
+    if (best >= 0) {
+        tpoly& p = doc.polys[std::size_t(best)];
+        const bool was = p.selected;
+        p.selected = !shift;
+        p.massselected = false;
+        if (was && !shift) {
+            inmovepoint = true;
+            moveobjnr = best, movepointnr = bestPoint;
+            return TResult::PointDrag;
+        }
+        return TResult::Selected;
+    }
     // Segments: within 3 pixels of the line and not beyond its ends.
     for (std::int32_t k = 0; k < doc.anzpoly; ++k) {
-        tpoly& p = doc.polys[std::size_t(k)];
+        const tpoly& p = doc.polys[std::size_t(k)];
         if (p.locked || !ed.InTab(k)) continue;
         const TPointList pts = doc.ps(k);
-        bool hit = false;
+        double near = 1e300;
         bool have = false;
         double ax = 0, ay = 0, fx = 0, fy = 0;
         auto test = [&](double bx, double by) {
             const double dx = bx - ax, dy = by - ay, len = std::hypot(dx, dy);
             const double da = std::hypot(px - ax, py - ay), db = std::hypot(px - bx, py - by);
             const double dist = len > 0 ? std::fabs((px - ax) * dy - (py - ay) * dx) / len : da;
-            if (dist < 3 && da <= len + 3 && db <= len + 3) hit = true;
+            if (dist < 3 && da <= len + 3 && db <= len + 3) near = std::min(near, dist);
         };
         for (const Tmypoi& q : pts) {
             if (q.donotdraw) continue;
@@ -82,10 +88,17 @@ TDxfPicker::TResult TDxfPicker::Press(TDxfEditor& ed, TDxfDocument& doc, const T
             else
                 fx = bx, fy = by;
             ax = bx, ay = by, have = true;
-            if (hit) break;
         }
-        if (!hit && have && p.isclosed) test(fx, fy);
-        if (!hit) continue;
+        if (have && p.isclosed) test(fx, fy);
+        if (near < 3 && near <= bestDist) bestDist = near, best = k;
+    }
+    // Texts, inserts and dimensions: on what they show.
+    if (best < 0 && outline) {
+        const std::int32_t k = outline(s.X(px), s.Y(py), 3 / (s.zoomedvalue / 100));
+        if (k >= 0 && k < doc.anzpoly && !doc.polys[std::size_t(k)].locked && ed.InTab(k)) best = k;
+    }
+    if (best >= 0) {
+        tpoly& p = doc.polys[std::size_t(best)];
         const bool was = p.selected;
         p.selected = !shift;
         p.massselected = false;
@@ -94,9 +107,8 @@ TDxfPicker::TResult TDxfPicker::Press(TDxfEditor& ed, TDxfDocument& doc, const T
             linesx = x, linesy = y;
             return TResult::ObjectDrag;
         }
-        any = true;
+        return TResult::Selected;
     }
-    if (any) return TResult::Selected;
     inmassselect = true;
     linesx = s.X(px), linesy = s.Y(py);
     return TResult::WindowStarted;

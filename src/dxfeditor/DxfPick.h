@@ -1,10 +1,13 @@
 #pragma once
-// Picking with the mouse when no tool is active: a click selects the objects with a point
-// or a segment under it, a click on an already selected object starts dragging it (or its
-// handle point), a click on nothing starts a window that the next click closes.
+// Picking with the mouse when no tool is active: a click selects the nearest object with a
+// point or a segment under it (texts and inserts: with their text or geometry under it), a click on
+// an already selected object starts dragging it (or its handle point), a click on nothing starts a
+// window that the next click closes.
 
 #include "dxfeditor/DxfEditor.h"
 #include "dxfeditor/DxfTools.h"
+
+#include <functional>
 
 class TDxfPicker {
 public:
@@ -17,6 +20,11 @@ public:
     /// The release of a drag at drawing point (x, y) (snapped by the caller); true when the
     /// drawing changed. A release at the press point changes nothing.
     bool Release(TDxfEditor& ed, double px, double py, double x, double y);
+
+    /// The top-level object whose drawing passes within `tolerance` (drawing units) of
+    /// (x, y), -1 when none: picks texts, inserts and dimensions on what they show. Unset:
+    /// they are picked on their points only.
+    std::function<std::int32_t(double x, double y, double tolerance)> outline;
 
     bool inmassselect = false, inmove = false, inmovepoint = false;
     std::int32_t moveobjnr = -1, movepointnr = -1;

@@ -34,6 +34,7 @@ void TDxfPaintBox::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.drawImage(0, 0, form_->Picture());
     if (form_->tools_) form_->tools_->PaintOverlay(p);
+    if (form_->editUi_) form_->editUi_->PaintOverlay(p);
 }
 
 void TDxfPaintBox::mousePressEvent(QMouseEvent* e) {

@@ -69,6 +69,8 @@ public:
     /// The cached picture (the paint box's size), painted again when stale.
     const QImage& Picture();
     const TDxfPaintView& view() const override { return view_; }
+    /// The walk's look-ups for the document shown.
+    const TDxfWalkIndex* walkIndex() const { return index_.get(); }
     TDxfPaintBox* paintBox() const { return PaintBox1; }
     QMainWindow& window() override { return *this; }
     QWidget& paintArea() override;

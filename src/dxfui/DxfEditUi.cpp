@@ -28,6 +28,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 const int dxfLineWeightCodes[23] = {-3, 0,  5,  9,  13,  15,  20,  25,  30,  35,  40, 50,
                                     60, 70, 80, 90, 100, 106, 120, 140, 158, 200, 211};
 
@@ -171,7 +173,7 @@ bool TLayerForm::Apply() {
             for (taction& a : editor_.undos[s].actions)
                 merged.actions.push_back(std::move(a));
         editor_.undos.resize(before);
-        editor_.undos.push_back(std::move(merged));
+        editor_.PushStep(std::move(merged));
     }
     return any;
 }
@@ -181,6 +183,10 @@ bool TLayerForm::Apply() {
 
 TDxfEditUi::TDxfEditUi(TDXFMainForm* form) : QObject(form), form_(form) {
     setObjectName(QStringLiteral("DxfEditUi"));
+    picker.outline = [this](double x, double y, double tolerance) {
+        return DrawnObjectAt(form_->document(), form_->view().tab, x, y, tolerance,
+                             form_->walkIndex());
+    };
     QMenuBar* bar = form->menuBar();
     // Object names with "Dxf" where the main window has the same entry: the main window
     // finds its own actions by name among all its children, this window included.
@@ -418,19 +424,46 @@ bool TDxfEditUi::ViewportAt(std::int32_t k) const {
     return k >= 0 && k < d.anzpoly && d.polys[std::size_t(k)].isviewport;
 }
 
+void TDxfEditUi::PaintOverlay(QPainter& p) const {
+    if (band_.isNull()) return;
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    p.setPen(QPen(Qt::white, 1, bandDashed_ ? Qt::DashLine : Qt::SolidLine));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(band_);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
 bool TDxfEditUi::eventFilter(QObject* o, QEvent* e) {
     if (o == form_ && e->type() == QEvent::Close && !AskSave()) {
         e->ignore();
         return true;
     }
     // Only pointers are compared: events also come while the window is being destroyed.
+    if (o == box_ && e->type() == QEvent::MouseMove) {
+        const QRectF was = band_;
+        band_ = QRectF();
+        if (picker.inmassselect && !form_->tools()->machine().tool()) {
+            const TDxfScreen s = Screen();
+            const QPointF at = static_cast<QMouseEvent*>(e)->position();
+            const QPointF start(s.SX(picker.linesx), s.SY(picker.linesy));
+            band_ = QRectF(start, at).normalized();
+            bandDashed_ = at.x() < start.x();
+        }
+        if (band_ != was) form_->paintBox()->update();
+        return QObject::eventFilter(o, e);
+    }
     if (o == box_ &&
         (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonRelease)) {
         TDxfToolMachine& m = form_->tools()->machine();
         auto* me = static_cast<QMouseEvent*>(e);
         if (me->button() != Qt::LeftButton) return QObject::eventFilter(o, e);
-        // A release ends only a drag the picker started.
-        if (e->type() == QEvent::MouseButtonRelease && !picker.inmove && !picker.inmovepoint)
+        // A release ends a drag the picker started, and a selection window dragged open.
+        const bool windowDragged =
+            picker.inmassselect && !m.tool() &&
+            std::hypot(me->position().x() - picker.pressx, me->position().y() - picker.pressy) > 4;
+        if (e->type() == QEvent::MouseButtonRelease && !picker.inmove && !picker.inmovepoint &&
+            !windowDragged)
             return QObject::eventFilter(o, e);
         if (e->type() == QEvent::MouseButtonPress && m.tool()) return QObject::eventFilter(o, e);
         const TDxfScreen s = Screen();
@@ -441,7 +474,8 @@ bool TDxfEditUi::eventFilter(QObject* o, QEvent* e) {
         double dx = 0, dy = 0;
         if (m.SnapPoints(sx, sy, dx, dy, x, y, false)) x = dx, y = dy;
         const bool shift = me->modifiers() & Qt::ShiftModifier;
-        if (e->type() == QEvent::MouseButtonPress) {
+        if (e->type() == QEvent::MouseButtonPress || windowDragged) {
+            band_ = QRectF();
             const TDxfPicker::TResult r =
                 picker.Press(editor(), form_->tools()->machine().doc(), s, px, py, x, y, shift);
             if (r != TDxfPicker::TResult::WindowStarted) form_->DocumentEdited(-1);

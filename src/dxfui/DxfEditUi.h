@@ -8,6 +8,7 @@
 
 #include <QDialog>
 #include <QObject>
+#include <QRectF>
 
 class QAction;
 class QComboBox;
@@ -75,6 +76,14 @@ public:
     QString fixedSaveName;
     bool useFixedSaveName = false;
 
+    /// Draws the selection window being opened: solid from left to right, dashed from
+    /// right to left.
+    void PaintOverlay(class QPainter& p) const;
+    /// The selection window being opened (pixels), empty when none.
+    QRectF SelectionBand() const { return band_; }
+    /// Whether that window is dashed (opened from right to left).
+    bool SelectionBandDashed() const { return bandDashed_; }
+
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
@@ -86,6 +95,8 @@ private:
 
     TDXFMainForm* form_;
     QObject* box_ = nullptr; ///< the paint box whose mouse events are watched
+    QRectF band_;
+    bool bandDashed_ = false;
     bool filling_ = false;
     class TDxfPageUi* page_ = nullptr;
     bool ViewportAt(std::int32_t k) const;

@@ -219,6 +219,28 @@ void TDxfModifyToolsUi::RefuseArray(std::int64_t objects) {
     Exec(box);
 }
 
+int TDxfModifyToolsUi::AskMirrorKeepsOriginal() {
+    QMessageBox box(QMessageBox::Question, form_->windowTitle(),
+                    QStringLiteral("Originalobjekte behalten?"),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, form_);
+    box.setObjectName(QStringLiteral("MirrorKeepOriginal"));
+    box.setDefaultButton(QMessageBox::Yes);
+    int r = 0;
+    if (execDialog) {
+        // A test answers through done(button); a bare true is the default button.
+        if (!execDialog(box)) return -1;
+        r = box.result() == QMessageBox::No ? QMessageBox::No : QMessageBox::Yes;
+    } else {
+        r = box.exec();
+    }
+    return r == QMessageBox::Yes ? 1 : r == QMessageBox::No ? 0 : -1;
+}
+
 void TDxfModifyToolsUi::SelectionChanged() {
     form_->DrawingChanged();
+}
+
+std::int32_t TDxfModifyToolsUi::DrawnObjectAt(double x, double y, double tolerance) {
+    return ::DrawnObjectAt(form_->document(), form_->view().tab, x, y, tolerance,
+                           form_->walkIndex());
 }

@@ -68,6 +68,8 @@ public:
     bool ConfirmLargeArray(std::int64_t objects) override;
     void RefuseArray(std::int64_t objects) override;
     void SelectionChanged() override;
+    int AskMirrorKeepsOriginal() override;
+    std::int32_t DrawnObjectAt(double x, double y, double tolerance) override;
 
 private:
     void Start(TDxfModifyKind kind);

@@ -1,5 +1,6 @@
 #include "dxfui/DxfOrderPanel.h"
 
+#include "dxf/DxfWalk.h"
 #include "dxfui/DXFMainUnit.h"
 #include "dxfui/DxfEditUi.h"
 #include "dxfui/SetLaserPowerForm.h"
@@ -9,9 +10,11 @@
 #include <QEventLoop>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -74,6 +77,10 @@ TDxfOrderPanel::TDxfOrderPanel(TDXFMainForm* form) : QWidget(form), form_(form) 
     row->addWidget(MoveDownBtn);
     row->addWidget(SetPowerBtn);
     column->addLayout(row);
+    optimisedNote_ = new QLabel(this);
+    optimisedNote_->setObjectName(QStringLiteral("OptimisedNote"));
+    optimisedNote_->setVisible(false);
+    column->addWidget(optimisedNote_);
     BitBtn1 = new QPushButton(QStringLiteral("Okay, G-Code erzeugen..."), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     column->addWidget(BitBtn1);
@@ -85,6 +92,8 @@ TDxfOrderPanel::TDxfOrderPanel(TDXFMainForm* form) : QWidget(form), form_(form) 
     connect(SetPowerBtn, &QPushButton::clicked, this, &TDxfOrderPanel::SetPowerBtnClick);
     connect(BitBtn1, &QPushButton::clicked, this, &TDxfOrderPanel::Confirm);
     connect(form, &TDXFMainForm::documentChanged, this, &TDxfOrderPanel::FillOrderList);
+    // The list shows what the tab shown would cut.
+    connect(form->tabs(), &QTabBar::currentChanged, this, &TDxfOrderPanel::FillOrderList);
     // After an edit the rows are made again once the picture is shown: a burst of edits
     // fills the list once.
     connect(form, &TDXFMainForm::documentEdited, this, [this] {
@@ -138,13 +147,21 @@ void TDxfOrderPanel::FillOrderList() {
     const TDxfDocument& doc = form_->document();
     const QSignalBlocker block(ListView1);
     ListView1->clear();
+    rows_.clear();
+    // Only what the walk of the tab shown visits itself: a block's members are cut through
+    // their inserts, and another tab's objects are not cut at all.
+    const TDxfView view = TabView(doc, form_->view().tab);
     const std::int32_t n = std::min<std::int32_t>(doc.anzpoly, std::int32_t(doc.order.size()));
     QList<QTreeWidgetItem*> items;
     items.reserve(n);
+    int current = -1;
     for (std::int32_t i = 0; i < n; ++i) {
         const std::int32_t k = doc.order[std::size_t(i)];
         if (k < 0 || std::size_t(k) >= doc.polys.size()) continue;
         const tpoly& p = doc.polys[std::size_t(k)];
+        if (!DrawnAtTop(p, view)) continue;
+        if (current < 0 && p.selected) current = int(rows_.size());
+        rows_.push_back(i);
         const auto power = [](int v) { return Value(v, v >= 5 && v <= 100, "100"); };
         const auto speed = [](int v) { return Value(v, v > 0, "70"); };
         items.append(new QTreeWidgetItem(
@@ -154,6 +171,30 @@ void TDxfOrderPanel::FillOrderList() {
                         power(p.power3), speed(p.feedrate3)}));
     }
     ListView1->addTopLevelItems(items);
+    // The object picked in the drawing is the row shown.
+    if (current >= 0) {
+        ListView1->setCurrentItem(ListView1->topLevelItem(current));
+        ListView1->scrollToItem(ListView1->topLevelItem(current));
+    }
+}
+
+void TDxfOrderPanel::SetOrderOptimised(bool on) {
+    optimised_ = on;
+    const QString why =
+        on ? QStringLiteral("Die Reihenfolge wird beim Erzeugen optimiert (Option „Reihenfolge "
+                            "optimieren“); verschobene Zeilen würden nicht beachtet.")
+           : QString();
+    MoveUpBtn->setEnabled(!on);
+    MoveDownBtn->setEnabled(!on);
+    MoveUpBtn->setToolTip(on ? why : QStringLiteral("Objekte nach oben verschieben"));
+    MoveDownBtn->setToolTip(on ? why : QStringLiteral("Objekte nach unten verschieben"));
+    optimisedNote_->setText(on ? QStringLiteral("Reihenfolge wird optimiert") : QString());
+    optimisedNote_->setToolTip(why);
+    optimisedNote_->setVisible(on);
+}
+
+std::int32_t TDxfOrderPanel::OrderPosition(int row) const {
+    return row >= 0 && std::size_t(row) < rows_.size() ? rows_[std::size_t(row)] : -1;
 }
 
 int TDxfOrderPanel::SelectedRow() const {
@@ -171,7 +212,7 @@ void TDxfOrderPanel::RowChosen() {
     TDxfDocument& doc = form_->editableDocument();
     for (tpoly& p : doc.polys)
         p.selected = false;
-    const int i = SelectedRow();
+    const std::int32_t i = OrderPosition(SelectedRow());
     if (i >= 0 && i < doc.anzpoly && std::size_t(i) < doc.order.size()) {
         const std::int32_t k = doc.order[std::size_t(i)];
         if (k >= 0 && std::size_t(k) < doc.polys.size()) doc.polys[std::size_t(k)].selected = true;
@@ -179,27 +220,29 @@ void TDxfOrderPanel::RowChosen() {
     form_->DrawingChanged();
 }
 
-void TDxfOrderPanel::MoveUpBtnClick() {
+void TDxfOrderPanel::SwapRows(int a, int b) {
     TDxfDocument& doc = form_->editableDocument();
-    const int i = SelectedRow();
-    if (!(i > 0 && i < doc.anzpoly) || std::size_t(i) >= doc.order.size()) return;
-    std::swap(doc.order[std::size_t(i) - 1], doc.order[std::size_t(i)]);
+    const std::int32_t i = OrderPosition(a), j = OrderPosition(b);
+    if (optimised_ || i < 0 || j < 0 || std::size_t(std::max(i, j)) >= doc.order.size()) return;
+    std::swap(doc.order[std::size_t(i)], doc.order[std::size_t(j)]);
     FillOrderList();
-    SelectRow(i - 1);
+    SelectRow(b);
+}
+
+void TDxfOrderPanel::MoveUpBtnClick() {
+    const int i = SelectedRow();
+    if (i > 0) SwapRows(i, i - 1);
 }
 
 void TDxfOrderPanel::MoveDownBtnClick() {
-    TDxfDocument& doc = form_->editableDocument();
     const int i = SelectedRow();
-    if (!(i >= 0 && i < doc.anzpoly - 1) || std::size_t(i) + 1 >= doc.order.size()) return;
-    std::swap(doc.order[std::size_t(i)], doc.order[std::size_t(i) + 1]);
-    FillOrderList();
-    SelectRow(i + 1);
+    if (i >= 0 && i + 1 < ListView1->topLevelItemCount()) SwapRows(i, i + 1);
 }
 
 void TDxfOrderPanel::SetPowerBtnClick() {
     TDxfDocument& doc = form_->editableDocument();
-    const int i = SelectedRow();
+    const int row = SelectedRow();
+    const std::int32_t i = OrderPosition(row);
     if (!(i >= 0 && i < doc.anzpoly) || std::size_t(i) >= doc.order.size()) return;
     const std::int32_t k = doc.order[std::size_t(i)];
     if (k < 0 || std::size_t(k) >= doc.polys.size()) return;
@@ -209,7 +252,7 @@ void TDxfOrderPanel::SetPowerBtnClick() {
     if (!ok) return;
     dialog.Store(doc.polys[std::size_t(k)]);
     FillOrderList();
-    SelectRow(i);
+    SelectRow(row);
 }
 
 namespace {
@@ -230,9 +273,10 @@ private:
 
 } // namespace
 
-bool RunDxfWindowModal(TDXFMainForm* form) {
+bool RunDxfWindowModal(TDXFMainForm* form, bool orderOptimised) {
     TDxfOrderPanel* panel = form->findChild<TDxfOrderPanel*>();
     if (!panel) return false;
+    panel->SetOrderOptimised(orderOptimised);
     QEventLoop loop;
     bool ok = false;
     const auto done = QObject::connect(panel, &TDxfOrderPanel::accepted, &loop, [&] {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class QPushButton;
 class QTreeWidget;
@@ -24,8 +25,13 @@ class TDxfOrderPanel : public QWidget {
 public:
     explicit TDxfOrderPanel(TDXFMainForm* form);
 
-    /// One row per object in `order`.
+    /// One row per object the tab shown visits itself, in `order`; the row of the first
+    /// selected object is the current one.
     void FillOrderList();
+    /// The conversion optimises the order: moving rows is off, and the list says why.
+    void SetOrderOptimised(bool on);
+    /// The position in `order` of row `row`, -1 when there is none.
+    std::int32_t OrderPosition(int row) const;
     /// The chosen row, -1 when none.
     int SelectedRow() const;
     /// Chooses row i and marks its object in the drawing.
@@ -51,10 +57,15 @@ signals:
 
 private:
     void RowChosen();
+    void SwapRows(int a, int b);
     TDXFMainForm* form_;
+    std::vector<std::int32_t> rows_; ///< position in `order` of each row
+    bool optimised_ = false;
+    class QLabel* optimisedNote_ = nullptr;
     bool refillPending_ = false;
 };
 
 /// Shows `form` modally until it ends: true with OK ("Okay, G-Code erzeugen..." or
 /// "Zurück zum Hauptprogramm und G-Code erzeugen"), false when cancelled or closed.
-bool RunDxfWindowModal(TDXFMainForm* form);
+/// With `orderOptimised` the conversion will optimise the order (rows cannot be moved).
+bool RunDxfWindowModal(TDXFMainForm* form, bool orderOptimised = false);

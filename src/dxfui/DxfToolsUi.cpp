@@ -141,6 +141,18 @@ TDxfToolsUi::TDxfToolsUi(TDxfWindowParts& parts)
             UpdateCaption();
         }
     });
+    Wiederherstellen1 = bearbeiten->addAction(QStringLiteral("Wiederherstellen"));
+    Wiederherstellen1->setObjectName(QStringLiteral("Wiederherstellen1"));
+    Wiederherstellen1->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    connect(Wiederherstellen1, &QAction::triggered, this, [this] {
+        machine_->SetAlltoFalse();
+        if (editor_.Redo()) {
+            machine_->DocumentReplaced();
+            form_.DocumentEdited(-1);
+            UpdateCaption();
+        }
+    });
 
     // The coordinate fields under the drawing.
     auto* bar = new QWidget(form);
@@ -239,12 +251,27 @@ TDxfMouse TDxfToolsUi::Mouse(QMouseEvent* e) const {
 void TDxfToolsUi::MouseDown(QMouseEvent* e) {
     form_.paintArea().setFocus(); // so that Escape reaches the tools
     SyncScreen();
+    if (e->button() == Qt::MiddleButton) {
+        // The middle button drags the drawing along, whatever tool is active.
+        panning_ = true;
+        panFrom_ = e->position();
+        panScrollX_ = machine_->screen.scrollx;
+        panScrollY_ = machine_->screen.scrolly;
+        return;
+    }
     machine_->MouseDown(Mouse(e));
     form_.paintArea().update();
 }
 
 void TDxfToolsUi::MouseMove(QMouseEvent* e) {
     SyncScreen();
+    if (panning_) {
+        TDxfScreen& s = machine_->screen;
+        s.scrollx = panScrollX_ - (e->position().x() - panFrom_.x());
+        s.scrolly = panScrollY_ - (e->position().y() - panFrom_.y());
+        ViewChanged();
+        return;
+    }
     const bool had = !machine_->remove_.empty();
     machine_->MouseMove(Mouse(e));
     StatusCoords->setText(QString::fromStdString(machine_->StatusText()));
@@ -254,6 +281,10 @@ void TDxfToolsUi::MouseMove(QMouseEvent* e) {
 
 void TDxfToolsUi::MouseUp(QMouseEvent* e) {
     SyncScreen();
+    if (e->button() == Qt::MiddleButton) {
+        panning_ = false;
+        return;
+    }
     machine_->MouseUp(Mouse(e));
     form_.paintArea().update();
 }

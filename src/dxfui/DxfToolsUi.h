@@ -7,6 +7,7 @@
 #include "dxfeditor/DxfTools.h"
 
 #include <QObject>
+#include <QPointF>
 
 #include <memory>
 
@@ -57,6 +58,7 @@ public:
     QMenu* PopupMenu1 = nullptr;
     QLabel* StatusCoords = nullptr;
     QAction* Rckgngig1 = nullptr;
+    QAction* Wiederherstellen1 = nullptr; ///< "Wiederherstellen": redo
 
     // TDxfToolHost.
     void ShowError(const std::string& text) override;
@@ -89,4 +91,7 @@ private:
     };
     std::vector<TToolAction> actions_;
     bool syncing_ = false;
+    bool panning_ = false; ///< the middle button is down
+    QPointF panFrom_;
+    double panScrollX_ = 0, panScrollY_ = 0;
 };

@@ -63,6 +63,7 @@ struct TWindow {
 struct TCase {
     const char* name;
     TDxfModifyKind kind;
+    bool keepOriginal = false; ///< the mirror's answer
 };
 
 class DxfModifyWindow : public ::testing::TestWithParam<TCase> {};
@@ -73,7 +74,15 @@ class DxfModifyWindow : public ::testing::TestWithParam<TCase> {};
 // E is line B's start, each clicked a pixel beside and snapped onto it.
 TEST_P(DxfModifyWindow, ToolByClicksOnThePaintBox) {
     const TDxfModifyKind kind = GetParam().kind;
+    const bool keep = GetParam().keepOriginal;
     TWindow w;
+    int questions = 0;
+    w.ui->execDialog = [&](QDialog& d) {
+        EXPECT_EQ(d.objectName(), QStringLiteral("MirrorKeepOriginal"));
+        ++questions;
+        d.done(keep ? QMessageBox::Yes : QMessageBox::No);
+        return true;
+    };
     w.ui->Skalierungsfaktor1->setChecked(false); // the scale tool takes its second click
     const std::size_t steps = w.ed().undos.size();
     w.Button(kind);
@@ -85,6 +94,7 @@ TEST_P(DxfModifyWindow, ToolByClicksOnThePaintBox) {
     w.Click(w.At(20, 5) + QPoint(-1, 1));
     EXPECT_FALSE(w.ui->Button(kind)->isChecked());
     EXPECT_EQ(w.ed().undos.size(), steps + 1);
+    EXPECT_EQ(questions, kind == TDxfModifyKind::Mirror ? 1 : 0);
 
     const double len = std::hypot(20.0, 5.0), ux = 20 / len, uy = 5 / len;
     std::vector<double> want;
@@ -104,20 +114,23 @@ TEST_P(DxfModifyWindow, ToolByClicksOnThePaintBox) {
         break;
     }
     const auto lines = w.Lines();
-    ASSERT_EQ(lines.size(), kind == TDxfModifyKind::Copy ? 3u : 2u);
-    ExpectLine(kind == TDxfModifyKind::Copy ? lines.back() : lines.front(), want);
+    const bool copy = kind == TDxfModifyKind::Copy || keep;
+    ASSERT_EQ(lines.size(), copy ? 3u : 2u);
+    ExpectLine(copy ? lines.back() : lines.front(), want);
+    if (keep) ExpectLine(lines.front(), {0, 0, 10, 0});
     // The picture follows: undo puts A back.
     w.form.findChild<QAction*>(QStringLiteral("Rckgngig1"))->trigger();
     ExpectLine(w.Lines().front(), {0, 0, 10, 0});
 }
 
-INSTANTIATE_TEST_SUITE_P(Tools, DxfModifyWindow,
-                         ::testing::Values(TCase{"Move", TDxfModifyKind::Move},
-                                           TCase{"Copy", TDxfModifyKind::Copy},
-                                           TCase{"Rotate", TDxfModifyKind::Rotate},
-                                           TCase{"Scale", TDxfModifyKind::Scale},
-                                           TCase{"Mirror", TDxfModifyKind::Mirror}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Tools, DxfModifyWindow,
+    ::testing::Values(TCase{"Move", TDxfModifyKind::Move}, TCase{"Copy", TDxfModifyKind::Copy},
+                      TCase{"Rotate", TDxfModifyKind::Rotate},
+                      TCase{"Scale", TDxfModifyKind::Scale},
+                      TCase{"Mirror", TDxfModifyKind::Mirror},
+                      TCase{"MirrorKeepingTheOriginal", TDxfModifyKind::Mirror, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DxfModifyWindowKeys, EscapeCancelsTheToolWaitingForItsTarget) {
     TWindow w;
