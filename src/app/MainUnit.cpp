@@ -253,7 +253,7 @@ void TMainform::CreatePages() {
 
     const TDxfOptionsPages pages = TDxfOptionsPages::Create(PageControl1);
     PageControl1->addTab(pages.first, QStringLiteral("Optionen für DXF Umwandlung"));
-    PageControl1->addTab(pages.second, QStringLiteral("Optionen für DXF Umwandlung"));
+    PageControl1->addTab(pages.second, QStringLiteral("Weitere Optionen für DXF Umwandlung"));
     setCentralWidget(PageControl1);
     PageControl1->setCurrentWidget(split);
 

@@ -1,6 +1,7 @@
 #include "dxfui/DxfEditUi.h"
 
 #include "common/MessageTable.h"
+#include "common/Translate.h"
 #include "dxfui/DXFMainUnit.h"
 #include "dxfui/DxfPageForms.h"
 #include "dxfui/DxfToolsUi.h"
@@ -39,8 +40,13 @@ QString Msg(int n) {
     return QString::fromStdString(GetMessageText(n));
 }
 
+/// A text made while the window is open, in the language shown.
+QString Tr(const char* german) {
+    return QString::fromStdString(TranslateText(german));
+}
+
 QString WeightText(int code) {
-    if (code < 0) return QStringLiteral("Standard");
+    if (code < 0) return Tr("Standard");
     return QString::number(code / 100.0, 'f', 2) + QStringLiteral(" mm");
 }
 
@@ -128,17 +134,22 @@ TLayerForm::TLayerForm(TDxfEditor& editor, const TDxfDocument& doc, QWidget* par
     resize(900, 400);
 }
 
+void TLayerForm::changeEvent(QEvent* e) {
+    if (e->type() == QEvent::LanguageChange) Fill();
+    QDialog::changeEvent(e);
+}
+
 void TLayerForm::Fill() {
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         const TDxfEditor::TLayerChange& c = rows_[i];
         const QString cells[] = {
             ColorName(c.color),
             c.visible ? Msg(42) : Msg(41),
-            c.frozen ? QStringLiteral("Gefroren") : QStringLiteral("Getaut"),
+            c.frozen ? Tr("Gefroren") : Tr("Getaut"),
             c.locked ? Msg(43) : Msg(44),
             QString::fromStdString(c.ltname),
             WeightText(c.lineweight),
-            c.plot ? QStringLiteral("Ja") : QStringLiteral("Nein"),
+            c.plot ? Tr("Ja") : Tr("Nein"),
         };
         for (int k = 0; k < 7; ++k)
             LayerList->setItem(int(i), k + 1, new QTableWidgetItem(cells[k]));
@@ -318,7 +329,7 @@ void TDxfEditUi::Edited() {
 
 void TDxfEditUi::LayerDialog() {
     TLayerForm d(editor(), form_->document(), form_);
-    auto* neu = new QPushButton(QStringLiteral("Neue Ebene..."), &d);
+    auto* neu = new QPushButton(Tr("Neue Ebene..."), &d);
     neu->setObjectName(QStringLiteral("NeueEbeneBtn"));
     bool wantNew = false;
     connect(neu, &QPushButton::clicked, &d, [&] {
@@ -329,8 +340,7 @@ void TDxfEditUi::LayerDialog() {
     d.exec();
     bool changed = d.Apply();
     if (wantNew) {
-        const QString name = QInputDialog::getText(form_, QStringLiteral("Neue Ebene hinzufügen"),
-                                                   QStringLiteral("Name"));
+        const QString name = QInputDialog::getText(form_, Tr("Neue Ebene hinzufügen"), Tr("Name"));
         if (name.trimmed().isEmpty()) {
             QMessageBox::critical(form_, form_->windowTitle(), Msg(46));
         } else {

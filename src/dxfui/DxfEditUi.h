@@ -29,6 +29,9 @@ public:
     /// Writes the rows; true when anything changed.
     bool Apply();
 
+protected:
+    void changeEvent(QEvent* e) override;
+
 private:
     TDxfEditor& editor_;
     std::vector<TDxfEditor::TLayerChange> rows_;

@@ -220,8 +220,7 @@ void TDxfModifyToolsUi::RefuseArray(std::int64_t objects) {
 }
 
 int TDxfModifyToolsUi::AskMirrorKeepsOriginal() {
-    QMessageBox box(QMessageBox::Question, form_->windowTitle(),
-                    QStringLiteral("Originalobjekte behalten?"),
+    QMessageBox box(QMessageBox::Question, form_->windowTitle(), Tr("Originalobjekte behalten?"),
                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, form_);
     box.setObjectName(QStringLiteral("MirrorKeepOriginal"));
     box.setDefaultButton(QMessageBox::Yes);

@@ -1,5 +1,7 @@
 #include "dxfui/DxfOrderPanel.h"
 
+#include "common/Translate.h"
+
 #include "dxf/DxfWalk.h"
 #include "dxfui/DXFMainUnit.h"
 #include "dxfui/DxfEditUi.h"
@@ -137,6 +139,11 @@ void TDxfOrderPanel::Confirm() {
 
 namespace {
 
+/// A text made while the window is open, in the language shown.
+QString Tr(const char* german) {
+    return QString::fromStdString(TranslateText(german));
+}
+
 QString Value(int v, bool ok, const char* otherwise) {
     return ok ? QString::number(v) : QString::fromLatin1(otherwise);
 }
@@ -180,17 +187,22 @@ void TDxfOrderPanel::FillOrderList() {
 
 void TDxfOrderPanel::SetOrderOptimised(bool on) {
     optimised_ = on;
-    const QString why =
-        on ? QStringLiteral("Die Reihenfolge wird beim Erzeugen optimiert (Option „Reihenfolge "
-                            "optimieren“); verschobene Zeilen würden nicht beachtet.")
-           : QString();
+    const QString why = on ? Tr("Die Reihenfolge wird beim Erzeugen optimiert (Option "
+                                "„Reihenfolge optimieren“); verschobene Zeilen würden nicht "
+                                "beachtet.")
+                           : QString();
     MoveUpBtn->setEnabled(!on);
     MoveDownBtn->setEnabled(!on);
-    MoveUpBtn->setToolTip(on ? why : QStringLiteral("Objekte nach oben verschieben"));
-    MoveDownBtn->setToolTip(on ? why : QStringLiteral("Objekte nach unten verschieben"));
-    optimisedNote_->setText(on ? QStringLiteral("Reihenfolge wird optimiert") : QString());
+    MoveUpBtn->setToolTip(on ? why : Tr("Objekte nach oben verschieben"));
+    MoveDownBtn->setToolTip(on ? why : Tr("Objekte nach unten verschieben"));
+    optimisedNote_->setText(on ? Tr("Reihenfolge wird optimiert") : QString());
     optimisedNote_->setToolTip(why);
     optimisedNote_->setVisible(on);
+}
+
+void TDxfOrderPanel::changeEvent(QEvent* e) {
+    if (e->type() == QEvent::LanguageChange) SetOrderOptimised(optimised_);
+    QWidget::changeEvent(e);
 }
 
 std::int32_t TDxfOrderPanel::OrderPosition(int row) const {

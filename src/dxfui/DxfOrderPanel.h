@@ -55,6 +55,9 @@ signals:
     /// The window is to end with OK.
     void accepted();
 
+protected:
+    void changeEvent(QEvent* e) override;
+
 private:
     void RowChosen();
     void SwapRows(int a, int b);

@@ -85,7 +85,9 @@ TDxfToolsUi::TDxfToolsUi(TDxfWindowParts& parts)
     AddTool(zeichnen, left, "DimensionBtn", QStringLiteral("Abmessung"), TDxfToolKind::Dimension,
             0);
     left->addSeparator();
-    AddTool(nullptr, left, "HandBtn", QStringLiteral("Verschieben"), TDxfToolKind::Hand, 0);
+    // Not "Verschieben": that is the modify tool that moves objects, and a language has
+    // one word for each German text.
+    AddTool(nullptr, left, "HandBtn", QStringLiteral("Ansicht verschieben"), TDxfToolKind::Hand, 0);
     AddTool(nullptr, left, "ZoomBtn", QStringLiteral("Vergrößern/Verkleinern"), TDxfToolKind::Zoom,
             0);
     // Buttons of tools chosen by a sub-menu show the tool, not the sub-menu entry.

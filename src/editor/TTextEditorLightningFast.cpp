@@ -1,4 +1,5 @@
 #include "editor/TTextEditorLightningFast.h"
+#include "common/Translate.h"
 
 #include "editor/EditorSearchForms.h"
 #include "editor/EditorTexts.h"
@@ -177,6 +178,11 @@ void TTextEditorLF::SetInfoStatusBar(QStatusBar* bar) {
     connect(&linecountpoll, &QTimer::timeout, this, &TTextEditorLF::UpdateStatus);
 }
 
+void TTextEditorLF::changeEvent(QEvent* e) {
+    if (e->type() == QEvent::LanguageChange && linelabel) UpdateStatus();
+    QAbstractScrollArea::changeEvent(e);
+}
+
 void TTextEditorLF::UpdateStatus() {
     positiontext = GetTranslation(8) + " " + QString::number(lay.px) + "; " + GetTranslation(9) +
                    " " + QString::number(lay.py) + "; " + GetTranslation(10) + " " +
@@ -188,9 +194,10 @@ void TTextEditorLF::UpdateStatus() {
         // Only a window with a status bar asks: a document read by a run is never counted.
         const std::int64_t line = doc.LineNumberAt(doc.curx);
         if (line > 0) {
-            linetext = QStringLiteral("Zeile ab Dateianfang: %1").arg(line);
+            linetext = QString::fromStdString(TranslateText("Zeile ab Dateianfang: %1")).arg(line);
         } else {
-            linetext = QStringLiteral("Zeile ab Dateianfang: wird gezählt ...");
+            linetext =
+                QString::fromStdString(TranslateText("Zeile ab Dateianfang: wird gezählt ..."));
             linecountpoll.start();
         }
         linelabel->setText(linetext);

@@ -148,6 +148,7 @@ signals:
     void StatusChanged();
 
 protected:
+    void changeEvent(QEvent* e) override;
     bool event(QEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;

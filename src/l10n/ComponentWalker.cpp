@@ -118,7 +118,17 @@ void WalkAction(QAction* a, const TTextTranslator& tr) {
     const bool ownTip = OwnToolTip(a);
     Text(
         a, "text", tr, [a] { return a->text(); }, [a](const QString& s) { a->setText(s); });
-    if (ownTip)
+    // A tool button may show a text of its own (the tool rather than its menu entry); one
+    // set to the same text stays when the text changes.
+    QString plain = a->text();
+    plain.remove(QLatin1String("..."));
+    plain.remove(QLatin1Char('&'));
+    if (a->iconText() != plain)
+        Text(
+            a, "icon", tr, [a] { return a->iconText(); },
+            [a](const QString& s) { a->setIconText(s); });
+    // A tip set to the same text stays when the text changes: it is the action's own then.
+    if (ownTip || a->toolTip() != plain)
         Text(
             a, "tip", tr, [a] { return a->toolTip(); },
             [a](const QString& s) { a->setToolTip(s); });
@@ -250,6 +260,12 @@ void TranslateComponentTree(QObject* root, const TTextTranslator& translate) {
 void TranslateAllWindows(const TTextTranslator& translate) {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (!w->parentWidget() && !IsToolkitDialog(w)) TranslateComponentTree(w, translate);
+    // Texts made while a window is open (status fields, table cells) are made again by
+    // their widgets.
+    for (QWidget* w : QApplication::allWidgets()) {
+        QEvent changed(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(w, &changed);
+    }
 }
 
 QString TrText(const char* german) {

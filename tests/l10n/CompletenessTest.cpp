@@ -16,6 +16,7 @@
 #include "dxfui/DxfEditUi.h"
 #include "dxfui/DxfKeyboardForms.h"
 #include "dxfui/DxfModifyToolsUi.h"
+#include "dxfui/DxfOrderPanel.h"
 #include "dxfui/DxfPageForms.h"
 #include "dxfui/DxfToolsUi.h"
 #include "dxfui/SetLaserPowerForm.h"
@@ -28,11 +29,22 @@
 
 #include "TestSupport.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QGroupBox>
+#include <QLabel>
 #include <QMenuBar>
 #include <QPrinter>
+#include <QSet>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTreeWidget>
 #include <QtTest>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -72,7 +84,77 @@ const char* const callSiteTexts[] = {
     "Es ist kein Drucker eingerichtet. Gedruckt wird in eine PDF-Datei.",
     "Dieser Name ist als Linienstil nicht möglich.",
     "Diese Zeichnung hat keine Tabelle der Linienstile.",
+    // made while a window is open: the layer dialog's cells and button, the editor's line
+    // field, the mirror's question, the order list's note
+    "Gefroren",
+    "Getaut",
+    "Ja",
+    "Nein",
+    "Standard",
+    "Neue Ebene...",
+    "Neue Ebene hinzufügen",
+    "Name",
+    "Zeile ab Dateianfang: %1",
+    "Zeile ab Dateianfang: wird gezählt ...",
+    "Originalobjekte behalten?",
+    "Reihenfolge wird optimiert",
+    "Die Reihenfolge wird beim Erzeugen optimiert (Option „Reihenfolge optimieren“); "
+    "verschobene Zeilen würden nicht beachtet.",
+    "Objekte nach oben verschieben",
+    "Objekte nach unten verschieben",
 };
+
+/// Every text a user can read in `root` and its children as it is shown now.
+QStringList VisibleTexts(QWidget* root) {
+    QStringList out;
+    QList<QObject*> all = root->findChildren<QObject*>();
+    all.prepend(root);
+    for (QObject* o : all) {
+        if (auto* a = qobject_cast<QAction*>(o)) {
+            // Only what a visible menu bar, menu or tool bar offers.
+            bool offered = false;
+            for (QObject* at : a->associatedObjects())
+                if (auto* w = qobject_cast<QWidget*>(at);
+                    w && (w->isVisible() || qobject_cast<QMenu*>(w)))
+                    offered = offered || qobject_cast<QMenu*>(w) == nullptr ||
+                              w->window()->isVisible() ||
+                              qobject_cast<QMenu*>(w)->menuAction()->associatedObjects().size() > 0;
+            if (a->isSeparator() || !offered) continue;
+            out << a->text() << a->iconText() << a->toolTip();
+            continue;
+        }
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w || !w->window()->isVisible()) continue;
+        if (w->isWindow() || qobject_cast<QDockWidget*>(w)) out << w->windowTitle();
+        out << w->toolTip();
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) out << b->text();
+        if (auto* l = qobject_cast<QLabel*>(w)) out << l->text();
+        if (auto* m = qobject_cast<QMenu*>(w)) out << m->title();
+        if (auto* g = qobject_cast<QGroupBox*>(w)) out << g->title();
+        if (auto* t = qobject_cast<QTabBar*>(w))
+            for (int i = 0; i < t->count(); ++i)
+                out << t->tabText(i);
+        if (auto* c = qobject_cast<QComboBox*>(w))
+            for (int i = 0; i < c->count(); ++i)
+                out << c->itemText(i);
+        if (auto* t = qobject_cast<QTableWidget*>(w)) {
+            for (int c = 0; c < t->columnCount(); ++c)
+                if (auto* h = t->horizontalHeaderItem(c)) out << h->text();
+            for (int r = 0; r < t->rowCount(); ++r)
+                for (int c = 0; c < t->columnCount(); ++c)
+                    if (auto* i = t->item(r, c)) out << i->text();
+        }
+        if (auto* t = qobject_cast<QTreeWidget*>(w)) {
+            for (int c = 0; c < t->columnCount(); ++c) {
+                out << t->headerItem()->text(c);
+                for (int r = 0; r < t->topLevelItemCount(); ++r)
+                    out << t->topLevelItem(r)->text(c);
+            }
+        }
+    }
+    out.removeAll(QString());
+    return out;
+}
 
 /// Every window and dialog of the program, made once.
 struct TAllWindows {
@@ -228,6 +310,73 @@ private slots:
         form->action("language0")->trigger();
         QCOMPARE(menuTitle(*form), "Datei");
         form->close();
+    }
+
+    // Texts made while windows are open (status fields, list rows and table cells, dialog
+    // buttons, tool buttons) follow the language too: no German text that has a different
+    // translation is left on screen.
+    void noGermanTextIsLeftInTheWindowsOfAnotherLanguage() {
+        TTempDir dir;
+        const QString folder = QString::fromStdString(dir.path().string()) + '/';
+        TTranslationDatabase shipped;
+        QVERIFY(LoadShipped(shipped));
+        auto form = std::make_unique<TMainform>(folder);
+        form->askYesNoCancel = [](const QString&, const QString&) { return 0; };
+        form->translations().db().MergeFrom(shipped);
+        form->show();
+        auto* dxf = new TDXFMainForm(form.get());
+        dxf->setWindowFlag(Qt::Window);
+        TDxfDocument drawing;
+        drawing.LoadBytes(std::string(DxfTemplate(true)));
+        dxf->SetDocument(std::move(drawing));
+        dxf->tools()->editor().AddLine({0, 0, 0}, {10, 0, 0});
+        dxf->editUi()->Edited();
+        QStringList report;
+        for (int language = 1; language < languagecount; ++language) {
+            form->action(QStringLiteral("language%1").arg(language).toLatin1().constData())
+                ->trigger();
+            shipped.SetLanguage(language);
+            dxf->show();
+            dxf->findChild<TDxfOrderPanel*>()->SetOrderOptimised(true);
+            QCoreApplication::processEvents();
+            TLayerForm layers(dxf->tools()->editor(), dxf->document(), dxf);
+            layers.show();
+            QStringList shown =
+                VisibleTexts(form.get()) + VisibleTexts(dxf) + VisibleTexts(&layers);
+            // The editor's line field: its text with the number taken out.
+            const auto* line = form->findChild<QLabel*>(QStringLiteral("documentLineLabel"));
+            QVERIFY(line);
+            const QString german = QString::fromUtf8("Zeile ab Dateianfang: ");
+            if (line->text().startsWith(german))
+                report << QStringLiteral("%1: %2").arg(TTranslateForm::ColumnTitle(language),
+                                                       line->text());
+            std::set<QString> seen;
+            for (QString text : shown) {
+                text = text.trimmed();
+                // Texts without a small letter are codes and names, shown as they stand.
+                if (!std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLower(); }))
+                    continue;
+                if (!seen.insert(text).second) continue;
+                const std::int64_t r = shipped.Find(text.toStdU16String());
+                if (r < 0) continue;
+                const QString translated = QString::fromStdU16String(
+                    std::u16string(shipped.Slot(std::size_t(r), language)));
+                if (!translated.isEmpty() && translated != text)
+                    report << QStringLiteral("%1: %2").arg(TTranslateForm::ColumnTitle(language),
+                                                           text);
+            }
+            // Each tab of the main window has a name of its own.
+            const auto* pages = form->findChild<QTabWidget*>();
+            QVERIFY(pages);
+            QStringList names;
+            for (int i = 0; i < pages->count(); ++i)
+                names << pages->tabText(i);
+            QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), names.size());
+            layers.close();
+        }
+        form->action("language0")->trigger();
+        form->close();
+        if (!report.isEmpty()) QFAIL(qPrintable(report.join('\n')));
     }
 
     void theShippedDatabaseHasAllNineLanguagesInEveryRecord() {
