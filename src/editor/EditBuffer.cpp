@@ -422,7 +422,8 @@ void TEditBuffer::MarkLine() {
     curx = cursor.lpos - 1;
     if (cursor.olpos < posy) posy = cursor.olpos;
     if (markx > view_->LastShownByte()) posy = markx;
-    view_->CaretUpdated(true);
+    posx = 0;
+    view_->LineMarked();
     if (curx > view_->LastShownByte()) posy = markx;
 }
 

@@ -43,6 +43,9 @@ public:
     virtual ~TEditView() = default;
     /// The caret moved; the anchor has been set as wanted. `repaint`: draw anew.
     virtual void CaretUpdated(bool repaint) { (void)repaint; }
+    /// A whole line was marked (a run stepping through the program): shown from its start,
+    /// not scrolled sideways to the caret at its end.
+    virtual void LineMarked() { CaretUpdated(true); }
     /// Text was inserted at the caret: refresh the layout and scroll down if needed.
     virtual void TextInserted() {}
     /// Offset of the last byte the view shows (everything counts as shown without a view).

@@ -445,6 +445,10 @@ void TTextEditorLF::CaretUpdated(bool repaint) {
     UpdateCaretPos(repaint, true);
 }
 
+void TTextEditorLF::LineMarked() {
+    UpdateCaretPos(true, true, true);
+}
+
 void TTextEditorLF::TextInserted() {
     LayOut(false);
     CheckIfMustScrollDown();

@@ -164,6 +164,7 @@ protected:
 private:
     // TEditView
     void CaretUpdated(bool repaint) override;
+    void LineMarked() override;
     void TextInserted() override;
     std::int64_t LastShownByte() const override { return lay.maxshowedpos; }
     // TSearchMessages

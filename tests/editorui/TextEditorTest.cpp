@@ -127,6 +127,24 @@ private slots:
         QCOMPARE(ed->lay.pw, ed->pwreal);
     }
 
+    // A run marks each line it executes: the line is shown from its start even when it is
+    // longer than the window, and the scroll bar shows where the view is.
+    void aMarkedLongLineIsShownFromItsStart() {
+        Load("G0 X0\n" + std::string(400, 'X') + "\nM30\n");
+        ed->buffer().curx = ed->buffer().markx = 6 + 399; // scrolled to the long line's end
+        ed->RepaintAll();
+        ed->UpdateCaretPos(true, false);
+        QVERIFY(ed->buffer().posx > 0);
+        ed->buffer().FirstLine();
+        ed->buffer().NextLine();
+        ed->buffer().NextLine();
+        ed->buffer().MarkLine();
+        QCOMPARE(ed->buffer().markx, 6);
+        QCOMPARE(ed->buffer().posx, 0);
+        QCOMPARE(ed->horizontalScrollBar()->value(), 0);
+        QCOMPARE(ed->cell(1, 0) - 1, 6); // the first cell of the row shows the line start
+    }
+
     void tabTakesCellsUpToTheNextStop() {
         Load("ABC\tX");
         for (int c = 3; c < 8; ++c)
