@@ -283,3 +283,38 @@ void TDxfModifyTool::RubberBand(TDxfToolMachine& m, double cx, double cy) {
             m.AddBandPath(mapped, false);
     }
 }
+
+namespace {
+const char* const selectPrompt = "Objekte wählen (rechte Maustaste: Auswahl beenden)";
+const char* const basePrompt = "Basispunkt angeben";
+const char* const targetPrompt = "Zielpunkt angeben";
+const char* const mirror1Prompt = "Ersten Punkt der Spiegelachse angeben";
+const char* const mirror2Prompt = "Zweiten Punkt der Spiegelachse angeben";
+const char* const pivotPrompt = "Drehpunkt angeben";
+const char* const anglePrompt = "Drehwinkel angeben";
+const char* const scaleBasePrompt = "Bezugspunkt angeben";
+const char* const scalePrompt = "Größe angeben";
+} // namespace
+
+const char* TDxfModifyTool::Prompt() const {
+    // Without a selection the tool asks for one first.
+    if (phase_ == TPhase::Select) return selectPrompt;
+    const bool base = phase_ == TPhase::Base;
+    switch (kind_) {
+    case TDxfModifyKind::Mirror:
+        return base ? mirror1Prompt : mirror2Prompt;
+    case TDxfModifyKind::Rotate:
+        return base ? pivotPrompt : anglePrompt;
+    case TDxfModifyKind::Scale:
+        return base ? scaleBasePrompt : scalePrompt;
+    default:
+        return base ? basePrompt : targetPrompt;
+    }
+}
+
+const std::vector<const char*>& ModifyToolPrompts() {
+    static const std::vector<const char*> all = {selectPrompt,  basePrompt,      targetPrompt,
+                                                 mirror1Prompt, mirror2Prompt,   pivotPrompt,
+                                                 anglePrompt,   scaleBasePrompt, scalePrompt};
+    return all;
+}

@@ -75,6 +75,9 @@ public:
     void Press(TDxfToolMachine& m, const TDxfMouse& e) override;
     void Release(TDxfToolMachine& m, const TDxfMouse& e) override;
     void RubberBand(TDxfToolMachine& m, double cx, double cy) override;
+    const char* Prompt() const override;
+    /// No snap mark while objects are picked.
+    bool Snaps() const override { return phase_ != TPhase::Select; }
 
     /// The map the operation applies for target point `e` (the base point being set).
     /// False when the points give no operation (a mirror line of one point, scale 0).
@@ -109,3 +112,6 @@ std::int64_t ArrayObjects(const TDxfEditor& ed, const TDxfArrayParams& params);
 
 /// Runs the array of the selection with its question: false when nothing was built.
 bool RunArray(TDxfToolMachine& m, TDxfModifyHost& host, const TDxfArrayParams& params);
+
+/// Every prompt a modify tool shows, for the translation table.
+const std::vector<const char*>& ModifyToolPrompts();

@@ -40,6 +40,35 @@ bool ReadTypedCoordinate(std::string_view text, double& value) {
 // ---------------------------------------------------------------------------------------
 // The drawing tools.
 
+namespace prompt {
+const char* const start = "Startpunkt angeben";
+const char* const end = "Endpunkt angeben";
+const char* const through = "Durchgangspunkt angeben";
+const char* const direction = "Richtung angeben";
+const char* const point = "Punkt angeben";
+const char* const textAt = "Einfügepunkt des Textes angeben";
+const char* const corner1 = "Erste Ecke angeben";
+const char* const corner2 = "Gegenüberliegende Ecke angeben";
+const char* const centre = "Mittelpunkt angeben";
+const char* const radius = "Radius angeben";
+const char* const diameter = "Durchmesser angeben";
+const char* const first = "Ersten Punkt angeben";
+const char* const second = "Zweiten Punkt angeben";
+const char* const third = "Dritten Punkt angeben";
+const char* const onArc = "Punkt auf dem Bogen angeben";
+const char* const axis1 = "Erstes Achsenende angeben";
+const char* const axis2 = "Zweites Achsenende angeben";
+const char* const axisEnd = "Achsenende angeben";
+const char* const minor = "Länge der zweiten Halbachse angeben";
+const char* const angle0 = "Startwinkel angeben";
+const char* const angle1 = "Endwinkel angeben";
+const char* const corner = "Ecke angeben";
+const char* const next = "Nächsten Punkt angeben (rechte Maustaste: beenden)";
+const char* const freehand = "Mit gedrückter Maustaste zeichnen";
+const char* const pan = "Zeichnung mit der Maus ziehen";
+const char* const zoom = "Nach oben ziehen vergrößert, nach unten verkleinert";
+} // namespace prompt
+
 namespace {
 
 /// Points of a circle or ellipse outline: centre, major-axis vector, ratio, from a0 to a1.
@@ -93,6 +122,46 @@ public:
 
     bool Busy() const override { return busy_; }
     bool ButtonDown() const override { return down_; }
+
+    const char* Prompt() const override {
+        using namespace prompt;
+        const std::size_t n = busy_ ? pts_.size() : 0;
+        const auto pick = [n](std::initializer_list<const char*> steps) {
+            return n < steps.size() ? *(steps.begin() + n) : *(steps.end() - 1);
+        };
+        switch (kind_) {
+        case TDxfToolKind::Point:
+            return point;
+        case TDxfToolKind::Text:
+            return textAt;
+        case TDxfToolKind::Line:
+            if (arcmode_ != 0) return pick({through, direction});
+            return pick({start, end});
+        case TDxfToolKind::Arrow:
+        case TDxfToolKind::Dimension:
+            return pick({start, end});
+        case TDxfToolKind::Rectangle:
+            return pick({corner1, corner2});
+        case TDxfToolKind::Circle:
+            if (arcmode_ == 1) return pick({first, second, third});
+            if (arcmode_ == 3) return pick({first, second});
+            return pick({centre, arcmode_ == 2 ? diameter : radius});
+        case TDxfToolKind::Polygon:
+            return pick({centre, corner});
+        case TDxfToolKind::Arc:
+            if (arcmode_ == 1) return pick({centre, start, end});
+            if (arcmode_ == 3) return pick({start, end, onArc});
+            return pick({start, onArc, end});
+        case TDxfToolKind::Ellipse:
+            if (arcmode_ == 2 || arcmode_ == 3)
+                return pick({centre, axisEnd, minor, angle0, angle1});
+            return pick({axis1, axis2, minor, angle0, angle1});
+        case TDxfToolKind::Solid:
+            return pick({first, second, third, next});
+        default:
+            return "";
+        }
+    }
 
     void Press(TDxfToolMachine& m, const TDxfMouse& e) override {
         if (e.button == TDxfMouse::Right) {
@@ -381,6 +450,10 @@ public:
     explicit TPolyTool(int arcmode) : arcmode(arcmode) {}
 
     bool Busy() const override { return inpoly; }
+    const char* Prompt() const override {
+        if (arcmode == 1) return prompt::freehand;
+        return inpoly ? prompt::next : prompt::start;
+    }
     bool ButtonDown() const override { return down_; }
 
     void Press(TDxfToolMachine& m, const TDxfMouse& e) override {
@@ -574,6 +647,8 @@ class TViewTool final : public TDxfMouseTool {
 public:
     explicit TViewTool(bool zoom) : zoom_(zoom) {}
     bool Busy() const override { return false; }
+    const char* Prompt() const override { return zoom_ ? prompt::zoom : prompt::pan; }
+    bool Snaps() const override { return false; }
     bool ButtonDown() const override { return true; }
 
     void Press(TDxfToolMachine& m, const TDxfMouse& e) override {
@@ -725,14 +800,28 @@ bool TDxfToolMachine::SnapPoints(double& x, double& y, double& dx, double& dy, d
         y = ry <= y ? ry + std::fabs(rx - x) : ry - std::fabs(rx - x);
     if (!snap_.built() || snap_.tab() != editor_.currenttab) snap_.Build(doc_, editor_.currenttab);
     TDxfSnapIndex::THit hit;
+    lastsnap = TSnapKind::None;
     if (!snap_.Nearest(doc_, screen, x0, y0, tol, hit)) return false;
     x = screen.SX(hit.x);
     y = screen.SY(hit.y);
     dx = hit.x, dy = hit.y;
-    AddBand(x - 5, y - 5, x + 5, y - 5);
-    AddBand(x + 5, y - 5, x + 5, y + 5);
-    AddBand(x + 5, y + 5, x - 5, y + 5);
-    AddBand(x - 5, y + 5, x - 5, y - 5);
+    // The mark tells what was caught: a square on an end or corner, a circle on a centre
+    // (points the object does not draw: the centres of circles, arcs and ellipses).
+    const TPointList drawn = doc_.ps(hit.object);
+    const bool centre = hit.point >= drawn.size() || (hit.point >= 0 && drawn[hit.point].donotdraw);
+    lastsnap = centre ? TSnapKind::Centre : TSnapKind::End;
+    if (centre) {
+        for (int k = 0; k < 12; ++k) {
+            const double a0 = k * pi / 6, a1 = (k + 1) * pi / 6;
+            AddBand(x + 6 * std::cos(a0), y + 6 * std::sin(a0), x + 6 * std::cos(a1),
+                    y + 6 * std::sin(a1));
+        }
+    } else {
+        AddBand(x - 5, y - 5, x + 5, y - 5);
+        AddBand(x + 5, y - 5, x + 5, y + 5);
+        AddBand(x + 5, y + 5, x - 5, y + 5);
+        AddBand(x - 5, y + 5, x - 5, y - 5);
+    }
     return true;
 }
 
@@ -774,6 +863,12 @@ void TDxfToolMachine::MouseMove(TDxfMouse e) {
     if (!tool_) return;
     tool_->Move(*this, e);
     if (tool_ && tool_->Busy()) tool_->RubberBand(*this, e.x, e.y);
+    lastsnap = TSnapKind::None;
+    if (tool_ && tool_->Snaps()) {
+        // The mark of the point a click here would catch.
+        double x = e.x, y = e.y, dx = 0, dy = 0;
+        SnapPoints(x, y, dx, dy, e.x, e.y, e.ctrl);
+    }
     retired_.clear();
 }
 
@@ -853,4 +948,13 @@ std::string TDxfToolMachine::StatusText() const {
         return std::string(buf, r.ptr);
     };
     return fixed(screen.X(lastmousex)) + ", " + fixed(screen.Y(lastmousey));
+}
+
+const std::vector<const char*>& ToolPrompts() {
+    using namespace prompt;
+    static const std::vector<const char*> all = {
+        start,  end,      through, direction, point, textAt,   corner1, corner2, centre,
+        radius, diameter, first,   second,    third, onArc,    axis1,   axis2,   axisEnd,
+        minor,  angle0,   angle1,  corner,    next,  freehand, pan,     zoom};
+    return all;
 }

@@ -96,6 +96,11 @@ public:
     }
     /// The tool button stays pressed (no first click yet, or a tool that stays armed).
     virtual bool ButtonDown() const = 0;
+    /// What the tool wants next, for the status line (German; one of ToolPrompts()).
+    virtual const char* Prompt() const { return ""; }
+    /// Whether its clicks snap onto object points (the pointer then shows what it would
+    /// catch).
+    virtual bool Snaps() const { return true; }
 };
 
 class TDxfToolMachine {
@@ -164,6 +169,11 @@ public:
     double lastmousex = 0, lastmousey = 0;
     /// "X, Y" with four decimals.
     std::string StatusText() const;
+    /// What the active tool wants next ("" without a tool).
+    const char* Prompt() const { return tool_ ? tool_->Prompt() : ""; }
+    /// The kind of object point the last snap landed on.
+    enum class TSnapKind { None, End, Centre };
+    TSnapKind lastsnap = TSnapKind::None;
 
     TDxfEditor& editor() { return editor_; }
     TDxfDocument& doc() { return doc_; }
@@ -200,3 +210,6 @@ private:
 /// A typed coordinate: "." or "," as decimal separator, blanks around it. False for
 /// anything else.
 bool ReadTypedCoordinate(std::string_view text, double& value);
+
+/// Every prompt a drawing or view tool shows, for the translation table.
+const std::vector<const char*>& ToolPrompts();

@@ -154,6 +154,7 @@ void TDxfModifyToolsUi::Start(TDxfModifyKind kind) {
     m.editor().currenttab = v.tab;
     TDxfModifyTool::Start(m, *this, kind);
     ShowPressed();
+    form_->tools()->ShowPrompt();
     form_->paintBox()->setCursor(Qt::CrossCursor);
     form_->paintBox()->update();
 }

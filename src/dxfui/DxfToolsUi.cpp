@@ -1,5 +1,7 @@
 #include "dxfui/DxfToolsUi.h"
 
+#include "common/Translate.h"
+
 #include "dxfdraw/DxfPainter.h"
 #include "dxfui/DxfKeyboardForms.h"
 #include "dxfui/DxfWindowParts.h"
@@ -179,6 +181,9 @@ TDxfToolsUi::TDxfToolsUi(TDxfWindowParts& parts)
     StatusCoords = new QLabel(form);
     StatusCoords->setObjectName(QStringLiteral("StatusCoords"));
     form->statusBar()->addWidget(StatusCoords);
+    StatusPrompt = new QLabel(form);
+    StatusPrompt->setObjectName(QStringLiteral("StatusPrompt"));
+    form->statusBar()->addWidget(StatusPrompt, 1);
 
     PopupMenu1 = new QMenu(form);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -262,6 +267,7 @@ void TDxfToolsUi::MouseDown(QMouseEvent* e) {
         return;
     }
     machine_->MouseDown(Mouse(e));
+    ShowPrompt();
     form_.paintArea().update();
 }
 
@@ -277,6 +283,7 @@ void TDxfToolsUi::MouseMove(QMouseEvent* e) {
     const bool had = !machine_->remove_.empty();
     machine_->MouseMove(Mouse(e));
     StatusCoords->setText(QString::fromStdString(machine_->StatusText()));
+    ShowPrompt();
     // Only the band changes: the paint event copies the cached picture and draws it.
     if (had || !machine_->remove_.empty()) form_.paintArea().update();
 }
@@ -288,7 +295,12 @@ void TDxfToolsUi::MouseUp(QMouseEvent* e) {
         return;
     }
     machine_->MouseUp(Mouse(e));
+    ShowPrompt();
     form_.paintArea().update();
+}
+
+void TDxfToolsUi::ShowPrompt() {
+    StatusPrompt->setText(QString::fromStdString(TranslateText(machine_->Prompt())));
 }
 
 void TDxfToolsUi::DblClick(QMouseEvent* e) {
@@ -309,6 +321,7 @@ bool TDxfToolsUi::KeyDown(int key) {
     SyncScreen();
     machine_->Escape();
     ToolButtonChanged();
+    ShowPrompt();
     form_.paintArea().update();
     return true;
 }
@@ -399,6 +412,7 @@ void TDxfToolsUi::ToolButtonChanged() {
     for (const TToolAction& t : actions_)
         if (t.action != down && t.action->isChecked()) t.action->setChecked(false);
     if (down && !down->isChecked()) down->setChecked(true);
+    ShowPrompt();
     emit toolChanged();
 }
 

@@ -57,6 +57,9 @@ public:
     QPushButton* BenutzenBtn = nullptr;
     QMenu* PopupMenu1 = nullptr;
     QLabel* StatusCoords = nullptr;
+    QLabel* StatusPrompt = nullptr; ///< what the active tool wants next
+    /// Shows the active tool's prompt in the status line.
+    void ShowPrompt();
     QAction* Rckgngig1 = nullptr;
     QAction* Wiederherstellen1 = nullptr; ///< "Wiederherstellen": redo
 

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDoubleSpinBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -279,4 +280,45 @@ TEST(DxfToolsWindow, KeyboardDialogsKeepTheirFieldsInStepAndClickTheirPoints) {
     EXPECT_EQ(TWindow::First(circle, "40"), 2.5);
     EXPECT_EQ(TWindow::First(rect, "10"), -2);
     EXPECT_EQ(TWindow::First(rect, "20"), 0);
+}
+
+// The status line says what the tool wants next, and a snapped point is marked by what it
+// caught: a square on an end, a circle on a centre.
+namespace {
+void Hover(QWidget* box, QPoint at) {
+    QMouseEvent e(QEvent::MouseMove, at, box->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                  Qt::NoModifier);
+    QApplication::sendEvent(box, &e);
+}
+} // namespace
+
+TEST(DxfToolsWindow, PromptsAndSnapMarks) {
+    TWindow w;
+    QLabel* prompt = w.form.findChild<QLabel*>(QStringLiteral("StatusPrompt"));
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(prompt->text(), QString());
+    w.Tool("CircleBtn");
+    EXPECT_EQ(prompt->text(), QStringLiteral("Mittelpunkt angeben"));
+    w.Click(200, 200);
+    EXPECT_EQ(prompt->text(), QStringLiteral("Radius angeben"));
+    w.Click(240, 200);
+    w.Tool("LineBtn");
+    EXPECT_EQ(prompt->text(), QStringLiteral("Startpunkt angeben"));
+    w.Click(100, 100);
+    EXPECT_EQ(prompt->text(), QStringLiteral("Endpunkt angeben"));
+    TDxfToolMachine& m = w.form.tools()->machine();
+    Hover(w.box(), {201, 199}); // beside the circle's centre
+    EXPECT_EQ(m.lastsnap, TDxfToolMachine::TSnapKind::Centre);
+    const std::size_t circleMark = m.remove_.size();
+    Hover(w.box(), {239, 201}); // beside the circle's point at 0 degrees
+    EXPECT_EQ(m.lastsnap, TDxfToolMachine::TSnapKind::End);
+    EXPECT_LT(m.remove_.size(), circleMark); // four sides against the circle's twelve
+    Hover(w.box(), {400, 400});              // on nothing
+    EXPECT_EQ(m.lastsnap, TDxfToolMachine::TSnapKind::None);
+    w.Click(300, 300, Qt::RightButton);
+    // A modify tool without a selection asks for one.
+    QAction* move = w.form.findChild<QAction*>(QStringLiteral("MoveBtn"));
+    ASSERT_NE(move, nullptr);
+    move->trigger();
+    EXPECT_EQ(prompt->text(), QStringLiteral("Objekte wählen (rechte Maustaste: Auswahl beenden)"));
 }

@@ -218,6 +218,10 @@ std::map<QString, std::set<QString>> ShownTexts(TAllWindows& all, const TTextTra
     TranslateText(NotLatin1Text());
     for (const char* s : callSiteTexts)
         TranslateText(s);
+    for (const char* s : ToolPrompts())
+        TranslateText(s);
+    for (const char* s : ModifyToolPrompts())
+        TranslateText(s);
     SetTranslator({});
     // Put the walked windows back into the store's language for whatever comes next.
     for (QWidget* w : all.windows)
