@@ -4,6 +4,7 @@
 
 #include "dxf/DxfDocument.h"
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -197,8 +198,10 @@ public:
     bool SetLineTypeForObjects(std::string_view ltname);
     /// Hundredths of a millimetre; -3 default, -2 by block, -1 by layer.
     bool SetLeineWeightForObjects(std::int32_t weight);
-    /// The text of object k (UTF-8, '\n' between lines).
-    bool ChangeText(std::int32_t k, std::string_view text);
+    /// The text of object k (UTF-8, '\n' between lines); with finite values also its height
+    /// and angle (degrees), in the same undo step.
+    bool ChangeText(std::int32_t k, std::string_view text, double height = NAN,
+                    double degrees = NAN);
 
     /// A name the LAYER or LTYPE table can hold: not empty, none of <>/\":;?*|= and no
     /// control characters.

@@ -177,21 +177,28 @@ bool TDxfEditor::SetLeineWeightForObjects(std::int32_t weight) {
     return FinishStep(std::move(step), keep);
 }
 
-bool TDxfEditor::ChangeText(std::int32_t k, std::string_view text) {
+bool TDxfEditor::ChangeText(std::int32_t k, std::string_view text, double height, double degrees) {
     if (k < 0 || k >= doc_.anzpoly) return false;
     const tpoly& p = doc_.polys[std::size_t(k)];
     if (!p.istext) return false;
     const std::int32_t bis = LastLine(doc_, k);
     std::vector<std::int32_t> chunkLines; // code lines of "3"
     std::int32_t oneLine = -1;            // code line of "1"
+    std::int32_t heightLine = -1, angleLine = -1, dirxLine = -1, diryLine = -1;
     for (std::int32_t i = p.linefrom + 2; i + 1 <= bis; i += 2) {
         int c;
         if (!CodeOf(doc_.dxf[std::size_t(i)], c)) continue;
         if (c == 101) break;
         if (c == 3 && p.ismtext) chunkLines.push_back(i);
         if (c == 1 && oneLine < 0) oneLine = i;
+        if (c == 40 && heightLine < 0) heightLine = i;
+        if (c == 50 && angleLine < 0) angleLine = i;
+        if (c == 11 && p.ismtext && dirxLine < 0) dirxLine = i;
+        if (c == 21 && p.ismtext && diryLine < 0) diryLine = i;
     }
     if (oneLine < 0) return false;
+    const bool newHeight = std::isfinite(height) && height > 0 && heightLine >= 0;
+    const bool newAngle = std::isfinite(degrees) && (heightLine >= 0 || angleLine >= 0);
     std::vector<std::string> chunks;
     if (!p.ismtext) {
         // A TEXT holds one line.
@@ -234,6 +241,19 @@ bool TDxfEditor::ChangeText(std::int32_t k, std::string_view text) {
     }
     if (!more.empty()) ops.push_back({oneLine, 0, more});
     ops.push_back({oneLine + 1, 2, {chunks.back()}});
+    if (newHeight) ops.push_back({heightLine + 1, 2, {FormatDxfNumber(height)}});
+    if (newAngle) {
+        // An MTEXT that gives its direction as a vector keeps that form.
+        const double r = degrees * 3.14159265358979323846 / 180;
+        if (dirxLine >= 0 && diryLine >= 0) {
+            ops.push_back({dirxLine + 1, 2, {FormatDxfNumber(std::cos(r))}});
+            ops.push_back({diryLine + 1, 2, {FormatDxfNumber(std::sin(r))}});
+        } else if (angleLine >= 0) {
+            ops.push_back({angleLine + 1, 2, {FormatDxfNumber(degrees)}});
+        } else if (degrees != 0) {
+            ops.push_back({heightLine + 2, 0, {" 50", FormatDxfNumber(degrees)}});
+        }
+    }
     Apply(rec, ops);
     return FinishStep(std::move(step), keep);
 }

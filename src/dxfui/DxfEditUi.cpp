@@ -5,11 +5,14 @@
 #include "dxfui/DXFMainUnit.h"
 #include "dxfui/DxfPageForms.h"
 #include "dxfui/DxfToolsUi.h"
+#include "widgets/NumberField.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
@@ -20,6 +23,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -434,6 +438,44 @@ bool TDxfEditUi::ViewportAt(std::int32_t k) const {
     return k >= 0 && k < d.anzpoly && d.polys[std::size_t(k)].isviewport;
 }
 
+bool TDxfEditUi::EditText(std::int32_t k) {
+    const TDxfDocument& doc = form_->document();
+    if (k < 0 || k >= doc.anzpoly || !doc.polys[std::size_t(k)].istext) return false;
+    const tpoly& p = doc.polys[std::size_t(k)];
+    QString text = QString::fromStdString(doc.Details(k).textstr);
+    text.replace(QStringLiteral("\\P"), QStringLiteral("\n"));
+    QDialog d(form_);
+    d.setObjectName(QStringLiteral("EditTextForm"));
+    d.setWindowTitle(QStringLiteral("Text bearbeiten"));
+    auto* form = new QFormLayout(&d);
+    auto* memo = new QPlainTextEdit(text, &d);
+    memo->setObjectName(QStringLiteral("Memo1"));
+    auto* height = new TNumberField(&d);
+    height->setObjectName(QStringLiteral("HeightEd"));
+    height->setRange(0.0001, 1e6);
+    height->setDecimals(4);
+    height->setValue(p.radius > 0 ? p.radius : 1);
+    auto* angle = new TNumberField(&d);
+    angle->setObjectName(QStringLiteral("AngleEd"));
+    angle->setRange(-360, 360);
+    angle->setDecimals(4);
+    angle->setValue(std::isfinite(p.rotation) ? p.rotation : 0);
+    form->addRow(memo);
+    form->addRow(QStringLiteral("Höhe"), height);
+    form->addRow(QStringLiteral("Winkel"), angle);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
+    form->addRow(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, &d, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+    const bool ok = execTextDialog ? execTextDialog(d) : d.exec() == QDialog::Accepted;
+    if (!ok) return false;
+    form_->tools()->machine().SetAlltoFalse();
+    if (!editor().ChangeText(k, memo->toPlainText().toStdString(), height->value(), angle->value()))
+        return false;
+    Edited();
+    return true;
+}
+
 void TDxfEditUi::PaintOverlay(QPainter& p) const {
     if (band_.isNull()) return;
     p.setRenderHint(QPainter::Antialiasing, false);
@@ -450,6 +492,23 @@ bool TDxfEditUi::eventFilter(QObject* o, QEvent* e) {
         return true;
     }
     // Only pointers are compared: events also come while the window is being destroyed.
+    if (o == box_ && e->type() == QEvent::MouseButtonDblClick &&
+        static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton &&
+        !form_->tools()->machine().tool()) {
+        // A double click on a text opens it for editing.
+        const TDxfScreen s = Screen();
+        const QPointF at = static_cast<QMouseEvent*>(e)->position();
+        const std::int32_t k =
+            DrawnObjectAt(form_->document(), form_->view().tab, s.X(at.x()), s.Y(at.y()),
+                          3 / (s.zoomedvalue / 100), form_->walkIndex());
+        if (k >= 0 && k < form_->document().anzpoly &&
+            form_->document().polys[std::size_t(k)].istext &&
+            !form_->document().polys[std::size_t(k)].locked) {
+            EditText(k);
+            return true;
+        }
+        return QObject::eventFilter(o, e);
+    }
     if (o == box_ && e->type() == QEvent::MouseMove) {
         const QRectF was = band_;
         band_ = QRectF();

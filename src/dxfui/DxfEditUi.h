@@ -7,8 +7,10 @@
 #include "dxfeditor/DxfPick.h"
 
 #include <QDialog>
+
 #include <QObject>
 #include <QRectF>
+#include <functional>
 
 class QAction;
 class QComboBox;
@@ -79,6 +81,11 @@ public:
     QString fixedSaveName;
     bool useFixedSaveName = false;
 
+    /// "Text bearbeiten": the text, height and angle of TEXT or MTEXT k, as one undo step.
+    /// False when cancelled or nothing changed.
+    bool EditText(std::int32_t k);
+    /// For tests: answers the text dialog instead of showing it (true: OK).
+    std::function<bool(QDialog&)> execTextDialog;
     /// Draws the selection window being opened: solid from left to right, dashed from
     /// right to left.
     void PaintOverlay(class QPainter& p) const;

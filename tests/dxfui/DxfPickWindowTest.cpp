@@ -8,9 +8,11 @@
 #include "dxfui/DxfModifyToolsUi.h"
 #include "dxfui/DxfOrderPanel.h"
 #include "dxfui/DxfToolsUi.h"
+#include "widgets/NumberField.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabBar>
@@ -224,4 +226,48 @@ TEST(DxfOrderList, ShowsWhatTheTabCutsAndFollowsThePick) {
     panel->SelectRow(1);
     panel->MoveUpBtnClick();
     EXPECT_EQ(rows(), (QStringList{QStringLiteral("Line"), QStringLiteral("Insert RAD")}));
+}
+
+TEST(DxfPickWindow, DoubleClickOnATextEditsItsTextHeightAndAngleAsOneStep) {
+    struct TCase {
+        const char* name;
+        std::string entity;
+    } cases[] = {
+        {"TEXT", "0\nTEXT\n8\n0\n10\n0\n20\n0\n40\n5\n1\nHALLO\n"},
+        {"MTEXT", "0\nMTEXT\n8\n0\n10\n0\n20\n5\n40\n5\n1\nHALLO\n"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TWindow w(Parse(InEntities(c.entity + "0\nLINE\n8\n0\n10\n0\n20\n-20\n11\n40\n21\n-20\n")));
+        const std::string before = w.form.document().dxf.Bytes();
+        int shown = 0;
+        w.form.editUi()->execTextDialog = [&](QDialog& d) {
+            ++shown;
+            auto* memo = d.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
+            EXPECT_EQ(memo->toPlainText(), QStringLiteral("HALLO"));
+            memo->setPlainText(QStringLiteral("WELT"));
+            d.findChild<TNumberField*>(QStringLiteral("HeightEd"))->setValue(2.5);
+            d.findChild<TNumberField*>(QStringLiteral("AngleEd"))->setValue(30);
+            return true;
+        };
+        const TDxfScreen s = w.form.editUi()->Screen();
+        const double y = std::string(c.name) == "TEXT" ? 2 : 3;
+        const QPoint at(int(std::lround(s.SX(6))), int(std::lround(s.SY(y))));
+        QTest::mouseDClick(w.form.paintBox(), Qt::LeftButton, {}, at);
+        ASSERT_EQ(shown, 1);
+        // Read back by the reader of a fresh document: text, height and angle.
+        TDxfDocument again;
+        again.LoadBytes(w.form.document().dxf.Bytes());
+        ASSERT_EQ(again.anzpoly, 2);
+        EXPECT_EQ(again.Details(0).textstr, "WELT");
+        EXPECT_DOUBLE_EQ(again.polys[0].radius, 2.5);
+        EXPECT_DOUBLE_EQ(again.polys[0].rotation, 30);
+        // One step: one undo gives the drawing back.
+        w.Trigger("Rckgngig1");
+        EXPECT_EQ(w.form.document().dxf.Bytes(), before);
+        // A double click on the line opens nothing.
+        QTest::mouseDClick(w.form.paintBox(), Qt::LeftButton, {},
+                           QPoint(int(std::lround(s.SX(20))), int(std::lround(s.SY(-20)))));
+        EXPECT_EQ(shown, 1);
+    }
 }

@@ -102,6 +102,11 @@ const char* const callSiteTexts[] = {
     "verschobene Zeilen würden nicht beachtet.",
     "Objekte nach oben verschieben",
     "Objekte nach unten verschieben",
+    // the DXF window's text dialogs, made when they are needed
+    "Text hinzufügen",
+    "Text bearbeiten",
+    "Höhe",
+    "Winkel",
 };
 
 /// Every text a user can read in `root` and its children as it is shown now.
