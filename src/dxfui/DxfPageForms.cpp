@@ -464,8 +464,9 @@ bool TDxfPageUi::PrintTo(const QString& pdf) {
     const bool noPrinter = QPrinterInfo::availablePrinters().isEmpty();
     QString file = pdf;
     if (file.isEmpty() && noPrinter) {
-        file = AskPdfFile(&form_.window(), printer_->outputFileName());
+        file = AskPdfFile(&form_.window(), lastPdf_);
         if (file.isEmpty()) return false;
+        lastPdf_ = file; // preset for the next print
     }
     if (!file.isEmpty()) {
         printer_->setOutputFormat(QPrinter::PdfFormat);

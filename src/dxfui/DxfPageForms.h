@@ -129,4 +129,5 @@ private:
     std::unique_ptr<QPrinter> printer_;
     TDxfPageSetup setup_;
     bool shown_ = false;
+    QString lastPdf_; ///< the PDF file printed to last
 };

@@ -9,11 +9,13 @@
 #include "dxf/DxfDocument.h"
 #include "dxfui/DXFMainUnit.h"
 #include "dxfui/DxfEditUi.h"
+#include "dxfui/DxfModifyToolsUi.h"
 #include "dxfui/DxfOrderPanel.h"
 #include "dxfui/DxfPageForms.h"
 #include "dxfui/DxfToolsUi.h"
 #include "dxfui/SetLaserPowerForm.h"
 #include "editor/TTextEditorLightningFast.h"
+#include "widgets/PdfFileDialog.h"
 
 #include "TestSupport.h"
 
@@ -25,15 +27,19 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPrinterInfo>
+#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -121,6 +127,93 @@ private:
         for (int c = 0; item && c < 8; ++c)
             cells << item->text(c);
         return cells;
+    }
+
+    /// The newcomer's steps in the DXF window (see aNewcomersHour).
+    void Hour(TDXFMainForm& dxf, QStringList& asked, bool noPrinter) {
+        TDxfEditor& ed = dxf.tools()->editor();
+        QWidget* box = dxf.paintBox();
+        const std::string original = dxf.document().dxf.Bytes();
+        const std::int32_t objects = dxf.document().anzpoly;
+        const auto at = [&](double x, double y) {
+            const TDxfScreen s = dxf.editUi()->Screen();
+            return QPoint(int(std::lround(s.SX(x))), int(std::lround(s.SY(y))));
+        };
+        const auto click = [&](QPoint p, Qt::MouseButton b = Qt::LeftButton) {
+            QTest::mouseMove(box, p);
+            QTest::mouseClick(box, b, {}, p);
+        };
+        // Far from the drawing's own objects, in the view after zoom all.
+        const TDxfExtents e = GetDimension(dxf.document(), 0);
+        const double x0 = e.minx + (e.maxx - e.minx) * 0.1, y0 = e.maxy + (e.maxy - e.miny);
+        dxf.ZoomAt(0.5, box->width() / 2.0, box->height() / 2.0);
+        // Draw.
+        dxf.findChild<QAction*>(QStringLiteral("LineBtn"))->trigger();
+        const QPoint a = at(x0, y0), b = a + QPoint(80, 0);
+        click(a);
+        click(b);
+        click(b, Qt::RightButton);
+        QCOMPARE(dxf.document().anzpoly, objects + 1);
+        // Move it up by clicking on it, then base and target.
+        auto* modify = dxf.findChild<TDxfModifyToolsUi*>();
+        QVERIFY(modify);
+        ed.SelectNone();
+        click((a + b) / 2);
+        QCOMPARE(ed.Selection().size(), std::size_t(1));
+        modify->Button(TDxfModifyKind::Move)->trigger();
+        click(a);
+        click(a + QPoint(0, -30));
+        // Mirror it, keeping the original.
+        modify->execDialog = [](QDialog& d) {
+            d.done(QMessageBox::Yes);
+            return true;
+        };
+        ed.SelectNone();
+        click((a + b) / 2 + QPoint(0, -30));
+        QCOMPARE(ed.Selection().size(), std::size_t(1));
+        modify->Button(TDxfModifyKind::Mirror)->trigger();
+        click(a + QPoint(0, -50));
+        click(b + QPoint(0, -50));
+        QCOMPARE(dxf.document().anzpoly, objects + 2);
+        const std::string edited = dxf.document().dxf.Bytes();
+        // Undo all, redo all.
+        while (!ed.undos.empty())
+            dxf.findChild<QAction*>(QStringLiteral("Rckgngig1"))->trigger();
+        // The drawing as it was, but for the handle seed: handles once given are not given
+        // again.
+        const auto withoutSeed = [](std::string text) {
+            const std::size_t at = text.find("$HANDSEED");
+            const std::size_t value = text.find('\n', text.find('\n', at) + 1) + 1;
+            return at == std::string::npos ? text
+                                           : text.erase(value, text.find('\n', value) - value);
+        };
+        QVERIFY(withoutSeed(dxf.document().dxf.Bytes()) == withoutSeed(original));
+        while (!ed.redos.empty())
+            dxf.findChild<QAction*>(QStringLiteral("Wiederherstellen1"))->trigger();
+        QVERIFY(dxf.document().dxf.Bytes() == edited);
+        // Save, and open again: the same bytes.
+        QVERIFY(dxf.editUi()->SaveFileUnder(File("neu.dxf")));
+        const std::string saved = ReadFile(File("neu.dxf").toStdString());
+        QVERIFY(saved == edited);
+        QVERIFY(dxf.OpenFile(File("neu.dxf")));
+        QVERIFY(dxf.document().dxf.Bytes() == saved);
+        QCOMPARE(dxf.document().anzpoly, objects + 2);
+        // Print twice, a text added between: two files, each with its own picture.
+        if (noPrinter) {
+            QString answer = File("erster.pdf");
+            pdfFileAnswer = [&](const QString& last) {
+                asked << last;
+                return answer;
+            };
+            QVERIFY(dxf.editUi()->Print());
+            QVERIFY(ed.AddText({x0, y0, 0}, 5, 0, "ZWEITER DRUCK") == TEditResult::Ok);
+            dxf.editUi()->Edited();
+            answer = File("zweiter");
+            QVERIFY(dxf.editUi()->Print());
+            pdfFileAnswer = {};
+            // The second text change is saved before the conversion asks.
+            QVERIFY(dxf.editUi()->SaveFileUnder(File("neu.dxf")));
+        }
     }
 
 private slots:
@@ -397,6 +490,44 @@ private slots:
         QVERIFY(OpentheDXFnow(*form, Drawing(), Folder()));
         QVERIFY(Text() != first);
         QVERIFY(Text().starts_with("G90\r\nF0.5\r\nG0 Z-1\r\n"));
+    }
+
+    // An hour of a newcomer, scripted: a real drawing opened for conversion; a line drawn,
+    // moved and mirrored with the original kept, all undone and redone; saved and opened
+    // again byte for byte; printed twice into two files; converted.
+    void aNewcomersHour() {
+        const QString drawing = File("zeichnung.dxf");
+        QVERIFY(QFile::copy(
+            QStringLiteral(ORVANTIS_DXF_CORPUS "/ezdxf-examples/text_alignments.dxf"), drawing));
+        const bool noPrinter = QPrinterInfo::availablePrinters().isEmpty();
+        QStringList asked;
+        WhenShown([&](TDXFMainForm& dxf, TDxfOrderPanel& panel) {
+            Hour(dxf, asked, noPrinter);
+            if (QTest::currentTestFailed()) {
+                dxf.editUi()->fixedAnswer = QMessageBox::No;
+                dxf.close();
+            } else {
+                panel.BitBtn1->click();
+            }
+        });
+        QVERIFY(OpentheDXFnow(*form, drawing, Folder()) || QTest::currentTestFailed());
+        if (QTest::currentTestFailed()) return;
+        QVERIFY(Text().find("G1") != std::string::npos);
+        if (!noPrinter) QSKIP("a printer is installed: the prints ask in the print dialog");
+        QCOMPARE(asked.size(), 2);
+        QCOMPARE(asked[1], File("erster.pdf")); // the last file preset
+        const auto pdfText = [](const QString& file) {
+            QProcess p;
+            p.start(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+            return p.waitForFinished(30000) ? QString::fromUtf8(p.readAllStandardOutput())
+                                            : QString();
+        };
+        QVERIFY(QFileInfo(File("erster.pdf")).size() > 0);
+        QVERIFY(QFileInfo(File("zweiter.pdf")).size() > 0);
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed: the prints are not read back");
+        QVERIFY(!pdfText(File("erster.pdf")).contains(QStringLiteral("ZWEITER")));
+        QVERIFY(pdfText(File("zweiter.pdf")).contains(QStringLiteral("ZWEITER")));
     }
 
     void thePageSettingsAreKeptBetweenRuns() {
