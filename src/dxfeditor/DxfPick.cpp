@@ -54,17 +54,19 @@ TDxfPicker::TResult TDxfPicker::Press(TDxfEditor& ed, TDxfDocument& doc, const T
             }
         }
     }
-    if (best >= 0) {
+    // Picks `best`; true when it was selected already (a drag starts then).
+    const auto pick = [&] {
         tpoly& p = doc.polys[std::size_t(best)];
         const bool was = p.selected;
         p.selected = !shift;
         p.massselected = false;
-        if (was && !shift) {
-            inmovepoint = true;
-            moveobjnr = best, movepointnr = bestPoint;
-            return TResult::PointDrag;
-        }
-        return TResult::Selected;
+        return was && !shift;
+    };
+    if (best >= 0) {
+        if (!pick()) return TResult::Selected;
+        inmovepoint = true;
+        moveobjnr = best, movepointnr = bestPoint;
+        return TResult::PointDrag;
     }
     // Segments: within 3 pixels of the line and not beyond its ends.
     for (std::int32_t k = 0; k < doc.anzpoly; ++k) {
@@ -98,16 +100,10 @@ TDxfPicker::TResult TDxfPicker::Press(TDxfEditor& ed, TDxfDocument& doc, const T
         if (k >= 0 && k < doc.anzpoly && !doc.polys[std::size_t(k)].locked && ed.InTab(k)) best = k;
     }
     if (best >= 0) {
-        tpoly& p = doc.polys[std::size_t(best)];
-        const bool was = p.selected;
-        p.selected = !shift;
-        p.massselected = false;
-        if (was && !shift) {
-            inmove = true;
-            linesx = x, linesy = y;
-            return TResult::ObjectDrag;
-        }
-        return TResult::Selected;
+        if (!pick()) return TResult::Selected;
+        inmove = true;
+        linesx = x, linesy = y;
+        return TResult::ObjectDrag;
     }
     inmassselect = true;
     linesx = s.X(px), linesy = s.Y(py);
