@@ -125,6 +125,15 @@ struct TPolyDetails {
     double columnspacing = 0, rowspacing = 0;
     // TEXT: alignment codes 72 and 73.
     std::int32_t halign = 0, valign = 0;
+    // TEXT: width factor (41) and the backwards (2) and upside-down (4) flags (71). MTEXT: the
+    // reference width words wrap at (41, 0: no wrap) and the line spacing factor (44).
+    double widthfactor = 1;
+    std::int32_t textflags = 0;
+    // TEXT aligned (72 = 3) or fitted (72 = 5) between two points: the first point (world);
+    // the stored point is the second.
+    double textx0 = 0, texty0 = 0;
+    bool textbetween = false;
+    double refwidth = 0, linespacing = 1;
     // MTEXT: attachment point (code 71): 1-3 top, 4-6 middle, 7-9 bottom; left, centre, right.
     std::int32_t attachment = 1;
     std::string insertstr;

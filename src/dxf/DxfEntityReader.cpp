@@ -191,6 +191,13 @@ void TDxfReader::Finish(tpoly& p, const TDxfKindInfo& kind) {
             if ((det_.halign != 0 || det_.valign != 0) && s_.alignGiven) {
                 if (pts_.empty()) Add(0, 0, 0);
                 TStoredPoint& q = pts_.front();
+                if (det_.halign == 3 || det_.halign == 5) {
+                    // Aligned and fitted texts run from the first point to the second.
+                    double x0 = q.x, y0 = q.y, z0 = q.z;
+                    ocs.ToWorld(x0, y0, z0);
+                    det_.textx0 = x0, det_.texty0 = y0;
+                    det_.textbetween = true;
+                }
                 q.x = s_.alx, q.y = s_.aly, q.z = s_.alz;
                 q.linex = s_.allx, q.liney = s_.ally, q.linez = s_.allz;
             }
@@ -573,6 +580,19 @@ void TDxfReader::TextGroup(tpoly& p, TDxfKind k) {
         break;
     case 71:
         if (k == TDxfKind::MText && Int(iv) && iv >= 1 && iv <= 9) det_.attachment = iv;
+        if (k == TDxfKind::Text && Int(iv)) det_.textflags = iv;
+        break;
+    case 41:
+        if (Real(v) && std::isfinite(v) && v > 0) {
+            if (k == TDxfKind::Text)
+                det_.widthfactor = std::min(v, 100.0);
+            else
+                det_.refwidth = v;
+        }
+        break;
+    case 44:
+        if (k == TDxfKind::MText && Real(v) && std::isfinite(v) && v > 0)
+            det_.linespacing = std::clamp(v, 0.25, 4.0);
         break;
     default:
         break;

@@ -561,8 +561,31 @@ private:
         item.rotation = (d.ext230 < 0 ? -p.rotation : p.rotation) + t.Angle();
         item.oblique = std::isfinite(d.oblique) ? d.oblique : 0;
         item.mtext = p.ismtext;
-        if (!p.ismtext) item.halign = d.halign, item.valign = d.valign;
-        if (p.ismtext) item.attachment = d.attachment;
+        if (!p.ismtext) {
+            item.halign = d.halign, item.valign = d.valign;
+            item.widthfactor = d.widthfactor;
+            if (d.textbetween && std::isfinite(d.textx0) && std::isfinite(d.texty0)) {
+                // From the first point to the second, whatever the rotation says.
+                const double x0 = d.textx0 - p.blockbasex, y0 = d.texty0 - p.blockbasey;
+                const double ax = t.X(x0, y0), ay = t.Y(x0, y0);
+                const double len = std::hypot(item.x - ax, item.y - ay);
+                if (len > 0) {
+                    item.rotation = std::atan2(item.y - ay, item.x - ax) * 180 / 3.14159265358979;
+                    if (item.mirrored) item.rotation += 180;
+                    item.x = ax, item.y = ay;
+                    item.fitlength = len;
+                    item.fitmode = d.halign;
+                    item.halign = 0;
+                    item.valign = 0;
+                }
+            }
+            item.backwards = d.textflags & 2;
+            item.upsidedown = d.textflags & 4;
+        } else {
+            item.attachment = d.attachment;
+            item.refwidth = d.refwidth * t.LengthScale();
+            item.linespacing = d.linespacing;
+        }
         item.text = d.textstr;
         sink_.Text(item);
     }

@@ -93,6 +93,15 @@ struct TDxfTextItem {
     bool centred = false; ///< dimension text: centred on (x, y), horizontal
     std::int32_t halign = 0, valign = 0;
     std::int32_t attachment = 1; ///< MTEXT: 1-9, which corner or middle hangs on (x, y)
+    double widthfactor = 1;      ///< TEXT: code 41
+    bool backwards = false, upsidedown = false; ///< TEXT: flags 2 and 4 of code 71
+    double refwidth = 0;    ///< MTEXT: the width words wrap at, drawing units (0: none)
+    double linespacing = 1; ///< MTEXT: line spacing factor
+    double xscale = 1;      ///< stretch along the text (a non-uniformly scaled insert)
+    /// TEXT aligned (3) or fitted (5) between two points: the length it fills, drawing units
+    /// (0: none). Aligned keeps its proportions, fitted keeps its height.
+    double fitlength = 0;
+    std::int32_t fitmode = 0;
     std::string_view text;       ///< UTF-8; lines split at "\P"
 };
 

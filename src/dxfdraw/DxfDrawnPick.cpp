@@ -1,4 +1,5 @@
 #include "dxfdraw/DxfPainter.h"
+#include "dxfdraw/DxfTextLayout.h"
 #include "fonts/PictureFonts.h"
 
 #include <QFont>
@@ -39,28 +40,24 @@ public:
     }
     void Text(const TDxfTextItem& t) override {
         if (hit_ || !(t.height > 0) || !std::isfinite(t.height)) return;
-        if (!metrics_) {
-            QFont font(PictureFont().family());
-            font.setPixelSize(emPixels);
-            metrics_ = std::make_unique<QFontMetricsF>(font);
-        }
-        // The point in the text's own frame: pixels of a font of emPixels, y down, as the
-        // painter lays the lines out.
-        const double scale = emPixels / t.height;
+        // The point in the text's own frame: layout pixels of capitals capPixels high, y down,
+        // as the painter lays the text out.
+        const double scale = capPixels / t.height;
         const double sx = (x_ - t.x) * scale, sy = -(y_ - t.y) * scale;
         double lx = sx, ly = sy;
         if (!t.centred) {
             const double r = t.rotation * 3.14159265358979 / 180;
             lx = sx * std::cos(r) - sy * std::sin(r);
             ly = sx * std::sin(r) + sy * std::cos(r);
-            if (t.mirrored) lx = -lx;
+            if (t.mirrored != t.backwards) lx = -lx;
+            if (t.upsidedown) ly = -ly;
         }
         const double tol = tol_ * scale;
-        const QString all = QString::fromUtf8(t.text.data(), qsizetype(t.text.size()));
-        for (const TTextLine& line : LayTextOut(t, all, *metrics_)) {
-            if (lx >= line.at.x() - tol && lx <= line.at.x() + line.width + tol &&
-                ly >= line.at.y() - metrics_->ascent() - tol &&
-                ly <= line.at.y() + metrics_->descent() + tol) {
+        LayTextOut(t, capPixels, fonts_, layout_);
+        for (const TTextPiece& piece : layout_.pieces) {
+            const QFontMetricsF& m = piece.face->metrics;
+            if (lx >= piece.at.x() - tol && lx <= piece.at.x() + piece.width + tol &&
+                ly >= piece.at.y() - m.ascent() - tol && ly <= piece.at.y() + m.descent() + tol) {
                 hit_ = true;
                 return;
             }
@@ -75,7 +72,7 @@ public:
     }
 
 private:
-    static constexpr int emPixels = 100;
+    static constexpr int capPixels = 100;
 
     void Segment(double bx, double by) {
         if (hit_) return;
@@ -89,7 +86,8 @@ private:
     double ax_ = 0, ay_ = 0, fx_ = 0, fy_ = 0;
     bool have_ = false, hit_ = false;
     std::int32_t top_ = -1;
-    std::unique_ptr<QFontMetricsF> metrics_;
+    TTextFonts fonts_;
+    TTextLayout layout_;
 };
 
 } // namespace

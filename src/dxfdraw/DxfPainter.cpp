@@ -1,4 +1,5 @@
 #include "dxfdraw/DxfPainter.h"
+#include "dxfdraw/DxfTextLayout.h"
 #include "fonts/PictureFonts.h"
 
 #include "backplot/HeadlessGui.h"
@@ -14,39 +15,6 @@
 #include <cmath>
 #include <memory>
 #include <vector>
-
-std::vector<TTextLine> LayTextOut(const TDxfTextItem& t, const QString& all,
-                                  const QFontMetricsF& metrics) {
-    std::vector<TTextLine> out;
-    if (t.centred) {
-        const QRectF r = metrics.boundingRect(all);
-        out.push_back({all, QPointF(-r.width() / 2, metrics.ascent() / 2 - metrics.descent() / 2),
-                       metrics.horizontalAdvance(all)});
-        return out;
-    }
-    const QStringList lines = all.split(QStringLiteral("\\P"));
-    const double step = metrics.lineSpacing();
-    // TEXT stands on its insertion point; MTEXT hangs from it by its attachment point.
-    double y = t.mtext ? metrics.ascent() : 0;
-    const int row = (t.attachment - 1) / 3, column = (t.attachment - 1) % 3;
-    if (t.mtext) y -= row * (step * (lines.size() - 1) + metrics.height()) / 2;
-    if (!t.mtext) {
-        if (t.valign == 2 || t.halign == 4) y += metrics.ascent() / 2;
-        if (t.valign == 3) y += metrics.ascent();
-        if (t.valign == 1) y -= metrics.descent();
-    }
-    out.reserve(std::size_t(lines.size()));
-    for (const QString& line : lines) {
-        const double w = metrics.horizontalAdvance(line);
-        double x = 0;
-        if (!t.mtext && t.halign != 0 && t.halign != 3 && t.halign != 5)
-            x = t.halign == 2 ? -w : -w / 2;
-        if (t.mtext && column > 0) x = -w * column / 2;
-        out.push_back({line, QPointF(x, y), w});
-        y += step;
-    }
-    return out;
-}
 
 namespace {
 
@@ -149,28 +117,47 @@ public:
         p_.setBrush(Qt::NoBrush);
     }
     void Text(const TDxfTextItem& t) override {
-        const double hd = std::round(t.height * zoom_);
-        if (!(hd >= 0) || hd > 1e5) return;
-        const int h = std::max(1, int(hd));
-        if (h != fontPx_) {
-            font_.setFamily(PictureFont().family());
-            font_.setPixelSize(h);
-            fontPx_ = h;
-            metrics_ = std::make_unique<QFontMetricsF>(font_);
-        }
+        const double cap = t.height * zoom_;
+        if (!(cap >= 0.5) || cap > 1e5) return;
+        LayTextOut(t, cap, fonts_, layout_);
+        if (layout_.pieces.empty()) return;
         p_.save();
-        p_.setFont(font_);
-        p_.setPen(colour_);
         p_.translate(X(t.x), Y(t.y));
-        const QString all = QString::fromUtf8(t.text.data(), qsizetype(t.text.size()));
         if (!t.centred) {
             p_.rotate(-t.rotation);
-            if (t.mirrored) p_.scale(-1, 1);
+            if (t.mirrored != t.backwards) p_.scale(-1, 1);
+            if (t.upsidedown) p_.scale(1, -1);
             if (t.oblique != 0 && std::fabs(t.oblique) < 85)
                 p_.shear(-std::tan(t.oblique * 3.14159265358979 / 180), 0);
         }
-        for (const TTextLine& line : LayTextOut(t, all, *metrics_))
-            p_.drawText(line.at, line.text);
+        const QTransform base = p_.transform();
+        for (const TTextPiece& piece : layout_.pieces) {
+            const TTextRun& run = *piece.run;
+            QColor c = colour_;
+            if (run.truecolor >= 0)
+                c = Rgb(std::uint32_t(run.truecolor));
+            else if (run.colour >= 1 && run.colour <= 255)
+                c = Rgb(getcolornr(run.colour, model_));
+            p_.setTransform(base);
+            p_.translate(piece.at);
+            if (piece.xscale != 1 && piece.xscale > 0) p_.scale(piece.xscale, 1);
+            if (run.oblique != 0) p_.shear(-std::tan(run.oblique * 3.14159265358979 / 180), 0);
+            p_.setFont(piece.face->font);
+            p_.setPen(c);
+            p_.drawText(QPointF(0, 0), piece.text);
+            const double w = piece.width / (piece.xscale > 0 ? piece.xscale : 1);
+            const QFontMetricsF& m = piece.face->metrics;
+            if (run.underline && piece.stackPart == 0)
+                p_.drawLine(QPointF(0, m.underlinePos()), QPointF(w, m.underlinePos()));
+            if (run.overline && piece.stackPart == 0)
+                p_.drawLine(QPointF(0, -m.ascent()), QPointF(w, -m.ascent()));
+            if (run.strike && piece.stackPart == 0)
+                p_.drawLine(QPointF(0, -m.strikeOutPos()), QPointF(w, -m.strikeOutPos()));
+            if (piece.stackPart == 1 && run.stack != '^') {
+                const double bar = m.descent() + m.ascent() * 0.1;
+                p_.drawLine(QPointF(0, bar), QPointF(w, bar));
+            }
+        }
         p_.restore();
     }
     void PushClip(const double (&q)[8]) override {
@@ -277,9 +264,8 @@ private:
     QPointF figure_;
     QPainterPath path_;
     QList<qreal> dashes_;
-    QFont font_;
-    int fontPx_ = -1;
-    std::unique_ptr<QFontMetricsF> metrics_;
+    TTextFonts fonts_;
+    TTextLayout layout_;
     bool fillObject_ = false, point_ = false, pointDone_ = false;
 };
 

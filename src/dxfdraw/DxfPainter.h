@@ -27,17 +27,6 @@ struct TDxfPaintView {
     double mmperunit = 1; ///< millimetres on paper per drawing unit (0 counts as 1)
 };
 
-/// One line of a text as laid out: its base line starts at `at`, in pixels of a font whose
-/// em is the text's height, before the text's rotation (y down).
-struct TTextLine {
-    QString text;
-    QPointF at;
-    double width = 0;
-};
-/// The lines of text `t` (its whole text `all`) laid out with `metrics`.
-std::vector<TTextLine> LayTextOut(const TDxfTextItem& t, const QString& all,
-                                  const QFontMetricsF& metrics);
-
 /// The top-level object (see TDxfObjectProps::top) drawn last of those whose drawn lines pass
 /// within `tolerance` of drawing point (x, y), or whose text covers it, in tab `tab`; -1 when
 /// none. Texts, inserts and dimensions are picked on what they show, not on a point.

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <string>
 
 namespace {
@@ -148,4 +150,57 @@ TEST(DxfPainter, HatchLoopsLeaveTheirHolesOpen) {
     const QImage img = Paint("0\nHATCH\n62\n1\n70\n1\n91\n2\n" + loop(4, 16) + loop(8, 12));
     EXPECT_TRUE(Reddish(Px(img, 60, 100)));
     EXPECT_TRUE(White(Px(img, 100, 100)));
+}
+
+namespace {
+
+/// The box of the pixels that are not white right of x = 5 and above y = 5 (the origin mark
+/// lies below and left of them): x0, y0, x1, y1 (all -1 when there are none).
+std::array<int, 4> InkBox(const QImage& img) {
+    std::array<int, 4> b{-1, -1, -1, -1};
+    for (int y = 0; y < 150; ++y)
+        for (int x = 50; x < img.width(); ++x)
+            if (!White(Px(img, x, y))) {
+                if (b[0] < 0 || x < b[0]) b[0] = x;
+                if (b[1] < 0 || y < b[1]) b[1] = y;
+                b[2] = std::max(b[2], x);
+                b[3] = std::max(b[3], y);
+            }
+    return b;
+}
+
+} // namespace
+
+// Texts as CAD programs set them: the height is that of a capital letter, the width factor
+// stretches, aligned and fitted texts fill the line between their points, codes are read.
+TEST(DxfPainter, TextMeasures) {
+    struct TCase {
+        const char* name;
+        std::string entity;
+        /// Of the ink, pixels (-1: not checked); lines are 5/3 of the height apart.
+        int width, height;
+        int tolerance;
+    } cases[] = {
+        {"capitals as high as the text", "0\nTEXT\n10\n6\n20\n8\n40\n6\n1\nHH\n", -1, 60, 2},
+        {"width factor 2", "0\nTEXT\n10\n6\n20\n8\n40\n6\n41\n2\n1\nH\n", 2 * 43, 60, 8},
+        {"fitted between two points keeps its height",
+         "0\nTEXT\n10\n6\n20\n8\n40\n6\n72\n5\n11\n18\n21\n8\n1\nHH\n", 120, 60, 16},
+        {"aligned between two points keeps its proportions",
+         "0\nTEXT\n10\n6\n20\n8\n40\n6\n72\n3\n11\n18\n21\n8\n1\nHH\n", 120, -1, 16},
+        {"%%c read as a diameter sign, not three characters",
+         "0\nTEXT\n10\n6\n20\n8\n40\n6\n1\n%%c\n", 60, -1, 15},
+        {"MTEXT: a paragraph break makes two lines", "0\nMTEXT\n10\n6\n20\n18\n40\n3\n1\nH\\PH\n",
+         -1, 30 + 50, 4},
+        {"MTEXT: words wrap at the width", "0\nMTEXT\n10\n6\n20\n18\n40\n3\n41\n5\n1\nHH HH HH\n",
+         -1, 30 + 2 * 50, 6},
+        {"MTEXT: codes are not printed", "0\nMTEXT\n10\n6\n20\n18\n40\n3\n1\n{\\H1x;\\C1;H}\n", 22,
+         30, 4},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto b = InkBox(Paint(c.entity));
+        ASSERT_GE(b[0], 0);
+        if (c.width >= 0) EXPECT_NEAR(b[2] - b[0] + 1, c.width, c.tolerance);
+        if (c.height >= 0) EXPECT_NEAR(b[3] - b[1] + 1, c.height, c.tolerance);
+    }
 }

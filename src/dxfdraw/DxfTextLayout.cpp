@@ -1,0 +1,178 @@
+#include "dxfdraw/DxfTextLayout.h"
+#include "fonts/PictureFonts.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+const TTextFonts::TFace& TTextFonts::Get(int pixels, bool bold, bool italic) {
+    pixels = std::clamp(pixels, 1, 100000);
+    std::unique_ptr<TFace>& f = faces_[{pixels, bold, italic}];
+    if (!f) {
+        QFont font(PictureFont().family());
+        font.setPixelSize(pixels);
+        font.setBold(bold);
+        font.setItalic(italic);
+        f = std::make_unique<TFace>(TFace{font, QFontMetricsF(font)});
+    }
+    return *f;
+}
+
+double TTextFonts::CapRatio() {
+    if (capRatio_ <= 0) {
+        const TFace& f = Get(1000, false, false);
+        const double cap = f.metrics.capHeight();
+        capRatio_ = cap > 0 ? cap / 1000 : 0.73;
+    }
+    return capRatio_;
+}
+
+namespace {
+
+struct TLine {
+    std::size_t first = 0, end = 0; ///< its pieces
+    double width = 0;
+    int align = 0;
+    double indent = 0;
+};
+
+} // namespace
+
+void LayTextOut(const TDxfTextItem& t, double capPx, TTextFonts& fonts, TTextLayout& out) {
+    out.pieces.clear();
+    out.box = QRectF();
+    out.paragraphs.clear();
+    if (!(capPx > 0) || !std::isfinite(capPx)) return;
+    if (!t.mtext && t.fitlength > 0 && t.height > 0) {
+        // Between two points: laid out once plainly, then made to fill the length.
+        TDxfTextItem plain = t;
+        plain.fitlength = 0;
+        LayTextOut(plain, capPx, fonts, out);
+        const double natural = out.box.right();
+        const double want = t.fitlength / t.height * capPx;
+        if (!(natural > 0) || !(want > 0)) return;
+        if (t.fitmode == 3) {
+            const double cap = capPx * want / natural;
+            if (cap > 0 && cap < 1e5) LayTextOut(plain, cap, fonts, out);
+        } else {
+            plain.widthfactor = t.widthfactor * want / natural;
+            if (plain.widthfactor < 1e4) LayTextOut(plain, capPx, fonts, out);
+        }
+        return;
+    }
+    if (t.mtext)
+        out.paragraphs = ParseMText(t.text);
+    else
+        out.paragraphs.push_back(ParseDxfText(t.text));
+    const double em = capPx / fonts.CapRatio();
+    const double wrap = t.mtext && t.refwidth > 0 && t.height > 0
+                            ? t.refwidth / t.height * capPx
+                            : std::numeric_limits<double>::infinity();
+    const double step = t.mtext ? capPx * 5 / 3 * t.linespacing : em * 1.2;
+    // TEXT: 0 left, 1 centre, 2 right; aligned and fit start at their first point.
+    const int textAlign = t.halign == 1 || t.halign == 4 ? 1 : t.halign == 2 ? 2 : 0;
+    const int column = (t.attachment - 1) % 3;
+
+    std::vector<TLine> lines;
+    double y = 0;
+    for (const TTextParagraph& para : out.paragraphs) {
+        const int align =
+            t.mtext ? (para.align >= 0 ? std::min(para.align, 2) : column) : textAlign;
+        TLine line;
+        line.first = out.pieces.size();
+        line.align = align;
+        line.indent = para.indentFirst * capPx + para.indentLeft * capPx;
+        double x = line.indent;
+        const auto newLine = [&] {
+            line.end = out.pieces.size();
+            line.width = x - line.indent;
+            lines.push_back(line);
+            y += step;
+            line = TLine();
+            line.first = out.pieces.size();
+            line.align = align;
+            line.indent = para.indentLeft * capPx;
+            x = line.indent;
+        };
+        for (const TTextRun& run : para.runs) {
+            const bool small = run.stacked;
+            const TTextFonts::TFace& face = fonts.Get(
+                int(std::lround(em * run.height * (small ? 0.7 : 1))), run.bold, run.italic);
+            const double xscale = run.width * (t.mtext ? 1 : t.widthfactor) * t.xscale;
+            if (run.stacked) {
+                const QString upper = QString::fromStdString(run.text);
+                const QString lower = QString::fromStdString(run.lower);
+                const double w = std::max(face.metrics.horizontalAdvance(upper),
+                                          face.metrics.horizontalAdvance(lower)) *
+                                 xscale;
+                if (x + w > wrap && x > line.indent) newLine();
+                const double lift = capPx * run.height * 0.55;
+                out.pieces.push_back({upper, QPointF(x, y - lift), w, xscale, &face, &run, 1});
+                out.pieces.push_back(
+                    {lower, QPointF(x, y + capPx * run.height * 0.2), w, xscale, &face, &run, 2});
+                x += w;
+                continue;
+            }
+            // Words with the spaces after them: a line breaks only between words.
+            const QString all = QString::fromStdString(run.text);
+            qsizetype i = 0;
+            while (i < all.size()) {
+                qsizetype j = i;
+                while (j < all.size() && all[j] != u' ')
+                    ++j;
+                while (j < all.size() && all[j] == u' ')
+                    ++j;
+                const QString word = all.mid(i, j - i);
+                const double w = face.metrics.horizontalAdvance(word) * xscale * run.tracking;
+                if (x + w > wrap && x > line.indent) newLine();
+                TTextPiece* last = out.pieces.size() > line.first ? &out.pieces.back() : nullptr;
+                if (last && last->run == &run && last->stackPart == 0 &&
+                    std::abs(last->at.x() + last->width - x) < 1e-9) {
+                    last->text += word;
+                    last->width += w;
+                } else {
+                    out.pieces.push_back({word, QPointF(x, y), w, xscale, &face, &run, 0});
+                }
+                x += w;
+                i = j;
+            }
+        }
+        newLine();
+    }
+    if (lines.empty()) return;
+
+    // Lines within the text's box, then the box on its insertion point.
+    double boxWidth = 0;
+    for (const TLine& l : lines)
+        boxWidth = std::max(boxWidth, l.indent + l.width);
+    if (std::isfinite(wrap)) boxWidth = std::max(boxWidth, wrap);
+    const double total = capPx + step * double(lines.size() - 1);
+    double dy = 0, dx = 0;
+    if (t.centred) {
+        dx = -boxWidth / 2;
+        dy = capPx / 2;
+    } else if (t.mtext) {
+        const int row = (t.attachment - 1) / 3;
+        dy = capPx - row * total / 2;
+        dx = -boxWidth * column / 2;
+    } else {
+        const TTextFonts::TFace& face = fonts.Get(int(std::lround(em)), false, false);
+        if (t.valign == 2 || t.halign == 4) dy = capPx / 2;
+        if (t.valign == 3) dy = capPx;
+        if (t.valign == 1) dy = -face.metrics.descent();
+        dx = textAlign == 1 ? -lines.front().width / 2 : textAlign == 2 ? -lines.front().width : 0;
+    }
+    for (const TLine& l : lines) {
+        double shift = dx;
+        if (t.mtext || t.centred) {
+            const double room = boxWidth - l.indent - l.width;
+            shift += l.align == 1 ? room / 2 : l.align == 2 ? room : 0;
+        }
+        for (std::size_t k = l.first; k < l.end; ++k) {
+            TTextPiece& p = out.pieces[k];
+            p.at += QPointF(shift, dy);
+            const QFontMetricsF& m = p.face->metrics;
+            out.box |= QRectF(p.at.x(), p.at.y() - m.ascent(), p.width, m.ascent() + m.descent());
+        }
+    }
+}
