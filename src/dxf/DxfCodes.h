@@ -53,7 +53,7 @@ struct TDxfKindInfo {
                         ///< arrow, SOLID and HATCH are closed)
 };
 
-inline constexpr std::array<TDxfKindInfo, 19> dxfKinds{{
+inline constexpr std::array<TDxfKindInfo, 20> dxfKinds{{
     {"LINE", TDxfKind::Line, cAll, false, &tpoly::isline, nullptr},
     {"RAY", TDxfKind::Ray, cAll, false, &tpoly::ray, nullptr},
     {"XLINE", TDxfKind::XLine, cAll, false, &tpoly::xline, nullptr},
@@ -69,6 +69,8 @@ inline constexpr std::array<TDxfKindInfo, 19> dxfKinds{{
     {"MTEXT", TDxfKind::MText, cAll, false, &tpoly::ismtext,
      &tpoly::istext}, // point in world coordinates, see the reader
     {"INSERT", TDxfKind::Insert, cAll, true, &tpoly::isinsert, nullptr},
+    // The attributes that follow an insert (66 = 1): texts of their own.
+    {"ATTRIB", TDxfKind::Text, cAll, true, &tpoly::istext, &tpoly::isattrib},
     {"DIMENSION", TDxfKind::Dimension, cAll, false, &tpoly::isdimension, nullptr},
     {"HATCH", TDxfKind::Hatch, cAll, true, &tpoly::ishatch, &tpoly::isclosed},
     {"WIPEOUT", TDxfKind::Wipeout, cAll, false, &tpoly::iswipeout, nullptr},

@@ -359,6 +359,7 @@ std::string TDxfDocument::EncodeText(std::string_view text) const {
 }
 
 std::string_view KindName(const tpoly& p) {
+    if (p.isattrib) return "ATTRIB";
     for (const TDxfKindInfo& k : dxfKinds)
         if (std::uint8_t(k.kind) == p.kind) return k.name;
     return {};

@@ -187,7 +187,10 @@ struct tpoly {
     bool isclosed = false;
     bool isinsert = false; ///< INSERT (the kinds without a flag of their own are told by `kind`)
     bool ismesh = false;   ///< a POLYLINE that is a polyface or polygon mesh (flags 64, 16)
-    std::uint8_t kind = 0; ///< TDxfKind of the object
+    /// An ATTRIB of the insert before it: drawn as a TEXT, never cut, not listed for cutting.
+    bool isattrib = false;
+    bool invisible = false; ///< ATTRIB flag 1: not shown
+    std::uint8_t kind = 0;  ///< TDxfKind of the object
     double thewid = 0;
     double cx = 0, cy = 0, cz = 0;
     double blockbasex = 0, blockbasey = 0, blockbasez = 0;

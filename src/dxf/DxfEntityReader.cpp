@@ -575,8 +575,14 @@ void TDxfReader::TextGroup(tpoly& p, TDxfKind k) {
     case 72:
         if (k == TDxfKind::Text) Int(det_.halign);
         break;
-    case 73:
-        if (k == TDxfKind::Text) Int(det_.valign);
+    case 73: // an attribute's 73 is its field length
+        if (k == TDxfKind::Text && !p.isattrib) Int(det_.valign);
+        break;
+    case 74:
+        if (p.isattrib) Int(det_.valign);
+        break;
+    case 70:
+        if (p.isattrib && Int(iv)) p.invisible = iv & 1;
         break;
     case 71:
         if (k == TDxfKind::MText && Int(iv) && iv >= 1 && iv <= 9) det_.attachment = iv;

@@ -553,6 +553,7 @@ private:
         const TPolyDetails& d = doc_.Details(k);
         const double x = at.x - p.blockbasex, y = at.y - p.blockbasey;
         if (!Finite(x, y) || !std::isfinite(p.radius) || !std::isfinite(p.rotation)) return;
+        if (p.invisible) return;
         TDxfTextItem item;
         item.x = t.X(x, y);
         item.y = t.Y(x, y);

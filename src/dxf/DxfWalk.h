@@ -102,7 +102,7 @@ struct TDxfTextItem {
     /// (0: none). Aligned keeps its proportions, fitted keeps its height.
     double fitlength = 0;
     std::int32_t fitmode = 0;
-    std::string_view text;       ///< UTF-8; lines split at "\P"
+    std::string_view text; ///< UTF-8; lines split at "\P"
 };
 
 /// Receives the geometry of the visible objects in drawing coordinates (transforms applied).

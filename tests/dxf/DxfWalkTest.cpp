@@ -249,3 +249,31 @@ TEST(DxfWalk, InsertsNestedDeeperThan32AreNotFollowed) {
     const Log log = Walk(Drawing(blocks, "0\nINSERT\n2\nB0\n10\n0\n20\n0\n"));
     EXPECT_EQ(std::count(log.begin(), log.end(), "end"), maxInsertDepth);
 }
+
+// The attributes after an insert are texts of their own: drawn where they stand (their 73 is
+// a field length, their vertical alignment is 74), the invisible ones not at all.
+TEST(DxfWalk, AttributesOfAnInsertAreDrawnUnlessInvisible) {
+    const std::string block =
+        "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\nB\n70\n2\n10\n0\n20\n0\n3\nB\n"
+        "0\nATTDEF\n8\n0\n10\n0\n20\n0\n40\n1\n1\nDEF\n2\nTAG\n0\nENDBLK\n0\nENDSEC\n";
+    const std::string insert =
+        "0\nINSERT\n8\n0\n66\n1\n2\nB\n10\n5\n20\n5\n"
+        "0\nATTRIB\n8\n0\n10\n6\n20\n7\n40\n2\n1\nWERT\n2\nTAG\n70\n0\n73\n12\n"
+        "0\nATTRIB\n8\n0\n10\n6\n20\n9\n40\n2\n1\nGEHEIM\n2\nTAG2\n70\n1\n"
+        "0\nSEQEND\n8\n0\n";
+    const TDxfDocument d = Parse(Groups(block) + InEntities(insert));
+    ASSERT_EQ(d.anzpoly, 3);
+    EXPECT_TRUE(d.polys[1].isattrib);
+    EXPECT_EQ(d.Details(1).valign, 0); // 73 is not a vertical alignment here
+    EXPECT_TRUE(d.polys[2].invisible);
+    EXPECT_EQ(KindName(d.polys[1]), "ATTRIB");
+    TRecordingSink s;
+    DrawTab(d, 0, s);
+    int texts = 0;
+    for (const std::string& l : s.log)
+        if (l.rfind("text ", 0) == 0) {
+            ++texts;
+            EXPECT_EQ(l, "text 'WERT' 6 7 h2 r0");
+        }
+    EXPECT_EQ(texts, 1); // the ATTDEF of the block is not drawn through the insert either
+}

@@ -47,6 +47,11 @@ def ezdxf_objects(path):
             if e.dxftype() in KINDS:
                 rows.append((e.dxftype(), norm_handle(e.dxf.handle),
                              e.dxf.get("layer", "0"), owner))
+            # An insert's attributes are objects of their own to us.
+            if e.dxftype() == "INSERT":
+                for a in e.attribs:
+                    rows.append(("ATTRIB", norm_handle(a.dxf.handle),
+                                 a.dxf.get("layer", "0"), owner))
     return rows
 
 
