@@ -190,6 +190,7 @@ struct tpoly {
     /// An ATTRIB of the insert before it: drawn as a TEXT, never cut, not listed for cutting.
     bool isattrib = false;
     bool invisible = false; ///< ATTRIB flag 1: not shown
+    float ltscale = 1;      ///< code 48: the object's own scale of its line type
     std::uint8_t kind = 0;  ///< TDxfKind of the object
     double thewid = 0;
     double cx = 0, cy = 0, cz = 0;
@@ -336,6 +337,7 @@ public:
     std::int32_t lastlineread = 0;
     /// $INSUNITS as read (0: not given or unitless).
     std::int32_t insunits = 0;
+    double ltscale = 1; ///< $LTSCALE: the length of every line type's dashes
 
     /// Rebuilds every parsed structure from `dxf`. The result always equals a parse of the
     /// whole text; after edits that only overwrote values of objects, only those objects

@@ -84,6 +84,14 @@ void TDxfReader::Run() {
             acadverArmed_ = value_ == "$ACADVER";
             codepageArmed_ = value_ == "$DWGCODEPAGE";
             insunitsArmed_ = value_ == "$INSUNITS";
+            ltscaleArmed_ = value_ == "$LTSCALE";
+            break;
+        case 40:
+            if (ltscaleArmed_) {
+                ltscaleArmed_ = false;
+                double v;
+                if (ReadDxfReal(value_, v) && std::isfinite(v) && v > 0) d_.ltscale = v;
+            }
             break;
         case 70:
             if (insunitsArmed_) {
@@ -318,6 +326,12 @@ bool TDxfReader::CommonCode(tpoly& p, std::uint8_t common) {
         p.layerpresent = true;
         p.layerlinenr = ValueLine();
         return true;
+    case 48: {
+        if (!(common & cLtype)) return false;
+        double v;
+        if (ReadDxfReal(value_, v) && std::isfinite(v) && v > 0 && v < 1e6) p.ltscale = float(v);
+        return true;
+    }
     case 6:
         if (!(common & cLtype)) return false;
         p.ltname = d_.DecodeText(value_);

@@ -141,7 +141,7 @@ private:
     bool inEntities_ = false, inBlocks_ = false, inBlockDef_ = false, inObjects_ = false,
          inTables_ = false, nameExpected_ = false;
     bool handseedArmed_ = false, acadverArmed_ = false, codepageArmed_ = false,
-         insunitsArmed_ = false;
+         insunitsArmed_ = false, ltscaleArmed_ = false;
     bool sectionOpen_ = false, eofSeen_ = false;
     tblock* block_ = nullptr;
 

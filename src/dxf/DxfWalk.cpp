@@ -245,7 +245,8 @@ private:
             if (const TLineType* lt = index_.LineType(ltname); lt && !lt->parts.empty())
                 props.dashes = &lt->parts;
         props.lengthscale = t.LengthScale();
-        props.dashscale = props.lengthscale;
+        // Dashes grow with the insert's scale, the drawing's $LTSCALE and the object's own.
+        props.dashscale = props.lengthscale * doc_.ltscale * double(p.ltscale);
         if (p.setwidonce) props.constwidth = p.thewid < 0 ? -1 : p.thewid * props.lengthscale;
         props.selected = p.selected;
         props.closed = p.isclosed;

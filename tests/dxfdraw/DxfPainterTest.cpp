@@ -204,3 +204,32 @@ TEST(DxfPainter, TextMeasures) {
         if (c.height >= 0) EXPECT_NEAR(b[3] - b[1] + 1, c.height, c.tolerance);
     }
 }
+
+// The dashes are as long as the line type says times the drawing's $LTSCALE and the object's
+// own scale (48).
+TEST(DxfPainter, LineTypeScaleOfTheDrawingAndTheObject) {
+    const std::string ltype = "0\nTABLE\n2\nLTYPE\n0\nLTYPE\n2\nDASHED\n49\n1\n49\n-1\n0\nENDTAB\n";
+    const auto dashes = [&](const std::string& header, const std::string& own) {
+        const TDxfDocument d =
+            Parse(Groups("0\nSECTION\n2\nHEADER\n" + header + "0\nENDSEC\n0\nSECTION\n2\nTABLES\n" +
+                         ltype + "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nLINE\n62\n1\n6\nDASHED\n" +
+                         own + "10\n2\n20\n10\n11\n18\n21\n10\n0\nENDSEC\n0\nEOF\n"));
+        TDxfPaintView v;
+        v.zoomedvalue = 1000;
+        QImage img;
+        PaintDxf(img, 200, 200, d, v);
+        int runs = 0;
+        bool was = false;
+        for (int x = 20; x <= 180; ++x) {
+            const bool red = Reddish(Px(img, x, 99));
+            runs += red && !was;
+            was = red;
+        }
+        return runs;
+    };
+    // 160 pixels of dashes 10 on, 10 off: 8 dashes; each scale of 2.5 leaves about 3.
+    EXPECT_NEAR(dashes("", ""), 8, 1);
+    EXPECT_NEAR(dashes("9\n$LTSCALE\n40\n2.5\n", ""), 3, 1);
+    EXPECT_NEAR(dashes("", "48\n2.5\n"), 3, 1);
+    EXPECT_NEAR(dashes("9\n$LTSCALE\n40\n0.5\n", "48\n5\n"), 3, 1);
+}
