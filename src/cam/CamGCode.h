@@ -1,0 +1,51 @@
+#pragma once
+// Contour milling of a drawing as a program: the contours the walk gives, offset for the
+// operation, milled in passes, written as program lines in the style of the plain conversion
+// (header, words, numbers, duplicate rule).
+
+#include "cam/MillPath.h"
+#include "dxf/DxfDocument.h"
+#include "dxf/DxfGCodeOptions.h"
+
+#include <string>
+#include <vector>
+
+/// Whether `operation` names a milling operation ("on" is the plain conversion).
+bool IsCamOperation(const std::string& operation);
+/// Empty when the options suit contour milling, else why not.
+std::string CamOptionsProblem(const TDxfGCodeOptions& o);
+
+struct TCamProgram {
+    std::string text; ///< every line ended by CR LF
+    std::vector<std::string> messages;
+    bool cut = false; ///< anything is cut
+};
+
+/// Writes moves as program lines (one writer for a whole program: the duplicate rule carries
+/// over from path to path).
+class TCamWriter {
+public:
+    TCamWriter(const TDxfGCodeOptions& o, std::string& out);
+    void Write(const TMillMove& m);
+
+private:
+    std::string XY(double v) const;
+    std::string ZText(double v) const;
+    void Word(std::string& line, const std::string& letter, const std::string& value,
+              std::string& last);
+    void End(std::string& line);
+
+    const TDxfGCodeOptions& o_;
+    std::string& out_;
+    std::string g0_, g1_, g2_, g3_, xl_, yl_, zl_;
+    std::string lastX_, lastY_, lastZ_;
+    double x_ = 0, y_ = 0;
+    bool plungeFeed_ = false; ///< the last feed word was the plunge feed
+};
+
+/// The milling program of tab `tab`.
+TCamProgram MakeCamGCode(const TDxfDocument& doc, int tab, const TDxfGCodeOptions& o);
+
+/// Which contours are holes: the number of closed contours each lies inside (even: an outline
+/// or an island, odd: a hole).
+std::vector<int> NestingDepths(const std::vector<TContour>& contours, double tolerance);
