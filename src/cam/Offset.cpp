@@ -190,6 +190,26 @@ TContour FitPoints(const std::vector<TCamPoint>& in, bool closed, double tol, bo
             i = jl;
         }
     }
+    // A last short chord of a circle (too few points for an arc of its own) goes on the arc
+    // before it.
+    for (std::size_t k = 1; k < c.segments.size(); ++k) {
+        TContourSegment& a = c.segments[k - 1];
+        const TContourSegment& l = c.segments[k];
+        if (!a.arc || l.arc) continue;
+        const TCamPoint from{a.x, a.y}, to{l.x, l.y};
+        const double r = Dist(from, {a.cx, a.cy});
+        const double len = Dist(from, to);
+        if (std::fabs(Dist(to, {a.cx, a.cy}) - r) > tol / 2 || len > 2 * r ||
+            r - std::sqrt(r * r - len * len / 4) > tol / 2)
+            continue;
+        const TCamPoint v = Sub(from, {a.cx, a.cy}), w = Sub(to, {a.cx, a.cy});
+        const double step = (a.clockwise ? -1 : 1) * std::atan2(Cross(v, w), v.x * w.x + v.y * w.y);
+        if (!(step > 0) || a.sweep + step > twoPi - 1e-3) continue;
+        a.x = to.x, a.y = to.y;
+        a.sweep += step;
+        c.segments.erase(c.segments.begin() + std::ptrdiff_t(k));
+        --k;
+    }
     if (closed && !resumed && firstEnd > 0 && firstEnd < last) {
         // Once more from where the first piece ended: a place where a piece really ends, so
         // that the piece the ring happened to start in is not cut in two.
@@ -221,14 +241,17 @@ TOffsetResult OffsetContour(const TContour& c, double radius, TOffsetSide side, 
     // The tolerance is spent in parts: chords of the contour, Clipper's round joins and the fit
     // back to arcs. The offset grows by what the chords and the fit may take away, so the path
     // never comes closer than the radius.
-    const double chordTol = tolerance / 10, fitTol = tolerance / 4;
+    const double chordTol = tolerance / 20, fitTol = tolerance / 8;
+    bool finite = std::isfinite(c.start.x) && std::isfinite(c.start.y);
+    for (const TContourSegment& s : c.segments)
+        finite = finite && std::isfinite(s.x) && std::isfinite(s.y) &&
+                 (!s.arc || (std::isfinite(s.cx) && std::isfinite(s.cy) && std::isfinite(s.sweep)));
+    if (!finite) {
+        res.message = c.name + ": coordinates that are not finite";
+        return res;
+    }
     double box[4];
     Box(c, box);
-    for (double v : box)
-        if (!std::isfinite(v)) {
-            res.message = c.name + ": coordinates that are not finite";
-            return res;
-        }
     const double extent = std::max({box[2] - box[0], box[3] - box[1], 0.0});
     TFrame frame;
     frame.ox = (box[0] + box[2]) / 2, frame.oy = (box[1] + box[3]) / 2;
