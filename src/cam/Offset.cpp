@@ -250,6 +250,36 @@ TOffsetResult OffsetContour(const TContour& c, double radius, TOffsetSide side, 
         res.message = c.name + ": coordinates that are not finite";
         return res;
     }
+    if (radius > 0 && closedSide) {
+        // A circle offsets exactly to a concentric one: no need for chords and a fit.
+        bool circle = !c.segments.empty();
+        double sweep = 0;
+        const TContourSegment& s0 = c.segments.front();
+        const double rc = Dist(c.start, {s0.cx, s0.cy});
+        for (const TContourSegment& s : c.segments) {
+            circle = circle && s.arc && s.cx == s0.cx && s.cy == s0.cy &&
+                     s.clockwise == s0.clockwise &&
+                     std::fabs(Dist({s.x, s.y}, {s.cx, s.cy}) - rc) <= 1e-9 * std::max(1.0, rc);
+            sweep += s.sweep;
+        }
+        if (circle && rc > 0 && std::fabs(sweep - twoPi) < 1e-9) {
+            const double r = side == TOffsetSide::Outside ? rc + radius : rc - radius;
+            if (!(r > tolerance / 10)) {
+                res.message = c.name + ": the tool (diameter " + FormatNumber(2 * radius) +
+                              ") does not fit (contour " + Size(2 * rc, 2 * rc) + ")";
+                return res;
+            }
+            TContour loop;
+            loop.closed = true;
+            loop.object = c.object;
+            loop.name = c.name;
+            loop.start = {s0.cx + r, s0.cy};
+            loop.ArcTo(s0.cx - r, s0.cy, s0.cx, s0.cy, false, std::numbers::pi);
+            loop.ArcTo(s0.cx + r, s0.cy, s0.cx, s0.cy, false, std::numbers::pi);
+            res.paths.push_back(std::move(loop));
+            return res;
+        }
+    }
     double box[4];
     Box(c, box);
     const double extent = std::max({box[2] - box[0], box[3] - box[1], 0.0});
