@@ -175,8 +175,8 @@ inline constexpr TOption<O> rows[] = {
     RealOption<&O::stepdown>("CamStepDown", "", "--step-down",
                              "passes this far apart (default 0: one pass)", "DZ", 0, 1e9, 4, 1),
     RealOption<&O::plungefeed>("CamPlungeFeed", "", "--plunge-feed",
-                               "the feed of straight plunges (default: the cutting feed)",
-                               "F", 0, 1e9, 4, 1),
+                               "the feed of straight plunges (default: the cutting feed)", "F", 0,
+                               1e9, 4, 1),
     RealOption<&O::rampangle>("CamRampAngle", "", "--ramp-angle",
                               "ramp into the material at most this steep (degrees, default 3; 0: "
                               "straight plunges)",
