@@ -1,5 +1,7 @@
 #include "cam/Offset.h"
 
+#include "cam/ExactOffset.h"
+
 #include "common/NumberText.h"
 
 #include <polyclipping/clipper.hpp>
@@ -18,15 +20,20 @@ double Cross(TCamPoint a, TCamPoint b) {
 TCamPoint Sub(TCamPoint a, TCamPoint b) {
     return {a.x - b.x, a.y - b.y};
 }
+double Dot(TCamPoint a, TCamPoint b) {
+    return a.x * b.x + a.y * b.y;
+}
 double Dist(TCamPoint a, TCamPoint b) {
-    return std::hypot(a.x - b.x, a.y - b.y);
+    // Coordinates here are small (about a contour's middle): no need for hypot's care.
+    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y));
 }
 
 double SegDistance(TCamPoint a, TCamPoint b, TCamPoint p) {
     const double dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy;
     double t = l2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / l2 : 0;
     t = std::clamp(t, 0.0, 1.0);
-    return std::hypot(a.x + t * dx - p.x, a.y + t * dy - p.y);
+    const double ex = a.x + t * dx - p.x, ey = a.y + t * dy - p.y;
+    return std::sqrt(ex * ex + ey * ey);
 }
 
 struct TArcFit {
@@ -53,19 +60,29 @@ TArcFit FitArc(const std::vector<TCamPoint>& p, std::size_t i, std::size_t j, do
     if (!std::isfinite(r) || r > 1e4 * std::max(chord, tol)) return f; // a line does it
     f.clockwise = d < 0;
     const double dir = f.clockwise ? -1 : 1;
-    double sweep = 0;
+    // The sweep roughly as the sum of chord angles (chords are short: l / r is close to the
+    // angle), made exact below from the end points' angle.
+    double rough = 0;
+    const double lo = r - tol / 2, hi = r + tol / 2, sag = tol / 2;
     for (std::size_t k = i; k <= j; ++k) {
         const TCamPoint v = Sub(Sub(p[k], o), u);
-        if (std::fabs(std::hypot(v.x, v.y) - r) > tol / 2) return f;
+        const double rv2 = v.x * v.x + v.y * v.y;
+        if (rv2 < lo * lo || rv2 > hi * hi) return f;
         if (k == j) break;
         const TCamPoint w = Sub(Sub(p[k + 1], o), u);
-        const double step = dir * std::atan2(Cross(v, w), v.x * w.x + v.y * w.y);
-        if (step < -1e-12) return f; // turns back
-        const double l = Dist(p[k], p[k + 1]);
-        if (l > 2 * r) return f;
-        if (r - std::sqrt(r * r - l * l / 4) > tol / 2) return f;
-        sweep += step;
+        if (dir * Cross(v, w) < -1e-12 * rv2) return f; // turns back
+        const double l2 = (p[k + 1].x - p[k].x) * (p[k + 1].x - p[k].x) +
+                          (p[k + 1].y - p[k].y) * (p[k + 1].y - p[k].y);
+        if (l2 > 4 * r * r) return f;
+        // The sagitta r - sqrt(r^2 - l^2/4) <= sag, without the root.
+        if (sag < r && l2 / 4 > r * r - (r - sag) * (r - sag)) return f;
+        if (Dot(v, w) < 0) return f; // a chord of more than a quarter turn: no arc of ours
+        rough += std::sqrt(l2) / r;
     }
+    const TCamPoint v0 = Sub(Sub(p[i], o), u), v1 = Sub(Sub(p[j], o), u);
+    double sweep = dir * std::atan2(Cross(v0, v1), Dot(v0, v1));
+    if (sweep < 0) sweep += twoPi;
+    sweep += twoPi * std::round((rough - sweep) / twoPi);
     if (!(sweep > 0) || sweep > twoPi - 1e-3) return f;
     f.ok = true;
     f.c = {u.x + o.x, u.y + o.y};
@@ -241,7 +258,7 @@ TOffsetResult OffsetContour(const TContour& c, double radius, TOffsetSide side, 
     // The tolerance is spent in parts: chords of the contour, Clipper's round joins and the fit
     // back to arcs. The offset grows by what the chords and the fit may take away, so the path
     // never comes closer than the radius.
-    const double chordTol = tolerance / 20, fitTol = tolerance / 8;
+    const double chordTol = tolerance / 10, fitTol = tolerance / 4;
     bool finite = std::isfinite(c.start.x) && std::isfinite(c.start.y);
     for (const TContourSegment& s : c.segments)
         finite = finite && std::isfinite(s.x) && std::isfinite(s.y) &&
@@ -276,6 +293,15 @@ TOffsetResult OffsetContour(const TContour& c, double radius, TOffsetSide side, 
             loop.start = {s0.cx + r, s0.cy};
             loop.ArcTo(s0.cx - r, s0.cy, s0.cx, s0.cy, false, std::numbers::pi);
             loop.ArcTo(s0.cx + r, s0.cy, s0.cx, s0.cy, false, std::numbers::pi);
+            res.paths.push_back(std::move(loop));
+            return res;
+        }
+    }
+    if (radius > 0 && closedSide) {
+        // Most contours offset to a loop that crosses nowhere: built from their own lines and
+        // arcs, exact and cheap. The small extra covers the rounding of the written numbers.
+        TContour loop;
+        if (ExactOffset(c, radius + tolerance / 20, side == TOffsetSide::Outside, loop)) {
             res.paths.push_back(std::move(loop));
             return res;
         }

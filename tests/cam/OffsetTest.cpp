@@ -1,4 +1,5 @@
 #include "cam/Offset.h"
+#include "cam/ExactOffset.h"
 
 #include <gtest/gtest.h>
 
@@ -98,6 +99,102 @@ INSTANTIATE_TEST_SUITE_P(
                                 1, TOffsetSide::Inside, 2, false},
                     TOffsetCase{"Clockwise", Polygon({{0, 0}, {0, 10}, {10, 10}, {10, 0}}), 2,
                                 TOffsetSide::Outside, 1, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+/// A closed polyline with bulges (the tangent of a quarter of the arc's turn, + counter-clockwise)
+/// as the sink makes it.
+TContour Bulged(std::initializer_list<std::pair<TCamPoint, double>> pts) {
+    TContour c;
+    c.name = "object 9 (LWPOLYLINE)";
+    c.closed = true;
+    std::vector<std::pair<TCamPoint, double>> v(pts);
+    c.start = v[0].first;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        const TCamPoint a = v[i].first, b = v[(i + 1) % v.size()].first;
+        const double bulge = v[i].second;
+        if (bulge == 0) {
+            c.LineTo(b.x, b.y);
+            continue;
+        }
+        const double turn = 4 * std::atan(std::fabs(bulge));
+        const double chord = std::hypot(b.x - a.x, b.y - a.y);
+        const double r = chord / (2 * std::sin(turn / 2));
+        const double h = std::sqrt(std::max(0.0, r * r - chord * chord / 4));
+        // The centre lies left of the chord for a counter-clockwise arc of less than half a turn.
+        const double s = (bulge > 0) == (turn < std::numbers::pi) ? 1 : -1;
+        const double mx = (a.x + b.x) / 2, my = (a.y + b.y) / 2;
+        c.ArcTo(b.x, b.y, mx - s * h * (b.y - a.y) / chord, my + s * h * (b.x - a.x) / chord,
+                bulge < 0, turn);
+    }
+    return c;
+}
+
+struct TExactCase {
+    const char* name;
+    TContour contour;
+    double r;
+    bool outside;
+    bool exact; ///< built from its own pieces; else the general way has to do it
+};
+
+class ExactOffsetCases : public testing::TestWithParam<TExactCase> {};
+
+// Exact where the moved pieces cross nowhere, the general way where they would; either way the
+// path keeps its distance.
+TEST_P(ExactOffsetCases, ExactOnlyWhereNothingCrosses) {
+    const TExactCase& c = GetParam();
+    TContour loop;
+    EXPECT_EQ(ExactOffset(c.contour, c.r, c.outside, loop), c.exact);
+    if (c.exact) {
+        EXPECT_GT(SignedArea(loop), 0);
+        ExpectStandOff(c.contour, TOffsetResult{{loop}, ""}, c.r, 1e-6);
+    }
+    const TOffsetResult res =
+        OffsetContour(c.contour, c.r, c.outside ? TOffsetSide::Outside : TOffsetSide::Inside, 0.01);
+    EXPECT_FALSE(res.paths.empty()) << res.message;
+    ExpectStandOff(c.contour, res, c.r, 0.01);
+}
+
+const TContour ell = Polygon({{0, 0}, {20, 0}, {20, 5}, {5, 5}, {5, 20}, {0, 20}});
+// A notch 1 wide cut 8 deep into a square.
+const TContour notch =
+    Polygon({{0, 0}, {4.5, 0}, {4.5, 8}, {5.5, 8}, {5.5, 0}, {10, 0}, {10, 10}, {0, 10}});
+const TContour slot = Bulged({{{0, 0}, 0}, {{30, 0}, 1}, {{30, 10}, 0}, {{0, 10}, 1}});
+// A bay: a quarter circle (radius 7.07) bulging into the material.
+const TContour rounded = Bulged(
+    {{{0, 0}, 0}, {{38, 0}, 0.41421356237309503}, {{40, 2}, 0}, {{40, 20}, 0}, {{0, 20}, 0}});
+const TContour bay = Bulged(
+    {{{0, 0}, 0}, {{20, 0}, 0}, {{20, 20}, -0.4142135623730951}, {{10, 20}, 0}, {{0, 20}, 0}});
+
+INSTANTIATE_TEST_SUITE_P(
+    Cam, ExactOffsetCases,
+    testing::Values(TExactCase{"EllOutside", ell, 1, true, true},
+                    TExactCase{"EllInside", ell, 1, false, true},
+                    TExactCase{"SlotOutside", slot, 2, true, true},
+                    TExactCase{"SlotInside", slot, 2, false, true},
+                    TExactCase{"BayOutside", bay, 1, true, true},
+                    TExactCase{"BayInsideTightArc", bay, 1, false, true},
+                    TExactCase{"NotchNarrowerThanTheTool", notch, 1, true, false},
+                    TExactCase{"NotchWiderThanTheTool", notch, 0.4, true, true},
+                    // The inside falls apart: the pieces cross.
+                    TExactCase{"WaistInside",
+                               Polygon({{0, 0},
+                                        {10, 0},
+                                        {10, 4.9},
+                                        {12, 4.9},
+                                        {12, 0},
+                                        {22, 0},
+                                        {22, 10},
+                                        {12, 10},
+                                        {12, 5.1},
+                                        {10, 5.1},
+                                        {10, 10},
+                                        {0, 10}}),
+                               1, false, false},
+                    TExactCase{"BowTie", Polygon({{0, 0}, {10, 10}, {10, 0}, {0, 10}}), 1, true,
+                               false},
+                    // A corner rounded with radius 2: a tool of radius 3 leaves no arc there.
+                    TExactCase{"ToolLargerThanTheArc", rounded, 3, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Offset, LinesStayLinesAndCornersGetArcs) {
