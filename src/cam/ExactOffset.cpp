@@ -333,3 +333,318 @@ bool ExactOffset(const TContour& given, double distance, bool outside, TContour&
     loop = std::move(out);
     return true;
 }
+
+namespace {
+
+/// The pieces of a contour about the origin o; false where a piece is not usable.
+bool PiecesOf(const TContour& c, TCamPoint o, std::vector<TPiece>& out) {
+    TCamPoint p{c.start.x - o.x, c.start.y - o.y};
+    const auto add = [&](TPiece s) {
+        s.MakeBox();
+        out.push_back(s);
+    };
+    for (const TContourSegment& s : c.segments) {
+        const TCamPoint q{s.x - o.x, s.y - o.y};
+        if (s.arc) {
+            const TCamPoint cc{s.cx - o.x, s.cy - o.y};
+            const double R = Dist(p, cc);
+            if (!(R > 0) || !std::isfinite(R) || !(s.sweep > 0)) return false;
+            add(ArcPiece(p, cc, R, s.clockwise, s.sweep));
+        } else if (Dist(p, q) > 0) {
+            add(LinePiece(p, q));
+        }
+        p = q;
+    }
+    if (c.closed && Dist(p, {c.start.x - o.x, c.start.y - o.y}) > 0)
+        add(LinePiece(p, {c.start.x - o.x, c.start.y - o.y}));
+    return true;
+}
+
+} // namespace
+
+bool LoopsCross(const TContour& a, const TContour& b) {
+    std::vector<TPiece> pa, pb;
+    if (!PiecesOf(a, a.start, pa) || !PiecesOf(b, a.start, pb)) return true;
+    double box[4];
+    Box(a, box);
+    const double eps = 1e-9 * std::max({box[2] - box[0], box[3] - box[1], 1e-6});
+    for (const TPiece& x : pa)
+        for (const TPiece& y : pb) {
+            if (!BoxesMeet(x, y, eps)) continue;
+            const THits h = Meet(x, y, eps);
+            if (h.overlap || h.n > 0) return true;
+        }
+    return false;
+}
+
+namespace {
+
+/// How often the pieces of one closed contour wind around q (angles summed: exact for arcs).
+int Winding(const std::vector<TPiece>& pieces, std::size_t from, std::size_t to, TCamPoint q) {
+    double sum = 0;
+    const auto chord = [&](TCamPoint a, TCamPoint b) {
+        const TCamPoint u = Sub(a, q), v = Sub(b, q);
+        return std::atan2(Cross(u, v), Dot(u, v));
+    };
+    for (std::size_t k = from; k < to; ++k) {
+        const TPiece& s = pieces[k];
+        if (!s.arc) {
+            sum += chord(s.At(s.t0), s.At(s.t1));
+            continue;
+        }
+        // Arcs in parts of at most a quarter turn: along each the angle seen from q is the
+        // chord's, but a whole turn more where q lies between the chord and the arc.
+        const int parts = std::max(1, int(std::ceil((s.t1 - s.t0) / (pi / 2))));
+        const bool inCircle = Dist(q, s.c) < s.R;
+        for (int p = 0; p < parts; ++p) {
+            const double ta = s.t0 + (s.t1 - s.t0) * p / parts;
+            const double tb = s.t0 + (s.t1 - s.t0) * (p + 1) / parts;
+            const TCamPoint a = s.At(ta), b = s.At(tb), m = s.At((ta + tb) / 2);
+            sum += chord(a, b);
+            if (inCircle && (Cross(Sub(b, a), Sub(q, a)) > 0) == (Cross(Sub(b, a), Sub(m, a)) > 0))
+                sum += s.dir * twoPi;
+        }
+    }
+    return int(std::lround(sum / twoPi));
+}
+
+struct TEdge {
+    TPiece piece;
+    bool reversed = false;
+    TCamPoint from, to;
+};
+
+/// Where the pieces cross each other or themselves, as parameters of each; false where two run
+/// along each other.
+bool Crossings(const std::vector<TPiece>& pieces, double eps,
+               std::vector<std::vector<double>>& cuts) {
+    const std::size_t n = pieces.size();
+    cuts.assign(n, {});
+    std::vector<std::size_t> order(n);
+    for (std::size_t i = 0; i < n; ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return pieces[a].box[0] < pieces[b].box[0]; });
+    for (std::size_t x = 0; x < n; ++x)
+        for (std::size_t y = x + 1; y < n; ++y) {
+            const std::size_t a = order[x], b = order[y];
+            if (pieces[b].box[0] > pieces[a].box[2] + eps) break;
+            if (!BoxesMeet(pieces[a], pieces[b], eps)) continue;
+            const THits h = Meet(pieces[a], pieces[b], eps);
+            if (h.overlap) return false;
+            for (int t = 0; t < h.n; ++t) {
+                cuts[a].push_back(h.ta[t]);
+                cuts[b].push_back(h.tb[t]);
+            }
+        }
+    return true;
+}
+
+/// The stretches of piece s between its cuts (and ends) longer than a few eps, to `keep` and
+/// turn round where it says so.
+template <typename F>
+void Stretches(const TPiece& s, std::vector<double>& t, double eps, F keep,
+               std::vector<TEdge>& edges) {
+    t.push_back(s.t0);
+    t.push_back(s.t1);
+    std::sort(t.begin(), t.end());
+    const double tol = s.arc ? eps / s.R : eps;
+    for (std::size_t k = 0; k + 1 < t.size(); ++k) {
+        const double ta = std::max(t[k], s.t0), tb = std::min(t[k + 1], s.t1);
+        if (!(tb - ta > 100 * tol)) continue;
+        bool reversed = false;
+        if (!keep(s, (ta + tb) / 2, reversed)) continue;
+        TEdge e;
+        e.piece = s;
+        e.piece.t0 = ta, e.piece.t1 = tb;
+        e.reversed = reversed;
+        e.from = s.At(reversed ? tb : ta);
+        e.to = s.At(reversed ? ta : tb);
+        edges.push_back(e);
+    }
+}
+
+/// Stretches chained into closed loops (about o). Where more than one goes on (loops that touch
+/// at a point) the one turning most to the right (`right`) or to the left. False when a loop
+/// does not close or the choice is not clear.
+bool Chain(const std::vector<TEdge>& edges, bool right, double epsJoin, TCamPoint o,
+           const TContour& named, std::vector<TContour>& loops) {
+    if (edges.empty() || edges.size() > 8000) return false;
+    const auto dirAt = [](const TEdge& e, bool start) {
+        const TCamPoint d = e.piece.Tangent(start != e.reversed ? e.piece.t0 : e.piece.t1);
+        return e.reversed ? TCamPoint{-d.x, -d.y} : d;
+    };
+    std::vector<char> used(edges.size(), 0);
+    for (std::size_t s0 = 0; s0 < edges.size(); ++s0) {
+        if (used[s0]) continue;
+        TContour loop;
+        loop.closed = true;
+        loop.object = named.object;
+        loop.name = named.name;
+        loop.start = {edges[s0].from.x + o.x, edges[s0].from.y + o.y};
+        std::size_t cur = s0;
+        bool closed = false;
+        for (std::size_t guard = 0; guard <= edges.size() && !closed; ++guard) {
+            used[cur] = 1;
+            const TEdge& e = edges[cur];
+            const TCamPoint to{e.to.x + o.x, e.to.y + o.y};
+            if (e.piece.arc)
+                loop.ArcTo(to.x, to.y, e.piece.c.x + o.x, e.piece.c.y + o.y,
+                           (e.piece.dir < 0) != e.reversed, e.piece.t1 - e.piece.t0);
+            else
+                loop.LineTo(to.x, to.y);
+            if (Dist(e.to, edges[s0].from) < epsJoin) {
+                closed = true;
+                break;
+            }
+            std::size_t next = edges.size();
+            double best = 0;
+            const TCamPoint din = dirAt(e, false);
+            for (std::size_t k = 0; k < edges.size(); ++k) {
+                if (used[k] || Dist(edges[k].from, e.to) >= epsJoin) continue;
+                const TCamPoint dout = dirAt(edges[k], true);
+                const double turn = std::atan2(Cross(din, dout), Dot(din, dout));
+                if (next != edges.size() && std::fabs(turn - best) < 1e-9) return false;
+                if (next == edges.size() || (right ? turn < best : turn > best))
+                    next = k, best = turn;
+            }
+            if (next == edges.size()) return false;
+            cur = next;
+        }
+        if (!closed) return false;
+        loop.segments.back().x = loop.start.x, loop.segments.back().y = loop.start.y;
+        loops.push_back(std::move(loop));
+    }
+    return true;
+}
+
+/// Distance from q to the pieces (those whose box lies nearer than `limit`).
+double DistanceTo(const std::vector<TPiece>& pieces, TCamPoint q, double limit) {
+    double best = limit;
+    for (const TPiece& s : pieces) {
+        const double bx = std::max({s.box[0] - q.x, q.x - s.box[2], 0.0});
+        const double by = std::max({s.box[1] - q.y, q.y - s.box[3], 0.0});
+        if (bx * bx + by * by >= best * best) continue;
+        double d;
+        if (!s.arc) {
+            const double t = std::clamp(Dot(Sub(q, s.a), s.d), s.t0, s.t1);
+            d = Dist(q, s.At(t));
+        } else {
+            double t = s.Param(q);
+            if (s.Holds(t, 0))
+                d = std::fabs(Dist(q, s.c) - s.R);
+            else
+                d = std::min(Dist(q, s.At(s.t0)), Dist(q, s.At(s.t1)));
+        }
+        best = std::min(best, d);
+    }
+    return best;
+}
+
+} // namespace
+
+bool ExactAreaOffset(const std::vector<const TContour*>& outlines,
+                     const std::vector<const TContour*>& islands, double distance, bool outside,
+                     std::vector<TContour>& loops) {
+    if (outlines.empty() || !(distance > 0)) return false;
+    const TContour& first = *outlines[0];
+    const TCamPoint o = first.start;
+    // The pieces of all contours, and where each contour's pieces begin.
+    std::vector<TPiece> pieces;
+    std::vector<std::size_t> begins;
+    std::size_t islandsFrom = 0;
+    for (const auto* list : {&outlines, &islands}) {
+        if (list == &islands) islandsFrom = begins.size();
+        for (const TContour* c : *list) {
+            if (!c->closed) return false;
+            begins.push_back(pieces.size());
+            if (!PiecesOf(*c, o, pieces)) return false;
+        }
+    }
+    begins.push_back(pieces.size());
+    if (pieces.empty() || pieces.size() > 2000) return false;
+    double all[4] = {1e300, 1e300, -1e300, -1e300};
+    for (const TPiece& s : pieces) {
+        all[0] = std::min(all[0], s.box[0]), all[1] = std::min(all[1], s.box[1]);
+        all[2] = std::max(all[2], s.box[2]), all[3] = std::max(all[3], s.box[3]);
+    }
+    const double scale = std::max({all[2] - all[0], all[3] - all[1], distance, 1e-6});
+    if (!std::isfinite(scale)) return false;
+    const double eps = 1e-9 * scale, epsJoin = 1e-7 * scale;
+    std::vector<std::vector<double>> cuts;
+    if (!Crossings(pieces, eps, cuts)) return false;
+    // The edges of the area: the stretches with the area on one side only, the area on their
+    // left.
+    const double probe = 1e-6 * scale;
+    const auto inArea = [&](TCamPoint q) {
+        bool in = false;
+        for (std::size_t c = 0; c + 1 < begins.size(); ++c) {
+            if (Winding(pieces, begins[c], begins[c + 1], q) == 0) continue;
+            if (c >= islandsFrom) return false;
+            in = true;
+        }
+        return in;
+    };
+    std::vector<TEdge> edges;
+    for (std::size_t i = 0; i < pieces.size(); ++i)
+        Stretches(
+            pieces[i], cuts[i], eps,
+            [&](const TPiece& s, double tm, bool& reversed) {
+                const TCamPoint m = s.At(tm), d = s.Tangent(tm);
+                const bool left = inArea({m.x - probe * d.y, m.y + probe * d.x});
+                const bool right = inArea({m.x + probe * d.y, m.y - probe * d.x});
+                reversed = right;
+                return left != right;
+            },
+            edges);
+    // Where the area touches itself at a point: outside, one loop pinched there (its offset
+    // passes the point once); inside, loops that part there.
+    std::vector<TContour> area;
+    if (!Chain(edges, outside, epsJoin, {0, 0}, first, area)) return false;
+    // The area's edges moved sideways (the outside is on their right), with arcs about every
+    // corner; the stretches of that which keep the whole distance from the area's edges are
+    // the paths.
+    std::vector<TPiece> edgePieces, raw;
+    for (const TContour& a : area)
+        if (!PiecesOf(a, {0, 0}, edgePieces)) return false;
+    const double k = outside ? -distance : distance;
+    for (const TContour& a : area) {
+        std::vector<TPiece> src;
+        if (!PiecesOf(a, {0, 0}, src) || src.empty()) return false;
+        const std::size_t n = src.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            TPiece s = src[i];
+            if (s.arc) {
+                s.R -= k * s.dir;
+                if (!(s.R > 1e3 * eps)) return false; // the arc vanishes or turns inside out
+            } else {
+                s.a = {s.a.x - k * s.d.y, s.a.y + k * s.d.x};
+            }
+            s.MakeBox();
+            raw.push_back(s);
+            const TPiece& nx = src[(i + 1) % n];
+            const TCamPoint tA = src[i].Tangent(src[i].t1), tB = nx.Tangent(nx.t0);
+            const double turn = std::atan2(Cross(tA, tB), Dot(tA, tB));
+            if (std::fabs(turn) < 1e-9) continue;
+            TPiece j = ArcPiece(s.At(s.t1), nx.At(nx.t0), distance, turn < 0, std::fabs(turn));
+            j.MakeBox();
+            raw.push_back(j);
+        }
+    }
+    if (!Crossings(raw, eps, cuts)) return false;
+    const double keepFrom = distance - 1e-7 * scale;
+    std::vector<TEdge> kept;
+    for (std::size_t i = 0; i < raw.size(); ++i)
+        Stretches(
+            raw[i], cuts[i], eps,
+            [&](const TPiece& s, double tm, bool& reversed) {
+                reversed = false;
+                return DistanceTo(edgePieces, s.At(tm), distance) >= keepFrom;
+            },
+            kept);
+    std::vector<TContour> out;
+    // Paths that touch at a point: kept apart.
+    if (!Chain(kept, !outside, epsJoin, o, first, out)) return false;
+    loops = std::move(out);
+    return true;
+}

@@ -7,6 +7,19 @@
 
 #include "cam/Contour.h"
 
+#include <vector>
+
 /// The loop at `distance` (> 0) outside or inside the closed contour `c`, counter-clockwise.
 /// False when the pieces would cross, vanish or turn back (no loop is given then).
 bool ExactOffset(const TContour& c, double distance, bool outside, TContour& loop);
+
+/// Whether two contours meet or touch anywhere (also when a piece is not usable: in doubt).
+bool LoopsCross(const TContour& a, const TContour& b);
+
+/// The loops at `distance` outside (or inside) the area the outlines enclose together, each
+/// filled where it winds, less the islands' areas: counter-clockwise around the area's outer
+/// edges, clockwise in its holes. False when in doubt (stretches along each other, loops that
+/// touch or cross).
+bool ExactAreaOffset(const std::vector<const TContour*>& outlines,
+                     const std::vector<const TContour*>& islands, double distance, bool outside,
+                     std::vector<TContour>& loops);

@@ -192,8 +192,12 @@ std::vector<double> PassDepths(double top, double depth, double stepDown, std::s
 
 std::vector<TCutPath> CutPaths(const TContour& c, TOffsetSide side, const TMillOptions& o,
                                std::vector<std::string>& messages) {
+    return OrientCuts(OffsetContour(c, o.toolRadius, side, o.tolerance), c, side, o, messages);
+}
+
+std::vector<TCutPath> OrientCuts(TOffsetResult r, const TContour& c, TOffsetSide side,
+                                 const TMillOptions& o, std::vector<std::string>& messages) {
     std::vector<TCutPath> out;
-    TOffsetResult r = OffsetContour(c, o.toolRadius, side, o.tolerance);
     if (!r.message.empty()) messages.push_back(r.message);
     for (TContour& p : r.paths) {
         TCutPath cut;

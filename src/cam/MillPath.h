@@ -55,6 +55,11 @@ struct TCutPath {
 std::vector<TCutPath> CutPaths(const TContour& c, TOffsetSide side, const TMillOptions& o,
                                std::vector<std::string>& messages);
 
+/// The offset's paths walked in the direction climb or conventional milling wants (`c` is the
+/// contour they were made from, for the sides of an open one).
+std::vector<TCutPath> OrientCuts(TOffsetResult r, const TContour& c, TOffsetSide side,
+                                 const TMillOptions& o, std::vector<std::string>& messages);
+
 /// Where the tool rises over tabs along `path`: [from, to] in path length, in order.
 std::vector<std::pair<double, double>> PlaceTabs(const TContour& path, const TMillOptions& o,
                                                  std::vector<std::string>& messages);

@@ -305,6 +305,10 @@ TOffsetResult OffsetContour(const TContour& c, double radius, TOffsetSide side, 
             res.paths.push_back(std::move(loop));
             return res;
         }
+        // One that crosses itself: the edges of the area it encloses, offset each.
+        if (ExactAreaOffset({&c}, {}, radius + tolerance / 20, side == TOffsetSide::Outside,
+                            res.paths))
+            return res;
     }
     double box[4];
     Box(c, box);
@@ -420,5 +424,90 @@ TOffsetResult OffsetContour(const TContour& c, double radius, TOffsetSide side, 
     p.object = c.object;
     p.name = c.name;
     res.paths.push_back(std::move(p));
+    return res;
+}
+
+TOffsetResult OffsetArea(const std::vector<const TContour*>& outlines,
+                         const std::vector<const TContour*>& islands, double radius,
+                         TOffsetSide side, double tolerance, const std::string& name,
+                         std::int32_t object) {
+    TOffsetResult res;
+    if (outlines.empty()) return res;
+    if (!std::isfinite(radius) || radius <= 0) {
+        res.message = name + ": the tool radius " + FormatNumber(radius) + " is not usable";
+        return res;
+    }
+    if (!(tolerance > 0) || !std::isfinite(tolerance)) tolerance = 0.01;
+    if (ExactAreaOffset(outlines, islands, radius + tolerance / 20, side == TOffsetSide::Outside,
+                        res.paths)) {
+        for (TContour& p : res.paths)
+            p.name = name, p.object = object;
+        return res;
+    }
+    const double chordTol = tolerance / 10, fitTol = tolerance / 4;
+    double box[4] = {1e300, 1e300, -1e300, -1e300};
+    for (const auto* list : {&outlines, &islands})
+        for (const TContour* c : *list) {
+            double b[4];
+            Box(*c, b);
+            box[0] = std::min(box[0], b[0]), box[1] = std::min(box[1], b[1]);
+            box[2] = std::max(box[2], b[2]), box[3] = std::max(box[3], b[3]);
+        }
+    const double extent = std::max({box[2] - box[0], box[3] - box[1], 0.0});
+    if (!std::isfinite(extent)) {
+        res.message = name + ": coordinates that are not finite";
+        return res;
+    }
+    TFrame frame;
+    frame.ox = (box[0] + box[2]) / 2, frame.oy = (box[1] + box[3]) / 2;
+    frame.scale = std::min(1e6, 1e9 / std::max(extent + 4 * radius, 1e-300));
+    const double step = 1 / frame.scale;
+    const auto paths = [&](const std::vector<const TContour*>& list) {
+        Paths out;
+        for (const TContour* c : list) {
+            Path path;
+            for (const TCamPoint& p : Distinct(Flatten(*c, chordTol), true, step))
+                path.push_back(frame.To(p));
+            if (path.size() < 3) continue;
+            // Each filled where it winds, on its own: then the union counts each once.
+            Paths simple;
+            ClipperLib::SimplifyPolygon(path, simple, ClipperLib::pftNonZero);
+            for (Path& q : simple)
+                out.push_back(std::move(q));
+        }
+        return out;
+    };
+    const double delta = (radius + chordTol + fitTol + 2 * step) * frame.scale;
+    Paths area, solution;
+    try {
+        // The area each outline encloses (crossing itself or not), together, less the islands.
+        ClipperLib::Clipper clip;
+        clip.AddPaths(paths(outlines), ClipperLib::ptSubject, true);
+        clip.AddPaths(paths(islands), ClipperLib::ptClip, true);
+        clip.Execute(islands.empty() ? ClipperLib::ctUnion : ClipperLib::ctDifference, area,
+                     ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+        ClipperLib::ClipperOffset offset;
+        offset.ArcTolerance = std::max(1.0, chordTol * frame.scale / 4);
+        offset.AddPaths(area, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
+        offset.Execute(solution, side == TOffsetSide::Inside ? -delta : delta);
+    } catch (const ClipperLib::clipperException&) {
+        res.message = name + ": the offset failed (coordinates out of range)";
+        return res;
+    }
+    for (const Path& s : solution) {
+        std::vector<TCamPoint> ring;
+        ring.reserve(s.size());
+        for (const IntPoint& q : s)
+            ring.push_back(frame.From(q));
+        ring = Distinct(ring, true, step);
+        if (ring.size() < 3) continue;
+        TContour loop = FitContour(ring, true, fitTol);
+        loop.object = object;
+        loop.name = name;
+        res.paths.push_back(std::move(loop));
+    }
+    if (res.paths.empty())
+        res.message = name + ": the tool (diameter " + FormatNumber(2 * radius) +
+                      ") does not fit (" + Size(box[2] - box[0], box[3] - box[1]) + ")";
     return res;
 }

@@ -7,6 +7,7 @@
 
 #include "cam/Contour.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,15 @@ struct TOffsetResult {
 /// The path of a tool of `radius` beside `c`. `tolerance` bounds how far the path may stand off
 /// beyond the radius (also how closely arcs are fitted). Radius 0 gives the contour itself.
 TOffsetResult OffsetContour(const TContour& c, double radius, TOffsetSide side, double tolerance);
+
+/// The paths of a tool of `radius` outside (or inside) the area the outlines enclose together,
+/// each filled where it winds, less the islands' areas: parts closer than the tool's diameter
+/// are cut around as one, and a hole's path keeps its distance from the islands in it. `name`
+/// and `object` go on the paths and the messages.
+TOffsetResult OffsetArea(const std::vector<const TContour*>& outlines,
+                         const std::vector<const TContour*>& islands, double radius,
+                         TOffsetSide side, double tolerance, const std::string& name,
+                         std::int32_t object);
 
 /// Lines and arcs through the points (a closed ring need not repeat its first point): every
 /// piece stays within `tolerance` of the polyline.
