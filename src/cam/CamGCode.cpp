@@ -1,11 +1,17 @@
 #include "cam/CamGCode.h"
 
 #include "cam/ContourSink.h"
+#include "cam/ExactOffset.h"
 #include "common/NumberText.h"
 #include "dxf/DxfGCode.h"
 
+#include <algorithm>
+#include <array>
+#include <atomic>
 #include <charconv>
 #include <cmath>
+#include <exception>
+#include <thread>
 
 namespace {
 
@@ -49,27 +55,58 @@ TCamWriter::TCamWriter(const TDxfGCodeOptions& o, std::string& out) : o_(o), out
     zl_ = o.useownaxes ? o.zaxisname : "Z";
 }
 
-std::string TCamWriter::XY(double v) const {
-    std::string s;
+void TCamWriter::XY(double v, std::string& s) const {
+    s.clear();
+    if (o_.setnachkomma && o_.nachkomma >= 1 && o_.nachkomma <= 9 && std::fabs(v) < 1e9) {
+        // Whole numbers of the last digit's unit, written by hand: to_chars is the slow part
+        // of writing. A value near half a unit goes to to_chars, which rounds it exactly.
+        static constexpr double units[10] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+        const int digits = int(o_.nachkomma);
+        const double scaled = std::fabs(v) * units[digits];
+        const double frac = scaled - std::floor(scaled);
+        if (std::fabs(frac - 0.5) > 1e-6) {
+            auto whole = std::uint64_t(std::llround(scaled));
+            char buf[48];
+            char* e = buf + sizeof buf;
+            char* b = e;
+            for (int k = 0; k < digits; ++k, whole /= 10)
+                *--b = char('0' + whole % 10);
+            *--b = '.';
+            do {
+                *--b = char('0' + whole % 10);
+                whole /= 10;
+            } while (whole);
+            if (std::signbit(v)) *--b = '-';
+            s.assign(b, e);
+            DropNegativeZero(s);
+            return;
+        }
+    }
     if (o_.setnachkomma) {
         char buf[400];
         const auto r = std::to_chars(buf, buf + sizeof buf, v + 0.0, std::chars_format::fixed,
                                      int(std::min<std::uint64_t>(o_.nachkomma, 20)));
         s.assign(buf, r.ec == std::errc() ? r.ptr : buf);
     } else {
-        s = FormatDxfNumber(v);
+        AppendDxfNumber(s, v);
     }
     DropNegativeZero(s);
-    return s;
 }
 
-std::string TCamWriter::ZText(double z) const {
+void TCamWriter::ZText(double z, std::string& s) {
+    // Z changes seldom: the text of the last one is kept.
+    if (z == zValue_ && !zText_.empty()) {
+        s = zText_;
+        return;
+    }
+    zValue_ = z;
     // Z as the plain conversion writes it (shortest form), of the value rounded as X and Y are.
     const double p = std::pow(10.0, double(std::min<std::uint64_t>(o_.nachkomma, 15)));
     if (std::fabs(z) < 1e12) z = std::round(z * p) / p;
-    std::string s = FormatDxfNumber(z + 0.0);
-    DropNegativeZero(s);
-    return s;
+    zText_.clear();
+    AppendDxfNumber(zText_, z + 0.0);
+    DropNegativeZero(zText_);
+    s = zText_;
 }
 
 void TCamWriter::Word(std::string& line, const std::string& letter, const std::string& value,
@@ -81,24 +118,38 @@ void TCamWriter::Word(std::string& line, const std::string& letter, const std::s
 }
 
 void TCamWriter::Write(const TMillMove& m) {
-    std::string line;
-    const std::string x = XY(m.x), y = XY(m.y), z = ZText(m.z);
+    // The last X and Y as written, read back: an arc's centre is relative to them.
+    double x0 = 0, y0 = 0;
+    if (m.kind == TMillMove::Arc && !o_.mainformabsolutecheckchecked) {
+        std::from_chars(lastX_.data(), lastX_.data() + lastX_.size(), x0);
+        std::from_chars(lastY_.data(), lastY_.data() + lastY_.size(), y0);
+    }
+    XY(m.x, x_);
+    XY(m.y, y_);
+    ZText(m.z, z_);
+    std::string& line = line_;
+    line.clear();
     if (m.kind == TMillMove::Arc) {
-        line = m.clockwise ? g2_ : g3_;
+        line += m.clockwise ? g2_ : g3_;
         const std::size_t words = line.size();
-        Word(line, xl_, x, lastX_);
-        Word(line, yl_, y, lastY_);
-        Word(line, zl_, z, lastZ_);
+        Word(line, xl_, x_, lastX_);
+        Word(line, yl_, y_, lastY_);
+        Word(line, zl_, z_, lastZ_);
         if (line.size() == words) return; // no move at all
-        const double i = o_.mainformabsolutecheckchecked ? m.cx : m.cx - x_;
-        const double j = o_.mainformabsolutecheckchecked ? m.cy : m.cy - y_;
-        line += "I" + XY(i) + "J" + XY(j);
+        const double i = o_.mainformabsolutecheckchecked ? m.cx : m.cx - x0;
+        const double j = o_.mainformabsolutecheckchecked ? m.cy : m.cy - y0;
+        line += 'I';
+        XY(i, word_);
+        line += word_;
+        line += 'J';
+        XY(j, word_);
+        line += word_;
     } else {
-        line = m.kind == TMillMove::Rapid ? g0_ : g1_;
+        line += m.kind == TMillMove::Rapid ? g0_ : g1_;
         const std::size_t words = line.size();
-        Word(line, xl_, x, lastX_);
-        Word(line, yl_, y, lastY_);
-        Word(line, zl_, z, lastZ_);
+        Word(line, xl_, x_, lastX_);
+        Word(line, yl_, y_, lastY_);
+        Word(line, zl_, z_, lastZ_);
         if (line.size() == words) return;
         // The plunge feed on moves into the material, the cutting feed back after them.
         if (m.kind == TMillMove::Line && o_.plungefeed > 0 && o_.plungefeed != o_.vorschub) {
@@ -115,41 +166,161 @@ void TCamWriter::Write(const TMillMove& m) {
         line += "F" + FormatNumber(o_.vorschub);
         plungeFeed_ = false;
     }
-    // The centre is relative to where the last move ended as written.
-    std::from_chars(x.data(), x.data() + x.size(), x_);
-    std::from_chars(y.data(), y.data() + y.size(), y_);
     AppendLine(out_, line);
 }
 
-std::vector<int> NestingDepths(const std::vector<TContour>& contours, double tolerance) {
+std::vector<int> NestingDepths(const std::vector<TContour>& contours, double tolerance,
+                               std::vector<int>* parents) {
+    const std::size_t n = contours.size();
     struct TRing {
         std::vector<TCamPoint> pts;
-        double box[4];
+        double box[4] = {0, 0, 0, 0};
+        double area = 0;
     };
-    std::vector<TRing> rings(contours.size());
-    for (std::size_t i = 0; i < contours.size(); ++i) {
+    std::vector<TRing> rings(n);
+    double all[4] = {1e300, 1e300, -1e300, -1e300};
+    std::size_t closed = 0;
+    for (std::size_t i = 0; i < n; ++i) {
         if (!contours[i].closed) continue;
-        Box(contours[i], rings[i].box);
-        rings[i].pts = Flatten(contours[i], tolerance);
+        TRing& r = rings[i];
+        Box(contours[i], r.box);
+        r.pts = Flatten(contours[i], tolerance);
+        r.area = std::fabs(SignedArea(contours[i]));
+        all[0] = std::min(all[0], r.box[0]), all[1] = std::min(all[1], r.box[1]);
+        all[2] = std::max(all[2], r.box[2]), all[3] = std::max(all[3], r.box[3]);
+        ++closed;
     }
-    std::vector<int> depth(contours.size(), 0);
-    for (std::size_t i = 0; i < contours.size(); ++i) {
+    std::vector<int> depth(n, 0);
+    if (parents) parents->assign(n, -1);
+    if (closed < 2) return depth;
+    // A grid of about one cell per contour: each contour is listed in the cells its box covers,
+    // a point asks only the contours of its cell (not all pairs).
+    const double w = std::max(all[2] - all[0], 1e-9), h = std::max(all[3] - all[1], 1e-9);
+    const double cell = std::max(std::sqrt(w * h / double(closed)), 1e-9);
+    const auto cells = [&](double extent) {
+        const double c = std::floor(extent / cell) + 1;
+        return std::size_t(std::isfinite(c) ? std::clamp(c, 1.0, 4096.0) : 1.0);
+    };
+    const std::size_t nx = cells(w), ny = cells(h);
+    const auto col = [&](double x) {
+        return std::min(
+            nx - 1, std::size_t(std::clamp((x - all[0]) / w * double(nx), 0.0, double(nx - 1))));
+    };
+    const auto row = [&](double y) {
+        return std::min(
+            ny - 1, std::size_t(std::clamp((y - all[1]) / h * double(ny), 0.0, double(ny - 1))));
+    };
+    std::vector<std::vector<std::uint32_t>> grid(nx * ny);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!contours[i].closed) continue;
+        const double* b = rings[i].box;
+        for (std::size_t y = row(b[1]); y <= row(b[3]); ++y)
+            for (std::size_t x = col(b[0]); x <= col(b[2]); ++x)
+                grid[y * nx + x].push_back(std::uint32_t(i));
+    }
+    for (std::size_t i = 0; i < n; ++i) {
         if (!contours[i].closed) continue;
         // A point of the contour's own: the middle of its first piece, off the corners.
         const std::vector<TCamPoint>& own = rings[i].pts;
         const TCamPoint p = own.size() > 1
                                 ? TCamPoint{(own[0].x + own[1].x) / 2, (own[0].y + own[1].y) / 2}
                                 : contours[i].start;
-        for (std::size_t j = 0; j < contours.size(); ++j) {
-            if (j == i || !contours[j].closed) continue;
+        double smallest = 1e300;
+        for (const std::uint32_t j : grid[row(p.y) * nx + col(p.x)]) {
+            if (j == i) continue;
             const double* b = rings[j].box;
             const double* a = rings[i].box;
             if (a[0] < b[0] || a[1] < b[1] || a[2] > b[2] || a[3] > b[3]) continue;
-            if (Inside(rings[j].pts, p)) ++depth[i];
+            if (!Inside(rings[j].pts, p)) continue;
+            ++depth[i];
+            // The innermost contour around it is the smallest.
+            if (parents && rings[j].area < smallest)
+                smallest = rings[j].area, (*parents)[i] = int(j);
         }
     }
     return depth;
 }
+
+namespace {
+
+/// Runs f(0) ... f(n - 1) on this thread and a second one (when the machine has two cores and
+/// there is enough to share); each index once, in no particular order.
+template <typename F> void ParallelFor(std::size_t n, F&& f) {
+    std::atomic<std::size_t> next{0};
+    constexpr std::size_t chunk = 16;
+    std::exception_ptr failed;
+    const auto work = [&] {
+        for (;;) {
+            const std::size_t from = next.fetch_add(chunk);
+            if (from >= n) return;
+            for (std::size_t i = from; i < std::min(n, from + chunk); ++i)
+                f(i);
+        }
+    };
+    if (n < 4 * chunk || std::thread::hardware_concurrency() < 2) {
+        work();
+        return;
+    }
+    {
+        std::jthread helper([&] {
+            try {
+                work();
+            } catch (...) {
+                failed = std::current_exception();
+                next = n; // the other thread stops too
+            }
+        });
+        work();
+    }
+    if (failed) std::rethrow_exception(failed);
+}
+
+/// "objects 3 (CIRCLE), 7 (LWPOLYLINE) and 2 more": how a message names a group of contours.
+std::string GroupName(const std::vector<const TContour*>& members) {
+    std::string s = "objects ";
+    const std::size_t shown = std::min<std::size_t>(members.size(), 4);
+    for (std::size_t k = 0; k < shown; ++k) {
+        std::string name = members[k]->name;
+        if (name.rfind("object ", 0) == 0) name.erase(0, 7);
+        if (k > 0) s += k + 1 == members.size() ? " and " : ", ";
+        s += name;
+    }
+    if (members.size() > shown) s += " and " + std::to_string(members.size() - shown) + " more";
+    return s;
+}
+
+struct TCamJob {
+    TOffsetSide side = TOffsetSide::Outside;
+    bool cut = false;         ///< milled (else left out, with a message)
+    bool grouped = false;     ///< cut together with others (by the first of its group)
+    std::vector<int> group;   ///< the first of a group: the others cut with it
+    std::vector<int> islands; ///< a hole: the islands in it
+    std::vector<std::string> messages;
+    std::vector<TCutPath> cuts;
+};
+
+int Find(std::vector<int>& up, int i) {
+    while (up[std::size_t(i)] != i)
+        i = up[std::size_t(i)] = up[std::size_t(up[std::size_t(i)])];
+    return i;
+}
+
+/// Whether the paths of two contours come closer than the tool allows: they cross, or one lies
+/// inside the other.
+bool PathsMeet(const std::vector<TCutPath>& a, const std::vector<TCutPath>& b, double tolerance) {
+    for (const TCutPath& x : a)
+        for (const TCutPath& y : b)
+            if (LoopsCross(x.path, y.path)) return true;
+    const auto inside = [&](const std::vector<TCutPath>& outer, TCamPoint p) {
+        bool in = false;
+        for (const TCutPath& x : outer)
+            if (Inside(Flatten(x.path, tolerance), p)) in = !in;
+        return in;
+    };
+    return (!b.empty() && inside(a, b[0].path.start)) || (!a.empty() && inside(b, a[0].path.start));
+}
+
+} // namespace
 
 TCamProgram MakeCamGCode(const TDxfDocument& doc, int tab, const TDxfGCodeOptions& o) {
     TCamProgram prog;
@@ -184,34 +355,150 @@ TCamProgram MakeCamGCode(const TDxfDocument& doc, int tab, const TDxfGCodeOption
     mo.climb = o.climb;
     mo.tolerance = o.tolerance;
 
-    std::vector<int> depth;
-    if (o.operation == "auto") depth = NestingDepths(contours, o.tolerance);
-    TCamWriter writer(o, t);
-    bool started = false;
-    std::vector<TMillMove> moves;
-    for (std::size_t i = 0; i < contours.size(); ++i) {
+    const std::size_t n = contours.size();
+    std::vector<int> depth, parent;
+    if (o.operation == "auto") depth = NestingDepths(contours, o.tolerance, &parent);
+    std::vector<TCamJob> jobs(n);
+    const bool sides = o.operation == "left" || o.operation == "right";
+    for (std::size_t i = 0; i < n; ++i) {
         const TContour& c = contours[i];
-        TOffsetSide side = TOffsetSide::Outside;
-        if (o.operation == "left" || o.operation == "right") {
-            side = o.operation == "left" ? TOffsetSide::Left : TOffsetSide::Right;
+        TCamJob& job = jobs[i];
+        if (sides) {
+            job.side = o.operation == "left" ? TOffsetSide::Left : TOffsetSide::Right;
         } else if (!c.closed) {
-            prog.messages.push_back(c.name + ": an open contour has no outside or inside: left "
-                                             "out (--operation left or right cuts beside it)");
+            job.messages.push_back(c.name + ": an open contour has no outside or inside: left "
+                                            "out (--operation left or right cuts beside it)");
             continue;
         } else if (o.operation == "inside" || (o.operation == "auto" && depth[i] % 2 == 1)) {
-            side = TOffsetSide::Inside;
+            job.side = TOffsetSide::Inside;
         }
-        moves.clear();
-        for (const TCutPath& cut : CutPaths(c, side, mo, prog.messages))
-            MillPath(cut, c, mo, moves, prog.messages);
-        if (moves.empty()) continue;
-        if (!started && o.toolchange) {
-            AppendLine(t, "T" + std::to_string(o.toolnumber) + "M6");
-            AppendLine(t, "S" + FormatNumber(o.spindlespeed) + "M3");
+        job.cut = true;
+    }
+    // Islands belong to the hole right around them: the hole's path keeps clear of them and
+    // cuts around them (cut on their own, they could cut into the hole's wall).
+    if (o.operation == "auto")
+        for (std::size_t i = 0; i < n; ++i)
+            if (jobs[i].cut && depth[i] % 2 == 0 && parent[i] >= 0 &&
+                jobs[std::size_t(parent[i])].side == TOffsetSide::Inside) {
+                jobs[std::size_t(parent[i])].islands.push_back(int(i));
+                jobs[i].grouped = true;
+            }
+    // Each contour on its own first (in parallel: they do not depend on each other).
+    ParallelFor(n, [&](std::size_t i) {
+        TCamJob& job = jobs[i];
+        if (job.cut && !job.grouped && job.islands.empty())
+            job.cuts = CutPaths(contours[i], job.side, mo, job.messages);
+    });
+    if (!sides && mo.toolRadius > 0) {
+        // Parts of one level whose paths meet are cut around together: their paths would cut
+        // into each other. Candidates by boxes swept along x, then the paths themselves.
+        std::vector<int> up(n);
+        std::vector<std::array<double, 4>> boxes(n);
+        std::vector<int> order;
+        for (std::size_t i = 0; i < n; ++i) {
+            up[i] = int(i);
+            if (!jobs[i].cut || jobs[i].grouped || jobs[i].side != TOffsetSide::Outside ||
+                jobs[i].cuts.empty())
+                continue;
+            double b[4];
+            Box(contours[i], b);
+            const double grow = mo.toolRadius + mo.tolerance;
+            boxes[i] = {b[0] - grow, b[1] - grow, b[2] + grow, b[3] + grow};
+            order.push_back(int(i));
         }
-        started = true;
-        for (const TMillMove& m : moves)
-            writer.Write(m);
+        std::sort(order.begin(), order.end(), [&](int a, int b) {
+            return boxes[std::size_t(a)][0] < boxes[std::size_t(b)][0];
+        });
+        for (std::size_t x = 0; x < order.size(); ++x) {
+            const std::size_t a = std::size_t(order[x]);
+            for (std::size_t y = x + 1; y < order.size(); ++y) {
+                const std::size_t b = std::size_t(order[y]);
+                if (boxes[b][0] > boxes[a][2]) break;
+                if (boxes[b][1] > boxes[a][3] || boxes[a][1] > boxes[b][3]) continue;
+                if (!depth.empty() && depth[a] != depth[b]) continue;
+                if (Find(up, int(a)) == Find(up, int(b))) continue;
+                if (!PathsMeet(jobs[a].cuts, jobs[b].cuts, mo.tolerance / 10)) continue;
+                up[std::size_t(Find(up, int(b)))] = Find(up, int(a));
+            }
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            const int root = Find(up, int(i));
+            if (root == int(i)) continue;
+            jobs[i].grouped = true;
+            jobs[std::size_t(root)].group.push_back(int(i));
+        }
+        // The group is cut where its first member comes in the walk.
+        for (std::size_t i = 0; i < n; ++i) {
+            if (jobs[i].group.empty()) continue;
+            std::vector<int> members = jobs[i].group;
+            members.push_back(int(i));
+            std::sort(members.begin(), members.end());
+            jobs[i].group.clear();
+            TCamJob& first = jobs[std::size_t(members[0])];
+            first.grouped = false;
+            for (std::size_t k = 1; k < members.size(); ++k) {
+                jobs[std::size_t(members[k])].grouped = true;
+                first.group.push_back(members[k]);
+            }
+        }
+    }
+    // Groups and holes with islands: the area they make, offset as one.
+    std::vector<int> joint;
+    for (std::size_t i = 0; i < n; ++i)
+        if (jobs[i].cut && !jobs[i].grouped && (!jobs[i].group.empty() || !jobs[i].islands.empty()))
+            joint.push_back(int(i));
+    ParallelFor(joint.size(), [&](std::size_t k) {
+        const std::size_t i = std::size_t(joint[k]);
+        TCamJob& job = jobs[i];
+        std::vector<const TContour*> outlines{&contours[i]}, islands;
+        for (const int g : job.group)
+            outlines.push_back(&contours[std::size_t(g)]);
+        for (const int g : job.islands)
+            islands.push_back(&contours[std::size_t(g)]);
+        std::string name = contours[i].name;
+        if (outlines.size() > 1) {
+            name = GroupName(outlines);
+            job.messages.push_back(name + ": closer together than the tool's diameter (" +
+                                   FormatNumber(2 * mo.toolRadius) + "): cut around as one");
+        }
+        job.messages.erase(std::remove_if(job.messages.begin(), job.messages.end(),
+                                          [&](const std::string& m) {
+                                              return m.find("does not fit") != std::string::npos;
+                                          }),
+                           job.messages.end());
+        job.cuts = OrientCuts(OffsetArea(outlines, islands, mo.toolRadius, job.side, mo.tolerance,
+                                         name, contours[i].object),
+                              contours[i], job.side, mo, job.messages);
+    });
+
+    TCamWriter writer(o, t);
+    bool started = false;
+    // Milled in blocks (in parallel), each written in the walk's order before the next.
+    constexpr std::size_t block = 1024;
+    std::vector<std::vector<TMillMove>> moves(std::min(n, block));
+    for (std::size_t from = 0; from < n; from += block) {
+        const std::size_t to = std::min(n, from + block);
+        ParallelFor(to - from, [&](std::size_t k) {
+            TCamJob& job = jobs[from + k];
+            moves[k].clear();
+            if (!job.cut || job.grouped) return;
+            for (const TCutPath& cut : job.cuts)
+                MillPath(cut, contours[from + k], mo, moves[k], job.messages);
+            job.cuts = {};
+        });
+        for (std::size_t i = from; i < to; ++i) {
+            for (std::string& m : jobs[i].messages)
+                prog.messages.push_back(std::move(m));
+            const std::vector<TMillMove>& mv = moves[i - from];
+            if (mv.empty()) continue;
+            if (!started && o.toolchange) {
+                AppendLine(t, "T" + std::to_string(o.toolnumber) + "M6");
+                AppendLine(t, "S" + FormatNumber(o.spindlespeed) + "M3");
+            }
+            started = true;
+            for (const TMillMove& m : mv)
+                writer.Write(m);
+        }
     }
     prog.cut = started && t.size() > header;
     AppendLine(t, "G0" + zl + FormatNumber(o.sicher));

@@ -29,17 +29,18 @@ public:
     void Write(const TMillMove& m);
 
 private:
-    std::string XY(double v) const;
-    std::string ZText(double v) const;
+    void XY(double v, std::string& s) const;
+    void ZText(double v, std::string& s);
     void Word(std::string& line, const std::string& letter, const std::string& value,
               std::string& last);
-    void End(std::string& line);
 
     const TDxfGCodeOptions& o_;
     std::string& out_;
     std::string g0_, g1_, g2_, g3_, xl_, yl_, zl_;
     std::string lastX_, lastY_, lastZ_;
-    double x_ = 0, y_ = 0;
+    // Kept from move to move: their room is reused.
+    std::string line_, x_, y_, z_, word_, zText_;
+    double zValue_ = 0;
     bool plungeFeed_ = false; ///< the last feed word was the plunge feed
 };
 
@@ -47,5 +48,7 @@ private:
 TCamProgram MakeCamGCode(const TDxfDocument& doc, int tab, const TDxfGCodeOptions& o);
 
 /// Which contours are holes: the number of closed contours each lies inside (even: an outline
-/// or an island, odd: a hole).
-std::vector<int> NestingDepths(const std::vector<TContour>& contours, double tolerance);
+/// or an island, odd: a hole). `parents`, if given, gets the innermost contour around each
+/// (-1: none).
+std::vector<int> NestingDepths(const std::vector<TContour>& contours, double tolerance,
+                               std::vector<int>* parents = nullptr);
