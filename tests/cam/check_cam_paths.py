@@ -31,6 +31,7 @@ try:
     from ezdxf import recover
     from shapely.geometry import LineString, Point, Polygon
     from shapely.ops import unary_union
+    from shapely.validation import make_valid
 except ImportError:
     print("python3-shapely or python3-ezdxf is not installed: check skipped")
     sys.exit(77)
@@ -85,7 +86,42 @@ def drawings():
     b.add_circle((5, 5), 2.5)
     d.modelspace().add_blockref("SHAPE", (50, 20), dxfattribs={"rotation": 30, "xscale": -1})
     out["insert"] = d
+    d = ezdxf.new()
+    m = d.modelspace()
+    # Two parts 2 apart: a tool of 6 cuts around both as one.
+    m.add_lwpolyline([(0, 0), (30, 0), (30, 20), (0, 20)], close=True)
+    m.add_lwpolyline([(32, 0), (50, 0), (50, 20), (32, 20)], close=True)
+    out["near"] = d
+    d = ezdxf.new()
+    m = d.modelspace()
+    # A hole with an island 1.5 from its wall (auto: the hole's path keeps clear of it), and a
+    # closed polyline that crosses itself.
+    m.add_lwpolyline([(0, 0), (60, 0), (60, 40), (0, 40)], close=True)
+    m.add_lwpolyline([(5, 5), (55, 5), (55, 35), (5, 35)], close=True)
+    m.add_circle((13, 20), 6.5)
+    m.add_lwpolyline([(70, 0, 0, 0, 0), (90, 20, 0, 0, 0.4), (90, 0, 0, 0, 0), (70, 20, 0, 0, -0.3)],
+                     format="xyseb", close=True)
+    out["island"] = d
     return out
+
+
+def exact_points(e):
+    """Points of the entity's curve: circles and arcs (also a polyline's bulges) on the true
+    circle (a path's Bezier curves stand off a large circle by a hundredth)."""
+    t = e.dxftype()
+    if t in ("CIRCLE", "ARC", "ELLIPSE"):
+        return [(v.x, v.y) for v in e.flattening(FLAT)]
+    if t in ("LWPOLYLINE", "POLYLINE"):
+        pts = []
+        for v in e.virtual_entities():
+            q = [(v.dxf.start.x, v.dxf.start.y), (v.dxf.end.x, v.dxf.end.y)] if v.dxftype() == "LINE" \
+                else exact_points(v)
+            if v.dxftype() == "ARC" and pts and math.dist(pts[-1], q[0]) > math.dist(pts[-1], q[-1]):
+                q.reverse()  # an arc of the polyline that runs clockwise
+            pts += q if not pts else q[1:] if math.dist(pts[-1], q[0]) < 1e-9 else q
+        return pts
+    from ezdxf import path
+    return [(v.x, v.y) for v in path.make_path(e).flattening(FLAT)]
 
 
 def rings(doc):
@@ -100,9 +136,7 @@ def rings(doc):
             return
         if t in ("LINE", "ARC", "CIRCLE", "LWPOLYLINE", "POLYLINE", "ELLIPSE", "SPLINE"):
             try:
-                from ezdxf import path
-                p = path.make_path(e)
-                pts = [(v.x, v.y) for v in p.flattening(FLAT)]
+                pts = exact_points(e)
             except Exception:
                 return
             if len(pts) < 2:
@@ -114,6 +148,15 @@ def rings(doc):
     for e in doc.modelspace():
         add(e)
     return closed, opened
+
+
+def filled(ring):
+    p = Polygon(ring)
+    if p.is_valid:
+        return p
+    # Only the areas (make_valid may add the lines where the ring runs back on itself).
+    return unary_union([g for g in getattr(make_valid(p), "geoms", [make_valid(p)])
+                        if g.geom_type in ("Polygon", "MultiPolygon")])
 
 
 def run(cli, dxf, args, folder):
@@ -182,7 +225,7 @@ def samples(a, b, step=0.1):
             for k in range(n + 1)]
 
 
-def check(cli, name, dxf, doc, op, r, extra, folder, corpus=False):
+def check(cli, name, dxf, doc, op, r, extra, folder, corpus=False, want_message=None):
     args = ["--operation", op, "--tool-diameter", str(2 * r)] + extra
     moves, err = run(cli, dxf, args, folder)
     label = "%-22s %-8s %s" % (name, op, " ".join(extra))
@@ -190,7 +233,8 @@ def check(cli, name, dxf, doc, op, r, extra, folder, corpus=False):
         print(label + "  FAILED: " + err.strip())
         return False
     closed, opened = rings(doc)
-    polys = [Polygon(p).buffer(0) for p in closed]
+    # Each ring filled where it winds (make_valid keeps both halves of a ring that crosses itself).
+    polys = [filled(p) for p in closed]
     errors = []
     step = None
     tabh = None
@@ -209,13 +253,16 @@ def check(cli, name, dxf, doc, op, r, extra, folder, corpus=False):
             material = polys[0] if polys else Polygon()
             for p in polys[1:]:
                 material = material.symmetric_difference(p)
-        reach = material.buffer(r, resolution=64).buffer(-r, resolution=64)
+        # What a tool of r (and the tolerance) can reach: r + ALLOW, as paths may stand off
+        # that much (a gap of exactly the diameter is not cut through).
+        reach = material.buffer(r + ALLOW, resolution=64).buffer(-(r + ALLOW), resolution=64)
         keep = lambda p: material.distance(Point(p)) >= r - ALLOW
         contour = material.boundary
     elif op == "inside":
         room = unary_union([p.buffer(-(r - ALLOW), resolution=64) for p in polys])
         keep = lambda p: room.contains(Point(p))
-        reach = unary_union([p.buffer(-r, resolution=64).buffer(r, resolution=64) for p in polys])
+        reach = unary_union([p.buffer(-(r + ALLOW), resolution=64).buffer(r + ALLOW, resolution=64)
+                             for p in polys])
         contour = unary_union([p.boundary for p in polys])
     else:
         lines = [LineString(p) for p in opened] + [LineString(p) for p in closed]
@@ -300,6 +347,8 @@ def check(cli, name, dxf, doc, op, r, extra, folder, corpus=False):
         for L in runs:
             if want and abs(L - want) > 0.05:
                 errors.append("a tab %g long, not %g" % (L, want))
+    if want_message and want_message not in err:
+        errors.append("no message '%s'" % want_message)
     print(label + ("  ok (%d moves)" % len(moves) if not errors else "  FAILED"))
     for e in errors[:6]:
         print("    " + e)
@@ -327,10 +376,17 @@ def main():
         cases.append(("plate", "auto", 3.0, passes + tabs))
         cases.append(("open", "left", 2.0, passes))
         cases.append(("open", "right", 2.0, []))
-        for name, op, r, extra in cases:
+        cases.append(("near", "outside", 3.0, passes, "objects 0 (LWPOLYLINE) and 1 (LWPOLYLINE)"))
+        cases.append(("near", "outside", 0.9, []))
+        cases.append(("island", "auto", 1.0, passes))
+        cases.append(("island", "outside", 2.0, []))
+        cases.append(("island", "inside", 1.0, []))
+        for case in cases:
+            name, op, r, extra = case[:4]
             dxf = os.path.join(folder, name + ".dxf")
             made[name].saveas(dxf)
-            ok = check(cli, name, dxf, made[name], op, r, extra, folder) and ok
+            ok = check(cli, name, dxf, made[name], op, r, extra, folder,
+                       want_message=case[4] if len(case) > 4 else None) and ok
         if corpus:
             for root, _, files in os.walk(corpus):
                 for f in sorted(files):
@@ -348,10 +404,8 @@ def main():
                     polys = [Polygon(p).buffer(0) for p in closed]
                     if any(not p.is_valid or p.area <= 0 for p in polys):
                         continue
-                    # Each contour is offset on its own: contours closer than the tool's
-                    # diameter are not milled as one (a known limit), so they are left out.
-                    if any(a.distance(b) < 2.1 for i, a in enumerate(polys) for b in polys[i + 1:]):
-                        continue
+                    # Contours closer than the tool's diameter are cut around as one (as the
+                    # check's material, their union, has it).
                     ok = check(cli, f, path, doc, "outside", 1.0, PLAIN, folder, True) and ok
     sys.exit(0 if ok else 1)
 
