@@ -109,6 +109,24 @@ void TCamWriter::ZText(double z, std::string& s) {
     s = zText_;
 }
 
+bool TCamWriter::Differ(const TDxfGCodeOptions& o, double z0, double z1) {
+    std::string scratch;
+    TCamWriter w(o, scratch);
+    std::string a, b;
+    w.ZText(z0, a);
+    w.ZText(z1, b);
+    return a != b;
+}
+
+TCamWriter::TState TCamWriter::State() const {
+    return {lastX_, lastY_, lastZ_, plungeFeed_};
+}
+
+void TCamWriter::SetState(const TState& s) {
+    lastX_ = s.x, lastY_ = s.y, lastZ_ = s.z;
+    plungeFeed_ = s.plungeFeed;
+}
+
 void TCamWriter::Word(std::string& line, const std::string& letter, const std::string& value,
                       std::string& last) {
     if (o_.DoNotCreateDoubleCoordCheck && value == last) return;
@@ -473,31 +491,62 @@ TCamProgram MakeCamGCode(const TDxfDocument& doc, int tab, const TDxfGCodeOption
 
     TCamWriter writer(o, t);
     bool started = false;
-    // Milled in blocks (in parallel), each written in the walk's order before the next.
+    // Milled and written in blocks (in parallel), joined in the walk's order. Every path starts
+    // with a travel move and a plunge: from the plunge on, what its lines say no longer depends
+    // on the lines before (the last words and the feed are set by it), so each path's lines
+    // after the plunge are written on their own and only the first two in order.
     constexpr std::size_t block = 1024;
-    std::vector<std::vector<TMillMove>> moves(std::min(n, block));
+    struct TBlockItem {
+        std::vector<TMillMove> moves;
+        std::string text;         ///< the lines after the plunge
+        TCamWriter::TState state; ///< the writer's after them
+        bool written = false;     ///< text holds them
+    };
+    std::vector<TBlockItem> items(std::min(n, block));
     for (std::size_t from = 0; from < n; from += block) {
         const std::size_t to = std::min(n, from + block);
         ParallelFor(to - from, [&](std::size_t k) {
             TCamJob& job = jobs[from + k];
-            moves[k].clear();
+            TBlockItem& item = items[k];
+            item.moves.clear();
+            item.text.clear();
+            item.written = false;
             if (!job.cut || job.grouped) return;
             for (const TCutPath& cut : job.cuts)
-                MillPath(cut, contours[from + k], mo, moves[k], job.messages);
+                MillPath(cut, contours[from + k], mo, item.moves, job.messages);
             job.cuts = {};
+            const std::vector<TMillMove>& mv = item.moves;
+            if (mv.size() < 3 || mv[0].kind != TMillMove::Rapid || mv[1].kind != TMillMove::Line ||
+                !mv[1].plunge || !TCamWriter::Differ(o, mv[0].z, mv[1].z))
+                return;
+            TCamWriter own(o, item.text);
+            own.Write(mv[0]);
+            own.Write(mv[1]);
+            item.text.clear();
+            for (std::size_t m = 2; m < mv.size(); ++m)
+                own.Write(mv[m]);
+            item.state = own.State();
+            item.written = true;
         });
         for (std::size_t i = from; i < to; ++i) {
             for (std::string& m : jobs[i].messages)
                 prog.messages.push_back(std::move(m));
-            const std::vector<TMillMove>& mv = moves[i - from];
-            if (mv.empty()) continue;
+            const TBlockItem& item = items[i - from];
+            if (item.moves.empty()) continue;
             if (!started && o.toolchange) {
                 AppendLine(t, "T" + std::to_string(o.toolnumber) + "M6");
                 AppendLine(t, "S" + FormatNumber(o.spindlespeed) + "M3");
             }
             started = true;
-            for (const TMillMove& m : mv)
-                writer.Write(m);
+            if (item.written) {
+                writer.Write(item.moves[0]);
+                writer.Write(item.moves[1]);
+                t += item.text;
+                writer.SetState(item.state);
+            } else {
+                for (const TMillMove& m : item.moves)
+                    writer.Write(m);
+            }
         }
     }
     prog.cut = started && t.size() > header;

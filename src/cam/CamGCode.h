@@ -28,6 +28,16 @@ public:
     TCamWriter(const TDxfGCodeOptions& o, std::string& out);
     void Write(const TMillMove& m);
 
+    /// What the lines that follow depend on: the last words written and the feed.
+    struct TState {
+        std::string x, y, z;
+        bool plungeFeed = false;
+    };
+    TState State() const;
+    void SetState(const TState& s);
+    /// Whether two heights are written differently.
+    static bool Differ(const TDxfGCodeOptions& o, double z0, double z1);
+
 private:
     void XY(double v, std::string& s) const;
     void ZText(double v, std::string& s);

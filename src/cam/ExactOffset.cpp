@@ -379,33 +379,87 @@ bool LoopsCross(const TContour& a, const TContour& b) {
 
 namespace {
 
-/// How often the pieces of one closed contour wind around q (angles summed: exact for arcs).
-int Winding(const std::vector<TPiece>& pieces, std::size_t from, std::size_t to, TCamPoint q) {
-    double sum = 0;
-    const auto chord = [&](TCamPoint a, TCamPoint b) {
-        const TCamPoint u = Sub(a, q), v = Sub(b, q);
-        return std::atan2(Cross(u, v), Dot(u, v));
-    };
-    for (std::size_t k = from; k < to; ++k) {
-        const TPiece& s = pieces[k];
-        if (!s.arc) {
-            sum += chord(s.At(s.t0), s.At(s.t1));
-            continue;
+/// A stretch of a piece that turns at most to the next axis direction: monotone in x and y,
+/// so a horizontal line meets it once at most and no trigonometry is needed to ask it.
+struct TPart {
+    TCamPoint a, b; ///< ends, in the piece's direction
+    bool arc = false;
+    TCamPoint c;
+    double R = 0, dir = 1;
+    double box[4] = {0, 0, 0, 0};
+};
+
+void AddParts(const TPiece& s, std::vector<TPart>& out) {
+    double cut[6];
+    int n = 0;
+    cut[n++] = s.t0;
+    if (s.arc)
+        for (int k = 0; k < 4; ++k) {
+            const double t = Wrap(s.dir * (k * pi / 2 - s.a0));
+            if (t > s.t0 && t < s.t1) cut[n++] = t;
         }
-        // Arcs in parts of at most a quarter turn: along each the angle seen from q is the
-        // chord's, but a whole turn more where q lies between the chord and the arc.
-        const int parts = std::max(1, int(std::ceil((s.t1 - s.t0) / (pi / 2))));
-        const bool inCircle = Dist(q, s.c) < s.R;
-        for (int p = 0; p < parts; ++p) {
-            const double ta = s.t0 + (s.t1 - s.t0) * p / parts;
-            const double tb = s.t0 + (s.t1 - s.t0) * (p + 1) / parts;
-            const TCamPoint a = s.At(ta), b = s.At(tb), m = s.At((ta + tb) / 2);
-            sum += chord(a, b);
-            if (inCircle && (Cross(Sub(b, a), Sub(q, a)) > 0) == (Cross(Sub(b, a), Sub(m, a)) > 0))
-                sum += s.dir * twoPi;
-        }
+    cut[n++] = s.t1;
+    for (int k = 1; k < n; ++k) // a few numbers: sorted by insertion
+        for (int m = k; m > 0 && cut[m - 1] > cut[m]; --m)
+            std::swap(cut[m - 1], cut[m]);
+    for (int k = 0; k + 1 < n; ++k) {
+        TPart p;
+        p.arc = s.arc;
+        p.a = s.At(cut[k]);
+        p.b = s.At(cut[k + 1]);
+        p.c = s.c, p.R = s.R, p.dir = s.dir;
+        p.box[0] = std::min(p.a.x, p.b.x), p.box[1] = std::min(p.a.y, p.b.y);
+        p.box[2] = std::max(p.a.x, p.b.x), p.box[3] = std::max(p.a.y, p.b.y);
+        out.push_back(p);
     }
-    return int(std::lround(sum / twoPi));
+}
+
+/// How often parts[from, to) (one closed contour) wind around q: the signed crossings of the
+/// ray from q towards +x, each part counted over [lowest, highest) y.
+int Winding(const std::vector<TPart>& parts, std::size_t from, std::size_t to, TCamPoint q) {
+    int w = 0;
+    for (std::size_t k = from; k < to; ++k) {
+        const TPart& p = parts[k];
+        if (p.box[1] > q.y || p.box[3] <= q.y || p.box[2] < q.x) continue;
+        double x;
+        if (p.box[0] > q.x)
+            x = p.box[0];
+        else if (!p.arc)
+            x = p.a.x + (q.y - p.a.y) * (p.b.x - p.a.x) / (p.b.y - p.a.y);
+        else {
+            const double dy = q.y - p.c.y;
+            const double side = (p.a.x + p.b.x) / 2 >= p.c.x ? 1 : -1;
+            x = p.c.x + side * std::sqrt(std::max(0.0, p.R * p.R - dy * dy));
+        }
+        if (x > q.x) w += p.b.y > p.a.y ? 1 : -1;
+    }
+    return w;
+}
+
+/// Distance from q to the parts (those whose box lies nearer than `limit`), at most `limit`.
+double DistanceTo(const std::vector<TPart>& parts, TCamPoint q, double limit) {
+    double best = limit;
+    for (const TPart& s : parts) {
+        const double bx = std::max({s.box[0] - q.x, q.x - s.box[2], 0.0});
+        const double by = std::max({s.box[1] - q.y, q.y - s.box[3], 0.0});
+        if (bx * bx + by * by >= best * best) continue;
+        double d;
+        if (!s.arc) {
+            const TCamPoint v = Sub(s.b, s.a);
+            const double l2 = Dot(v, v);
+            const double t = l2 > 0 ? std::clamp(Dot(Sub(q, s.a), v) / l2, 0.0, 1.0) : 0;
+            d = Dist(q, {s.a.x + t * v.x, s.a.y + t * v.y});
+        } else {
+            const TCamPoint u = Sub(s.a, s.c), v = Sub(q, s.c), w = Sub(s.b, s.c);
+            // Within the part's quarter turn: the circle is nearest, else an end.
+            if (s.dir * Cross(u, v) >= 0 && s.dir * Cross(v, w) >= 0)
+                d = std::fabs(Len(v) - s.R);
+            else
+                d = std::min(Dist(q, s.a), Dist(q, s.b));
+        }
+        best = std::min(best, d);
+    }
+    return best;
 }
 
 struct TEdge {
@@ -518,29 +572,6 @@ bool Chain(const std::vector<TEdge>& edges, bool right, double epsJoin, TCamPoin
     return true;
 }
 
-/// Distance from q to the pieces (those whose box lies nearer than `limit`).
-double DistanceTo(const std::vector<TPiece>& pieces, TCamPoint q, double limit) {
-    double best = limit;
-    for (const TPiece& s : pieces) {
-        const double bx = std::max({s.box[0] - q.x, q.x - s.box[2], 0.0});
-        const double by = std::max({s.box[1] - q.y, q.y - s.box[3], 0.0});
-        if (bx * bx + by * by >= best * best) continue;
-        double d;
-        if (!s.arc) {
-            const double t = std::clamp(Dot(Sub(q, s.a), s.d), s.t0, s.t1);
-            d = Dist(q, s.At(t));
-        } else {
-            double t = s.Param(q);
-            if (s.Holds(t, 0))
-                d = std::fabs(Dist(q, s.c) - s.R);
-            else
-                d = std::min(Dist(q, s.At(s.t0)), Dist(q, s.At(s.t1)));
-        }
-        best = std::min(best, d);
-    }
-    return best;
-}
-
 } // namespace
 
 bool ExactAreaOffset(const std::vector<const TContour*>& outlines,
@@ -574,12 +605,25 @@ bool ExactAreaOffset(const std::vector<const TContour*>& outlines,
     std::vector<std::vector<double>> cuts;
     if (!Crossings(pieces, eps, cuts)) return false;
     // The edges of the area: the stretches with the area on one side only, the area on their
-    // left.
+    // left. Just left of a stretch each contour winds as it does just right, but its own once
+    // more.
+    std::vector<TPart> parts;
+    std::vector<std::size_t> partBegins;
+    std::vector<std::size_t> owner(pieces.size());
+    for (std::size_t c = 0; c + 1 < begins.size(); ++c) {
+        partBegins.push_back(parts.size());
+        for (std::size_t k = begins[c]; k < begins[c + 1]; ++k) {
+            AddParts(pieces[k], parts);
+            owner[k] = c;
+        }
+    }
+    partBegins.push_back(parts.size());
     const double probe = 1e-6 * scale;
-    const auto inArea = [&](TCamPoint q) {
+    std::vector<int> winds(begins.size() - 1);
+    const auto inArea = [&](std::size_t own, int change) {
         bool in = false;
-        for (std::size_t c = 0; c + 1 < begins.size(); ++c) {
-            if (Winding(pieces, begins[c], begins[c + 1], q) == 0) continue;
+        for (std::size_t c = 0; c < winds.size(); ++c) {
+            if (winds[c] - (c == own ? change : 0) == 0) continue;
             if (c >= islandsFrom) return false;
             in = true;
         }
@@ -591,8 +635,10 @@ bool ExactAreaOffset(const std::vector<const TContour*>& outlines,
             pieces[i], cuts[i], eps,
             [&](const TPiece& s, double tm, bool& reversed) {
                 const TCamPoint m = s.At(tm), d = s.Tangent(tm);
-                const bool left = inArea({m.x - probe * d.y, m.y + probe * d.x});
-                const bool right = inArea({m.x + probe * d.y, m.y - probe * d.x});
+                const TCamPoint q{m.x - probe * d.y, m.y + probe * d.x};
+                for (std::size_t c = 0; c < winds.size(); ++c)
+                    winds[c] = Winding(parts, partBegins[c], partBegins[c + 1], q);
+                const bool left = inArea(owner[i], 0), right = inArea(owner[i], 1);
                 reversed = right;
                 return left != right;
             },
@@ -607,6 +653,9 @@ bool ExactAreaOffset(const std::vector<const TContour*>& outlines,
     std::vector<TPiece> edgePieces, raw;
     for (const TContour& a : area)
         if (!PiecesOf(a, {0, 0}, edgePieces)) return false;
+    std::vector<TPart> edgeParts;
+    for (const TPiece& s : edgePieces)
+        AddParts(s, edgeParts);
     const double k = outside ? -distance : distance;
     for (const TContour& a : area) {
         std::vector<TPiece> src;
@@ -632,14 +681,14 @@ bool ExactAreaOffset(const std::vector<const TContour*>& outlines,
         }
     }
     if (!Crossings(raw, eps, cuts)) return false;
-    const double keepFrom = distance - 1e-7 * scale;
+    const double keepFrom = distance - 1e-9 * scale;
     std::vector<TEdge> kept;
     for (std::size_t i = 0; i < raw.size(); ++i)
         Stretches(
             raw[i], cuts[i], eps,
             [&](const TPiece& s, double tm, bool& reversed) {
                 reversed = false;
-                return DistanceTo(edgePieces, s.At(tm), distance) >= keepFrom;
+                return DistanceTo(edgeParts, s.At(tm), distance) >= keepFrom;
             },
             kept);
     std::vector<TContour> out;
