@@ -197,6 +197,103 @@ INSTANTIATE_TEST_SUITE_P(
                     TExactCase{"ToolLargerThanTheArc", rounded, 3, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+/// The least distance from q to any of the contours.
+double DistanceToAll(const std::vector<const TContour*>& cs, TCamPoint q) {
+    double d = 1e300;
+    for (const TContour* c : cs)
+        d = std::min(d, Distance(*c, q));
+    return d;
+}
+
+struct TAreaCase {
+    const char* name;
+    std::vector<TContour> outlines, islands;
+    double r;
+    TOffsetSide side;
+    std::size_t loops;
+};
+
+class AreaCases : public testing::TestWithParam<TAreaCase> {};
+
+// The area's paths keep the radius from every contour of it, and the exact way and Clipper
+// agree on how many loops there are.
+TEST_P(AreaCases, KeepTheRadiusFromEveryContour) {
+    const TAreaCase& c = GetParam();
+    std::vector<const TContour*> outlines, islands, all;
+    for (const TContour& o : c.outlines)
+        outlines.push_back(&o), all.push_back(&o);
+    for (const TContour& o : c.islands)
+        islands.push_back(&o), all.push_back(&o);
+    const TOffsetResult res =
+        OffsetArea(outlines, islands, c.r, c.side, 0.01, "objects 1 and 2", 1);
+    EXPECT_EQ(res.paths.size(), c.loops) << res.message;
+    for (const TContour& p : res.paths) {
+        EXPECT_EQ(p.name, "objects 1 and 2");
+        for (const TCamPoint& q : Flatten(p, 1e-4)) {
+            const double d = DistanceToAll(all, q);
+            EXPECT_GE(d, c.r - 1e-7) << q.x << " " << q.y;
+            EXPECT_LE(d, c.r + 0.01) << q.x << " " << q.y;
+        }
+    }
+    std::vector<TContour> exact;
+    if (ExactAreaOffset(outlines, islands, c.r, c.side == TOffsetSide::Outside, exact)) {
+        EXPECT_EQ(exact.size(), c.loops);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cam, AreaCases,
+    testing::Values(
+        // Two parts 2 apart, a tool of 6: one path around both.
+        TAreaCase{"TwoPartsCloserThanTheTool",
+                  {Polygon({{0, 0}, {30, 0}, {30, 20}, {0, 20}}),
+                   Polygon({{32, 0}, {50, 0}, {50, 20}, {32, 20}})},
+                  {},
+                  3,
+                  TOffsetSide::Outside,
+                  1},
+        TAreaCase{"TwoPartsFarApart",
+                  {Polygon({{0, 0}, {30, 0}, {30, 20}, {0, 20}}),
+                   Polygon({{40, 0}, {50, 0}, {50, 20}, {40, 20}})},
+                  {},
+                  3,
+                  TOffsetSide::Outside,
+                  2},
+        // Clockwise and counter-clockwise parts overlapping: both filled.
+        TAreaCase{"OverlapAgainstEachOther",
+                  {Polygon({{0, 0}, {20, 0}, {20, 20}, {0, 20}}),
+                   Polygon({{10, 10}, {10, 30}, {30, 30}, {30, 10}})},
+                  {},
+                  1,
+                  TOffsetSide::Outside,
+                  1},
+        TAreaCase{"BowTie",
+                  {Polygon({{0, 0}, {10, 10}, {10, 0}, {0, 10}})},
+                  {},
+                  1,
+                  TOffsetSide::Outside,
+                  1},
+        TAreaCase{"BowTieInside",
+                  {Polygon({{0, 0}, {20, 20}, {20, 0}, {0, 20}})},
+                  {},
+                  1,
+                  TOffsetSide::Inside,
+                  2},
+        // A hole with an island 1.5 from its wall: a tool of 2 passes on the far side only.
+        TAreaCase{"IslandNearTheWall",
+                  {Polygon({{0, 0}, {40, 0}, {40, 30}, {0, 30}})},
+                  {Circle(8.5, 15, 7)},
+                  1,
+                  TOffsetSide::Inside,
+                  1},
+        TAreaCase{"IslandWithRoom",
+                  {Polygon({{0, 0}, {40, 0}, {40, 30}, {0, 30}})},
+                  {Circle(20, 15, 5)},
+                  1,
+                  TOffsetSide::Inside,
+                  2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(Offset, LinesStayLinesAndCornersGetArcs) {
     const TOffsetResult res = OffsetContour(square, 1, TOffsetSide::Outside, 0.01);
     ASSERT_EQ(res.paths.size(), 1u);
