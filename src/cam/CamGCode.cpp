@@ -326,16 +326,37 @@ int Find(std::vector<int>& up, int i) {
 /// Whether the paths of two contours come closer than the tool allows: they cross, or one lies
 /// inside the other.
 bool PathsMeet(const std::vector<TCutPath>& a, const std::vector<TCutPath>& b, double tolerance) {
+    const auto box = [](const TCutPath& x) {
+        std::array<double, 4> r;
+        double q[4];
+        Box(x.path, q);
+        std::copy(q, q + 4, r.begin());
+        return r;
+    };
+    const auto holds = [](const std::array<double, 4>& r, TCamPoint p) {
+        return p.x >= r[0] && p.x <= r[2] && p.y >= r[1] && p.y <= r[3];
+    };
+    std::vector<std::array<double, 4>> ba, bb;
     for (const TCutPath& x : a)
-        for (const TCutPath& y : b)
-            if (LoopsCross(x.path, y.path)) return true;
-    const auto inside = [&](const std::vector<TCutPath>& outer, TCamPoint p) {
+        ba.push_back(box(x));
+    for (const TCutPath& y : b)
+        bb.push_back(box(y));
+    for (std::size_t i = 0; i < a.size(); ++i)
+        for (std::size_t j = 0; j < b.size(); ++j) {
+            const auto &p = ba[i], &q = bb[j];
+            if (p[0] > q[2] || q[0] > p[2] || p[1] > q[3] || q[1] > p[3]) continue;
+            if (LoopsCross(a[i].path, b[j].path)) return true;
+        }
+    // No crossing: one inside the other, or apart. Only a loop whose box holds the point can.
+    const auto inside = [&](const std::vector<TCutPath>& outer,
+                            const std::vector<std::array<double, 4>>& boxes, TCamPoint p) {
         bool in = false;
-        for (const TCutPath& x : outer)
-            if (Inside(Flatten(x.path, tolerance), p)) in = !in;
+        for (std::size_t i = 0; i < outer.size(); ++i)
+            if (holds(boxes[i], p) && Inside(Flatten(outer[i].path, tolerance), p)) in = !in;
         return in;
     };
-    return (!b.empty() && inside(a, b[0].path.start)) || (!a.empty() && inside(b, a[0].path.start));
+    return (!b.empty() && inside(a, ba, b[0].path.start)) ||
+           (!a.empty() && inside(b, bb, a[0].path.start));
 }
 
 } // namespace
