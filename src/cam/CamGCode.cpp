@@ -355,8 +355,12 @@ bool PathsMeet(const std::vector<TCutPath>& a, const std::vector<TCutPath>& b, d
             if (holds(boxes[i], p) && Inside(Flatten(outer[i].path, tolerance), p)) in = !in;
         return in;
     };
-    return (!b.empty() && inside(a, ba, b[0].path.start)) ||
-           (!a.empty() && inside(b, bb, a[0].path.start));
+    // Every loop asked: a part may sit in another's hole yet around one of its loops.
+    for (const TCutPath& y : b)
+        if (inside(a, ba, y.path.start)) return true;
+    for (const TCutPath& x : a)
+        if (inside(b, bb, x.path.start)) return true;
+    return false;
 }
 
 } // namespace
