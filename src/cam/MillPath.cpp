@@ -300,7 +300,8 @@ void MillPath(const TCutPath& cut, const TContour& contour, const TMillOptions& 
     const double total = walker.Length();
     if (!(total > eps)) return;
     // The reversed path, for the back legs of a ramp on an open path.
-    const TContour back = Reversed(path);
+    // (A closed path needs none: an empty one costs nothing to walk over.)
+    const TContour back = path.closed ? TContour{} : Reversed(path);
     std::vector<std::pair<double, double>> backTabs;
     for (auto it = tabs.rbegin(); it != tabs.rend(); ++it)
         backTabs.push_back({total - it->second, total - it->first});
