@@ -416,14 +416,26 @@ TOffsetResult OffsetContour(const TContour& c, double radius, TOffsetSide side, 
     }
     if (side == TOffsetSide::Left) std::reverse(chain.begin(), chain.end());
     chain = Distinct(chain, false, step);
-    if (chain.size() < 2) {
-        tooSmall();
-        return res;
+    // Where that side has no room (an arc tighter than the tool, bent towards it) the outline
+    // found can run over a butt end, across the contour's end point: the chain is cut there, so
+    // that no piece of it comes closer than the radius.
+    std::vector<std::vector<TCamPoint>> runs(1);
+    for (std::size_t k = 0; k < chain.size(); ++k) {
+        if (k > 0) {
+            const double near = std::min(SegDistance(chain[k - 1], chain[k], pts.front()),
+                                         SegDistance(chain[k - 1], chain[k], pts.back()));
+            if (near < d - chordTol - fitTol) runs.emplace_back();
+        }
+        runs.back().push_back(chain[k]);
     }
-    TContour p = FitContour(chain, false, fitTol);
-    p.object = c.object;
-    p.name = c.name;
-    res.paths.push_back(std::move(p));
+    for (const std::vector<TCamPoint>& run : runs) {
+        if (run.size() < 2) continue;
+        TContour p = FitContour(run, false, fitTol);
+        p.object = c.object;
+        p.name = c.name;
+        res.paths.push_back(std::move(p));
+    }
+    if (res.paths.empty()) tooSmall();
     return res;
 }
 

@@ -351,6 +351,15 @@ TContour ZeroRadiusArc() {
     return c;
 }
 
+/// An open arc of radius 1 (a quarter turn counter-clockwise).
+TContour TightArc() {
+    TContour c;
+    c.name = "object 5 (ARC)";
+    c.start = {1, 0};
+    c.ArcTo(0, 1, 0, 0, false);
+    return c;
+}
+
 TContour Far() {
     TContour c =
         Polygon({{1e15, 1e15}, {1e15 + 64, 1e15}, {1e15 + 64, 1e15 + 64}, {1e15, 1e15 + 64}});
@@ -382,7 +391,12 @@ INSTANTIATE_TEST_SUITE_P(
                              TOffsetSide::Outside, ""},
                     TBadCase{"Touching", Polygon({{0, 0}, {10, 0}, {10, 10}, {5, 0}, {0, 10}}), 0.5,
                              TOffsetSide::Outside, ""},
-                    TBadCase{"ZeroRadiusArc", ZeroRadiusArc(), 1, TOffsetSide::Outside, ""}),
+                    TBadCase{"ZeroRadiusArc", ZeroRadiusArc(), 1, TOffsetSide::Outside, ""},
+                    // Left of it (towards its centre) a tool of radius 2.25 has no room: what
+                    // comes out must still keep the radius (it once ran over the arc's end).
+                    TBadCase{"ArcTighterThanTheTool", TightArc(), 2.25, TOffsetSide::Left, ""},
+                    TBadCase{"ArcTighterThanTheToolRight", TightArc(), 2.25, TOffsetSide::Right,
+                             ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Offset, FarFromTheOriginStillGivesALoop) {
