@@ -203,6 +203,36 @@ double Dist(TCamPoint a, TCamPoint b) {
     return Len(Sub(a, b));
 }
 
+/// Whether the closed chain of pieces meets itself anywhere but where one piece follows
+/// another (pieces with their boxes made).
+bool CrossesItself(const std::vector<TPiece>& e, double eps, double epsJoin) {
+    const std::size_t m = e.size();
+    std::vector<std::size_t> order(m);
+    for (std::size_t i = 0; i < m; ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return e[a].box[0] < e[b].box[0]; });
+    for (std::size_t x = 0; x < m; ++x) {
+        for (std::size_t y = x + 1; y < m; ++y) {
+            std::size_t a = order[x], b = order[y];
+            if (e[b].box[0] > e[a].box[2] + eps) break;
+            if (!BoxesMeet(e[a], e[b], eps)) continue;
+            if (a > b) std::swap(a, b);
+            const THits h = Meet(e[a], e[b], eps);
+            if (h.overlap) return true;
+            for (int t = 0; t < h.n; ++t) {
+                // Followers share an end: the end of the first and the start of the next.
+                bool shared = false;
+                if (b == a + 1) shared = Dist(h.p[t], e[a].At(e[a].t1)) < epsJoin;
+                if (a == 0 && b == m - 1)
+                    shared = shared || Dist(h.p[t], e[a].At(e[a].t0)) < epsJoin;
+                if (!shared) return true;
+            }
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 bool ExactOffset(const TContour& given, double distance, bool outside, TContour& loop) {
@@ -241,6 +271,11 @@ bool ExactOffset(const TContour& given, double distance, bool outside, TContour&
     if (Dist(p, {0, 0}) > eps) src.push_back(LinePiece(p, {0, 0}));
     const std::size_t n = src.size();
     if (n == 0) return false;
+    // A contour that crosses itself can have an offset that does not: its area's edges are
+    // another matter (ExactAreaOffset).
+    for (TPiece& s : src)
+        s.MakeBox();
+    if (CrossesItself(src, eps, 1e-6 * scale)) return false;
 
     // Moved sideways: left by k (the outside of a counter-clockwise loop is on the right).
     const double k = outside ? -distance : distance;
@@ -287,31 +322,7 @@ bool ExactOffset(const TContour& given, double distance, bool outside, TContour&
     for (TPiece& s : e)
         s.MakeBox();
     // No element may meet another but where they follow each other.
-    const std::size_t m = e.size();
-    std::vector<std::size_t> order(m);
-    for (std::size_t i = 0; i < m; ++i)
-        order[i] = i;
-    std::sort(order.begin(), order.end(),
-              [&](std::size_t a, std::size_t b) { return e[a].box[0] < e[b].box[0]; });
-    const double epsJoin = 1e-6 * scale;
-    for (std::size_t x = 0; x < m; ++x) {
-        for (std::size_t y = x + 1; y < m; ++y) {
-            std::size_t a = order[x], b = order[y];
-            if (e[b].box[0] > e[a].box[2] + eps) break;
-            if (!BoxesMeet(e[a], e[b], eps)) continue;
-            if (a > b) std::swap(a, b);
-            const THits h = Meet(e[a], e[b], eps);
-            if (h.overlap) return false;
-            for (int t = 0; t < h.n; ++t) {
-                // Followers share an end: the end of the first and the start of the next.
-                bool shared = false;
-                if (b == a + 1) shared = Dist(h.p[t], e[a].At(e[a].t1)) < epsJoin;
-                if (a == 0 && b == m - 1)
-                    shared = shared || Dist(h.p[t], e[a].At(e[a].t0)) < epsJoin;
-                if (!shared) return false;
-            }
-        }
-    }
+    if (CrossesItself(e, eps, 1e-6 * scale)) return false;
     TContour out;
     out.closed = true;
     out.object = given.object;

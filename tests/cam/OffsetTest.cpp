@@ -168,33 +168,36 @@ const TContour bay = Bulged(
 
 INSTANTIATE_TEST_SUITE_P(
     Cam, ExactOffsetCases,
-    testing::Values(TExactCase{"EllOutside", ell, 1, true, true},
-                    TExactCase{"EllInside", ell, 1, false, true},
-                    TExactCase{"SlotOutside", slot, 2, true, true},
-                    TExactCase{"SlotInside", slot, 2, false, true},
-                    TExactCase{"BayOutside", bay, 1, true, true},
-                    TExactCase{"BayInsideTightArc", bay, 1, false, true},
-                    TExactCase{"NotchNarrowerThanTheTool", notch, 1, true, false},
-                    TExactCase{"NotchWiderThanTheTool", notch, 0.4, true, true},
-                    // The inside falls apart: the pieces cross.
-                    TExactCase{"WaistInside",
-                               Polygon({{0, 0},
-                                        {10, 0},
-                                        {10, 4.9},
-                                        {12, 4.9},
-                                        {12, 0},
-                                        {22, 0},
-                                        {22, 10},
-                                        {12, 10},
-                                        {12, 5.1},
-                                        {10, 5.1},
-                                        {10, 10},
-                                        {0, 10}}),
-                               1, false, false},
-                    TExactCase{"BowTie", Polygon({{0, 0}, {10, 10}, {10, 0}, {0, 10}}), 1, true,
-                               false},
-                    // A corner rounded with radius 2: a tool of radius 3 leaves no arc there.
-                    TExactCase{"ToolLargerThanTheArc", rounded, 3, false, false}),
+    testing::Values(
+        TExactCase{"EllOutside", ell, 1, true, true}, TExactCase{"EllInside", ell, 1, false, true},
+        TExactCase{"SlotOutside", slot, 2, true, true},
+        TExactCase{"SlotInside", slot, 2, false, true},
+        TExactCase{"BayOutside", bay, 1, true, true},
+        TExactCase{"BayInsideTightArc", bay, 1, false, true},
+        TExactCase{"NotchNarrowerThanTheTool", notch, 1, true, false},
+        TExactCase{"NotchWiderThanTheTool", notch, 0.4, true, true},
+        // The inside falls apart: the pieces cross.
+        TExactCase{"WaistInside",
+                   Polygon({{0, 0},
+                            {10, 0},
+                            {10, 4.9},
+                            {12, 4.9},
+                            {12, 0},
+                            {22, 0},
+                            {22, 10},
+                            {12, 10},
+                            {12, 5.1},
+                            {10, 5.1},
+                            {10, 10},
+                            {0, 10}}),
+                   1, false, false},
+        TExactCase{"BowTie", Polygon({{0, 0}, {10, 10}, {10, 0}, {0, 10}}), 1, true, false},
+        // A small twist at a corner: the contour crosses itself, its offset need
+        // not (it once came out as the offset).
+        TExactCase{"SmallTwist", Polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 1}, {1, -1}}), 3,
+                   true, false},
+        // A corner rounded with radius 2: a tool of radius 3 leaves no arc there.
+        TExactCase{"ToolLargerThanTheArc", rounded, 3, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 /// The least distance from q to any of the contours.
