@@ -7,6 +7,7 @@
 
 #include "cam/CamGCode.h"
 #include "cam/ContourSink.h"
+#include "cam/ExactOffset.h"
 #include "cam/MillPath.h"
 #include "cam/Offset.h"
 #include "dxf/DxfDocument.h"
@@ -50,14 +51,15 @@ inline bool RunCamFuzzSteps(std::string_view bytes) {
         // Where doubles still hold a thousandth the path must keep the radius.
         const bool fine = std::fabs(box[0]) < 1e6 && std::fabs(box[1]) < 1e6 &&
                           std::fabs(box[2]) < 1e6 && std::fabs(box[3]) < 1e6;
-        // Closed contours the general way (Clipper, then a fit) are held to the tolerance: a
-        // spline crossing itself once came 0.003 closer than the radius there.
-        const double keep = mo.toolRadius - (c.closed ? 0.01 : 1e-6);
+        // The material of a closed contour is the area it encloses, filled where it winds: one
+        // that crosses itself may run out and back along itself (no area there), and the path
+        // may cross that. Paths of the others keep the radius.
+        const bool plain = !c.closed || !CrossesItself(c);
         std::vector<std::string> messages;
         for (const TContour& p : res.paths) {
-            if (fine && c.segments.size() < 200)
+            if (fine && plain && c.segments.size() < 200)
                 for (const TCamPoint& q : Flatten(p, 0.01))
-                    if (Distance(c, q) < keep) return false;
+                    if (Distance(c, q) < mo.toolRadius - 1e-6) return false;
             (void)PlaceTabs(p, mo, messages);
         }
     }

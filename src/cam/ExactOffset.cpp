@@ -708,3 +708,12 @@ bool ExactAreaOffset(const std::vector<const TContour*>& outlines,
     loops = std::move(out);
     return true;
 }
+
+bool CrossesItself(const TContour& c) {
+    std::vector<TPiece> pieces;
+    if (!PiecesOf(c, c.start, pieces)) return true;
+    double box[4];
+    Box(c, box);
+    const double scale = std::max({box[2] - box[0], box[3] - box[1], 1e-6});
+    return CrossesItself(pieces, 1e-9 * scale, 1e-6 * scale);
+}

@@ -23,3 +23,7 @@ bool LoopsCross(const TContour& a, const TContour& b);
 bool ExactAreaOffset(const std::vector<const TContour*>& outlines,
                      const std::vector<const TContour*>& islands, double distance, bool outside,
                      std::vector<TContour>& loops);
+
+/// Whether a closed contour meets itself anywhere but where one piece follows another (also
+/// when a piece is not usable: in doubt).
+bool CrossesItself(const TContour& c);
