@@ -105,9 +105,24 @@ void TContourSink::ArcTo(double x, double y, double cx, double cy, bool clockwis
                 s.sweep += step.segments[0].sweep;
                 return;
             }
+            if (RoundAgain(step.segments[0].sweep)) return;
         }
     }
     current_.ArcTo(x, y, cx, cy, clockwise);
+}
+
+bool TContourSink::RoundAgain(double more) {
+    // An arc that goes round its circle more than once cuts nothing new after the first turn:
+    // the contour becomes the whole circle (retraced circles would cost the offset dearly).
+    TContourSegment& s = current_.segments.back();
+    if (!(s.sweep + more > 2 * std::numbers::pi + 1e-9)) return false;
+    const TCamPoint from = current_.segments.size() > 1
+                               ? TCamPoint{current_.segments[current_.segments.size() - 2].x,
+                                           current_.segments[current_.segments.size() - 2].y}
+                               : current_.start;
+    s.x = from.x, s.y = from.y;
+    s.sweep = 2 * std::numbers::pi;
+    return true;
 }
 
 bool TContourSink::ArcRest(double x, double y, double cx, double cy, bool clockwise, double radius,
@@ -118,6 +133,11 @@ bool TContourSink::ArcRest(double x, double y, double cx, double cy, bool clockw
     const TCamPoint e = current_.End();
     const double r = std::hypot(e.x - cx, e.y - cy);
     if (!(r > 0) || !std::isfinite(r)) return false;
+    if (!current_.segments.empty()) {
+        const TContourSegment& s = current_.segments.back();
+        if (s.arc && s.cx == cx && s.cy == cy && s.clockwise == clockwise && RoundAgain(turn))
+            return true;
+    }
     current_.ArcTo(x, y, cx, cy, clockwise, std::min(turn, 2 * std::numbers::pi));
     return true;
 }

@@ -37,6 +37,9 @@ public:
 
 private:
     void Flush();
+    /// The last arc goes on round its circle by `more`: true (and the arc made the whole
+    /// circle) when that passes a whole turn.
+    bool RoundAgain(double more);
     bool Cuts(const TDxfObjectProps& props) const;
 
     const TDxfDocument& doc_;
