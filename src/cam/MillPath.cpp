@@ -323,11 +323,18 @@ void MillPath(const TCutPath& cut, const TContour& contour, const TMillOptions& 
     }
     bool leadOutOk = o.leadOut > 0 && std::isfinite(o.leadOut);
     double hPrev = 0;
+    bool steepNoted = false;
     for (const double zPass : passes) {
         const double hK = std::fabs(zPass - o.top) * (dir * (zPass - o.top) >= 0 ? 1 : -1);
         const TCamPoint entry = leadIn ? in.from : p0;
         moves.push_back({TMillMove::Rapid, entry.x, entry.y, o.safe, 0, 0, false, false});
-        const bool ramped = ramp && hK > hPrev + eps;
+        // A ramp that would go round (or back and forth) more than a hundred times over a
+        // short path is a straight plunge instead: it writes no endless program.
+        const bool ramped = ramp && hK > hPrev + eps && (hK - hPrev) / slope <= 100 * total;
+        if (ramp && hK > hPrev + eps && !ramped && !steepNoted) {
+            messages.push_back(path.name + ": too short for the ramp: plunged straight");
+            steepNoted = true;
+        }
         h = std::numeric_limits<double>::quiet_NaN();
         // From the safe height to where the material (or the last pass) begins, then on.
         TMillMove down{TMillMove::Line, entry.x, entry.y, walker.Z(ramped ? hPrev : hK), 0, 0,

@@ -160,3 +160,23 @@ TEST(MillPath, ToolLargerThanEveryContour) {
 }
 
 } // namespace
+
+namespace {
+
+// A ramp over a path a hundredth long would go round thousands of times: a straight plunge
+// instead, with a message naming the object.
+TEST(MillPath, TinyPathPlungesStraight) {
+    TMillOptions o;
+    o.toolRadius = 0;
+    std::vector<std::string> messages;
+    TContour part = Rectangle(0.01, 0.01);
+    part.name = "object 4 (LWPOLYLINE)";
+    std::vector<TMillMove> moves;
+    for (const TCutPath& cut : CutPaths(part, TOffsetSide::Outside, o, messages))
+        MillPath(cut, part, o, moves, messages);
+    EXPECT_LT(moves.size(), 20u);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "object 4 (LWPOLYLINE): too short for the ramp: plunged straight");
+}
+
+} // namespace
