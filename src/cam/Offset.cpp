@@ -142,6 +142,10 @@ std::string Size(double w, double h) {
            FormatNumber(std::round(h * 1000) / 1000);
 }
 
+/// The most chords the general way takes from one contour (or area): beyond, Clipper's memory
+/// and time grow out of all proportion (a drawing a million kilometres wide, a thousandth fine).
+constexpr std::size_t maxChords = 400000;
+
 /// Consecutive repeats dropped (and a closed ring's repeated first point).
 std::vector<TCamPoint> Distinct(const std::vector<TCamPoint>& pts, bool closed, double eps) {
     std::vector<TCamPoint> out;
@@ -318,6 +322,11 @@ TOffsetResult OffsetContour(const TContour& c, double radius, TOffsetSide side, 
     frame.scale = std::min(1e6, 1e9 / std::max(extent + 4 * radius, 1e-300));
     const double step = 1 / frame.scale;
     std::vector<TCamPoint> pts = Distinct(Flatten(c, chordTol), c.closed, step);
+    if (pts.size() > maxChords) {
+        res.message = c.name + ": too large to offset within the tolerance (" +
+                      std::to_string(pts.size()) + " chords): left out";
+        return res;
+    }
     if (pts.size() < (c.closed ? 3u : 2u)) {
         res.message =
             c.name + ": too small to cut (" + Size(box[2] - box[0], box[3] - box[1]) + ")";
@@ -474,12 +483,15 @@ TOffsetResult OffsetArea(const std::vector<const TContour*>& outlines,
     frame.ox = (box[0] + box[2]) / 2, frame.oy = (box[1] + box[3]) / 2;
     frame.scale = std::min(1e6, 1e9 / std::max(extent + 4 * radius, 1e-300));
     const double step = 1 / frame.scale;
+    std::size_t chords = 0;
     const auto paths = [&](const std::vector<const TContour*>& list) {
         Paths out;
         for (const TContour* c : list) {
             Path path;
             for (const TCamPoint& p : Distinct(Flatten(*c, chordTol), true, step))
                 path.push_back(frame.To(p));
+            chords += path.size();
+            if (chords > maxChords) return Paths{};
             if (path.size() < 3) continue;
             // Each filled where it winds, on its own: then the union counts each once.
             Paths simple;
@@ -494,8 +506,14 @@ TOffsetResult OffsetArea(const std::vector<const TContour*>& outlines,
     try {
         // The area each outline encloses (crossing itself or not), together, less the islands.
         ClipperLib::Clipper clip;
-        clip.AddPaths(paths(outlines), ClipperLib::ptSubject, true);
-        clip.AddPaths(paths(islands), ClipperLib::ptClip, true);
+        const Paths subject = paths(outlines), clipping = paths(islands);
+        if (chords > maxChords) {
+            res.message = name + ": too large to offset within the tolerance (more than " +
+                          std::to_string(maxChords) + " chords): left out";
+            return res;
+        }
+        clip.AddPaths(subject, ClipperLib::ptSubject, true);
+        clip.AddPaths(clipping, ClipperLib::ptClip, true);
         clip.Execute(islands.empty() ? ClipperLib::ctUnion : ClipperLib::ctDifference, area,
                      ClipperLib::pftNonZero, ClipperLib::pftNonZero);
         ClipperLib::ClipperOffset offset;
