@@ -3,6 +3,7 @@
 // ORVANTIS_BENCH_DXF and ORVANTIS_BENCH_DXF_LINES, else they are generated into a private
 // temporary folder (removed at exit).
 
+#include "cam/CamGCode.h"
 #include "common/AtomicFile.h"
 #include "dxf/DxfDocument.h"
 #include "dxf/DxfGCode.h"
@@ -188,6 +189,43 @@ void BM_WalkMixedDrawingToGCode(benchmark::State& state) {
     state.counters["lines"] = double(std::count(text.begin(), text.end(), '\n'));
 }
 BENCHMARK(BM_WalkMixedDrawingToGCode)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+/// Contour milling of the mixed drawing end to end, as `dxf2gcode --operation outside
+/// --tool-diameter 2 --step-down 0.34 --tabs 4` runs it: every closed contour offset outside,
+/// three passes with ramps, four tabs each. Compare with BM_ConvertMixedDrawing.
+void BM_MillMixedDrawingOutside(benchmark::State& state) {
+    const std::string path = MixedDrawing();
+    if (path.empty()) {
+        state.SkipWithError("no drawing");
+        return;
+    }
+    const std::string out = path + ".mill.nc";
+    TDxfGCodeOptions options;
+    options.operation = "outside";
+    options.tooldiameter = 2;
+    options.stepdown = 0.34;
+    options.tabs = 4;
+    options.tabwidth = 1;
+    options.tabheight = 0.3;
+    std::size_t bytes = 0, messages = 0;
+    for (auto _ : state) {
+        TDxfDocument d;
+        if (d.openfilewithname(path) != TDxfLoadResult::Ok) {
+            state.SkipWithError("cannot read the drawing");
+            return;
+        }
+        const TCamProgram prog = MakeCamGCode(d, 0, options);
+        if (WriteFileAtomically(out, prog.text) != TWriteResult::Ok) {
+            state.SkipWithError("cannot write the program");
+            return;
+        }
+        bytes = prog.text.size();
+        messages = prog.messages.size();
+    }
+    state.counters["MB out"] = double(bytes) / 1e6;
+    state.counters["messages"] = double(messages);
+}
+BENCHMARK(BM_MillMixedDrawingOutside)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ConvertMixedDrawingOptimised(benchmark::State& state) {
     ConvertToGCode(state, true);

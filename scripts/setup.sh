@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
     g++ cmake ninja-build pkg-config python3
     libgtest-dev libgmock-dev libbenchmark-dev
-    qt6-base-dev qt6-serialport-dev
+    qt6-base-dev qt6-serialport-dev libpolyclipping-dev
     qt6-translations-l10n
     fonts-dejavu-core
 )
@@ -14,7 +14,7 @@ packages=(
 # back; poppler's pdftotext and pdftoppm, which read printed PDF files; socat, which makes
 # pseudo-terminal pairs for the serial transmission.
 if [ "${1:-}" = "tests" ]; then
-    packages+=(linuxcnc-uspace python3-ezdxf gdal-bin poppler-utils socat)
+    packages+=(linuxcnc-uspace python3-ezdxf python3-shapely gdal-bin poppler-utils socat)
     # Fonts every desktop has: the pictures must not change with them (the program brings
     # its own).
     packages+=(fonts-liberation fonts-urw-base35)

@@ -2,6 +2,7 @@
 // into the editor, written to OUT or standard output.
 
 #include "app/FormatTools.h"
+#include "cam/CamGCode.h"
 #include "cli/Commands.h"
 #include "common/AtomicFile.h"
 #include "common/MessageTable.h"
@@ -100,6 +101,30 @@ int DxfToGCodeCommand(const std::vector<std::string>& args) {
             return 1;
         }
         tab = int(it - names.begin());
+    }
+    if (const std::string problem = CamOptionsProblem(options); !problem.empty()) {
+        std::fprintf(stderr, "orvantis-cli dxf2gcode: %s\n", problem.c_str());
+        return 1;
+    }
+    if (IsCamOperation(options.operation)) {
+        const TCamProgram prog = MakeCamGCode(doc, tab, options);
+        for (const std::string& m : prog.messages)
+            std::fprintf(stderr, "orvantis-cli dxf2gcode: %s\n", m.c_str());
+        if (!prog.cut) {
+            std::fprintf(stderr, "%s\n", NothingToCutText().c_str());
+            return 5;
+        }
+        const std::string text = DxfProgramText(prog.text, options);
+        if (flags.out.empty())
+            return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
+                           std::fflush(stdout) == 0
+                       ? 0
+                       : 1;
+        if (WriteFileAtomically(flags.out, text) != TWriteResult::Ok) {
+            std::fprintf(stderr, "orvantis-cli dxf2gcode: cannot write '%s'\n", flags.out.c_str());
+            return 1;
+        }
+        return 0;
     }
     // Renumbering and spaces need the whole text; otherwise the pieces go out as they are made.
     const bool whole = options.numberblocks || options.addspaces;

@@ -74,6 +74,26 @@ struct TDxfGCodeOptions {
     /// The header says the drawing's units ($INSUNITS inches: G20, millimetres: G21).
     bool unitsfromdrawing = false;
 
+    // Milling along the contours (src/cam). "on" is the plain conversion along the lines;
+    // "outside", "inside", "auto" (outlines outside, holes inside), "left" and "right" offset
+    // the tool by its radius.
+    std::string operation = "on";
+    double tooldiameter = 6;
+    double top = 0;        ///< Z of the workpiece top; the material lies from it towards tiefe
+    double stepdown = 0;   ///< 0: one pass at the final depth
+    double plungefeed = 0; ///< 0: plunges at the cutting feed
+    double rampangle = 3;  ///< degrees; 0: straight plunges
+    std::uint64_t tabs = 0;
+    double tabspacing = 0; ///< > 0: one tab per this much path length instead of the count
+    double tabwidth = 5;
+    double tabheight = 1;
+    double leadinradius = 0, leadoutradius = 0;
+    bool climb = false;
+    /// Tool change and spindle words around the milling program.
+    bool toolchange = false;
+    std::uint64_t toolnumber = 1;
+    double spindlespeed = 10000;
+
     bool setwidth() const { return sizemode == TDxfSizeMode::SetWidth; }
     /// The scale factor of X, Y, I and J.
     double skalieren() const { return skalierenprozent / 100; }

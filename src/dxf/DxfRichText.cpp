@@ -217,8 +217,8 @@ void FontCode(std::string_view arg, TTextRun& f) {
     }
 }
 
-/// The parts of a stacked fraction "upper/lower", "upper#lower" or "upper^lower" (\; and \
-/// before a separator escape it).
+/// The parts of a stacked fraction "upper/lower", "upper#lower" or "upper^lower"; a backslash
+/// before a separator or a semicolon escapes it.
 void StackCode(std::string_view arg, TBuilder& b) {
     std::string upper, lower;
     char kind = 0;

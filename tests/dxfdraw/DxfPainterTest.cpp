@@ -200,8 +200,12 @@ TEST(DxfPainter, TextMeasures) {
         SCOPED_TRACE(c.name);
         const auto b = InkBox(Paint(c.entity));
         ASSERT_GE(b[0], 0);
-        if (c.width >= 0) EXPECT_NEAR(b[2] - b[0] + 1, c.width, c.tolerance);
-        if (c.height >= 0) EXPECT_NEAR(b[3] - b[1] + 1, c.height, c.tolerance);
+        if (c.width >= 0) {
+            EXPECT_NEAR(b[2] - b[0] + 1, c.width, c.tolerance);
+        }
+        if (c.height >= 0) {
+            EXPECT_NEAR(b[3] - b[1] + 1, c.height, c.tolerance);
+        }
     }
 }
 

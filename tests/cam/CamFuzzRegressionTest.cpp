@@ -1,0 +1,44 @@
+// The inputs the milling fuzz target once failed on (tests/cam/fuzz-regressions) run through
+// its steps again; the sanitizer build reports what a fault would do there.
+
+#include "CamFuzzSteps.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+std::vector<std::string> RegressionFiles() {
+    std::vector<std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(ORVANTIS_CAM_FUZZ_REGRESSIONS))
+        if (e.is_regular_file() && e.path().extension() == ".dxf")
+            files.push_back(e.path().filename().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+class CamFuzzRegression : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(CamFuzzRegression, RunsThroughTheFuzzSteps) {
+    std::ifstream in(std::string(ORVANTIS_CAM_FUZZ_REGRESSIONS) + "/" + GetParam(),
+                     std::ios::binary);
+    ASSERT_TRUE(in);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    EXPECT_TRUE(RunCamFuzzSteps(bytes.str()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, CamFuzzRegression, ::testing::ValuesIn(RegressionFiles()),
+                         [](const auto& info) {
+                             std::string name = info.param.substr(0, info.param.size() - 4);
+                             std::replace_if(
+                                 name.begin(), name.end(),
+                                 [](char ch) { return !std::isalnum((unsigned char)ch); }, '_');
+                             return name;
+                         });
+
+} // namespace
