@@ -1,6 +1,7 @@
 #include "cam/ContourSink.h"
 
 #include "dxf/DxfCurves.h"
+#include "dxf/DxfGCode.h"
 
 #include <cmath>
 #include <numbers>
@@ -15,23 +16,8 @@ bool Near(double ax, double ay, double bx, double by) {
 } // namespace
 
 bool TContourSink::Cuts(const TDxfObjectProps& p) const {
-    if (p.mesh || p.ispoint || p.pass > 1) return false;
-    if (p.dimension && !o_.cutdimensions) return false;
-    switch (p.kind) {
-    case TDxfKind::Ray:
-    case TDxfKind::XLine:
-        return false; // they run to infinity
-    case TDxfKind::Dimension:
-        return o_.cutdimensions;
-    case TDxfKind::Hatch:
-        return o_.cuthatches;
-    case TDxfKind::Solid:
-        return o_.cutsolids;
-    case TDxfKind::Wipeout:
-        return o_.cutwipeouts;
-    default:
-        return true;
-    }
+    // What the conversion cuts, once: a repeated pass is the same contour.
+    return !p.ispoint && p.pass <= 1 && CutsObject(p, o_);
 }
 
 void TContourSink::BeginObject(const TDxfObjectProps& props) {

@@ -354,19 +354,21 @@ void TDxfGCodeSink::Motion(int digit, const TOut& to, const double* z) {
 
 // ---- the walk's events -------------------------------------------------------------------
 
-bool TDxfGCodeSink::Cuts(TDxfKind kind) const {
-    switch (kind) {
+bool CutsObject(const TDxfObjectProps& props, const TDxfGCodeOptions& o) {
+    if (props.mesh) return false; // surfaces: nothing a machine cuts along
+    if (props.dimension && !o.cutdimensions) return false;
+    switch (props.kind) {
     case TDxfKind::Ray:
     case TDxfKind::XLine:
         return false; // construction lines run to infinity: nothing a machine can cut
     case TDxfKind::Dimension:
-        return o_.cutdimensions;
+        return o.cutdimensions;
     case TDxfKind::Hatch:
-        return o_.cuthatches;
+        return o.cuthatches;
     case TDxfKind::Solid:
-        return o_.cutsolids;
+        return o.cutsolids;
     case TDxfKind::Wipeout:
-        return o_.cutwipeouts;
+        return o.cutwipeouts;
     default:
         return true;
     }
@@ -377,7 +379,7 @@ void TDxfGCodeSink::BeginObject(const TDxfObjectProps& props) {
     object_ = props.index;
     pass_ = std::clamp(props.pass, 1, 3);
     have_ = false;
-    skip_ = !Cuts(props.kind) || props.mesh || (props.dimension && !o_.cutdimensions);
+    skip_ = !CutsObject(props, o_);
 }
 
 void TDxfGCodeSink::EndObject() {

@@ -27,6 +27,10 @@ struct TDxfProgramText {
     }
 };
 
+/// Whether the conversion cuts an object: never construction lines (they run to infinity)
+/// nor meshes; dimensions, hatches, solids and wipeouts as the options say.
+bool CutsObject(const TDxfObjectProps& props, const TDxfGCodeOptions& o);
+
 class TDxfGCodeSink final : public TDxfSink {
 public:
     /// Appends to `strs`, which already holds the header (the dwell lines count it).
@@ -128,9 +132,6 @@ private:
     std::string g0_, g1_;
     // The option transform: out = ((x * k) mirrored - lo + start) * scale.
     double k_ = 1, lox_ = 0, hix_ = 0, loy_ = 0, scale_ = 1;
-
-    /// Whether objects of this kind are cut (construction lines never are).
-    bool Cuts(TDxfKind kind) const;
 
     // The object being walked.
     std::int32_t object_ = -1;
