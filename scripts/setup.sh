@@ -11,8 +11,9 @@ packages=(
 )
 # With "tests": also what only the tests use: rs274, the independent G-code interpreter the
 # interpreter's results are compared with; ezdxf and ogrinfo, which read exported DXF files
-# back; poppler's pdftotext and pdftoppm, which read printed PDF files; socat, which makes
-# pseudo-terminal pairs for the serial transmission.
+# back; shapely, which holds the milling paths against the contours; poppler's pdftotext and
+# pdftoppm, which read printed PDF files; socat, which makes pseudo-terminal pairs for the
+# serial transmission.
 if [ "${1:-}" = "tests" ]; then
     packages+=(linuxcnc-uspace python3-ezdxf python3-shapely gdal-bin poppler-utils socat)
     # Fonts every desktop has: the pictures must not change with them (the program brings
