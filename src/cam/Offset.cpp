@@ -240,6 +240,24 @@ TContour FitPoints(const std::vector<TCamPoint>& in, bool closed, double tol, bo
     }
     return c;
 }
+
+/// The closed rings of a Clipper result as contours of object `object`, fitted back to lines
+/// and arcs.
+void AddRings(const Paths& rings, const TFrame& frame, double step, double fitTol,
+              std::int32_t object, const std::string& name, std::vector<TContour>& out) {
+    for (const Path& s : rings) {
+        std::vector<TCamPoint> ring;
+        ring.reserve(s.size());
+        for (const IntPoint& q : s)
+            ring.push_back(frame.From(q));
+        ring = Distinct(ring, true, step);
+        if (ring.size() < 3) continue;
+        TContour loop = FitContour(ring, true, fitTol);
+        loop.object = object;
+        loop.name = name;
+        out.push_back(std::move(loop));
+    }
+}
 } // namespace
 
 TOffsetResult OffsetContour(const TContour& c, double radius, TOffsetSide side, double tolerance) {
@@ -366,18 +384,7 @@ TOffsetResult OffsetContour(const TContour& c, double radius, TOffsetSide side, 
                       ") does not fit (contour " + Size(box[2] - box[0], box[3] - box[1]) + ")";
     };
     if (closedSide) {
-        for (const Path& s : solution) {
-            std::vector<TCamPoint> ring;
-            ring.reserve(s.size());
-            for (const IntPoint& q : s)
-                ring.push_back(frame.From(q));
-            ring = Distinct(ring, true, step);
-            if (ring.size() < 3) continue;
-            TContour loop = FitContour(ring, true, fitTol);
-            loop.object = c.object;
-            loop.name = c.name;
-            res.paths.push_back(std::move(loop));
-        }
+        AddRings(solution, frame, step, fitTol, c.object, c.name, res.paths);
         if (res.paths.empty()) tooSmall();
         return res;
     }
@@ -524,18 +531,7 @@ TOffsetResult OffsetArea(const std::vector<const TContour*>& outlines,
         res.message = name + ": the offset failed (coordinates out of range)";
         return res;
     }
-    for (const Path& s : solution) {
-        std::vector<TCamPoint> ring;
-        ring.reserve(s.size());
-        for (const IntPoint& q : s)
-            ring.push_back(frame.From(q));
-        ring = Distinct(ring, true, step);
-        if (ring.size() < 3) continue;
-        TContour loop = FitContour(ring, true, fitTol);
-        loop.object = object;
-        loop.name = name;
-        res.paths.push_back(std::move(loop));
-    }
+    AddRings(solution, frame, step, fitTol, object, name, res.paths);
     if (res.paths.empty())
         res.message = name + ": the tool (diameter " + FormatNumber(2 * radius) +
                       ") does not fit (" + Size(box[2] - box[0], box[3] - box[1]) + ")";

@@ -97,7 +97,6 @@ struct TDxfTextItem {
     bool backwards = false, upsidedown = false; ///< TEXT: flags 2 and 4 of code 71
     double refwidth = 0;    ///< MTEXT: the width words wrap at, drawing units (0: none)
     double linespacing = 1; ///< MTEXT: line spacing factor
-    double xscale = 1;      ///< stretch along the text (a non-uniformly scaled insert)
     /// TEXT aligned (3) or fitted (5) between two points: the length it fills, drawing units
     /// (0: none). Aligned keeps its proportions, fitted keeps its height.
     double fitlength = 0;

@@ -4,14 +4,10 @@
 #include "dxf/DxfWalk.h"
 
 #include <QImage>
-#include <QPointF>
-#include <QString>
 
-class QFontMetricsF;
 class QPainter;
 
 #include <string>
-#include <vector>
 
 /// How the drawing is placed on the picture: screen x = zoom * x / 100 - scrollx, screen y =
 /// height - (scrolly + zoom * y / 100) - 1.

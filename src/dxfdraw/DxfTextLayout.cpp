@@ -98,7 +98,7 @@ void LayTextOut(const TDxfTextItem& t, double capPx, TTextFonts& fonts, TTextLay
             const bool small = run.stacked;
             const TTextFonts::TFace& face = fonts.Get(
                 int(std::lround(em * run.height * (small ? 0.7 : 1))), run.bold, run.italic);
-            const double xscale = run.width * (t.mtext ? 1 : t.widthfactor) * t.xscale;
+            const double xscale = run.width * (t.mtext ? 1 : t.widthfactor);
             if (run.stacked) {
                 const QString upper = QString::fromStdString(run.text);
                 const QString lower = QString::fromStdString(run.lower);

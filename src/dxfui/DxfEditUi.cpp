@@ -1,4 +1,5 @@
 #include "dxfui/DxfEditUi.h"
+#include "widgets/UiText.h"
 
 #include "common/MessageTable.h"
 #include "common/Translate.h"
@@ -42,11 +43,6 @@ namespace {
 
 QString Msg(int n) {
     return QString::fromStdString(GetMessageText(n));
-}
-
-/// A text made while the window is open, in the language shown.
-QString Tr(const char* german) {
-    return QString::fromStdString(TranslateText(german));
 }
 
 QString WeightText(int code) {

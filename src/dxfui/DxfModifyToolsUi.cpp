@@ -1,4 +1,5 @@
 #include "dxfui/DxfModifyToolsUi.h"
+#include "widgets/UiText.h"
 
 #include "common/Translate.h"
 #include "dxfui/DXFMainUnit.h"
@@ -34,10 +35,6 @@ void AddButtons(QDialog* d, QFormLayout* form) {
     form->addRow(buttons);
     QObject::connect(buttons, &QDialogButtonBox::accepted, d, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, d, &QDialog::reject);
-}
-
-QString Tr(const char* german) {
-    return QString::fromStdString(TranslateText(german));
 }
 
 } // namespace

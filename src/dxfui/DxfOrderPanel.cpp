@@ -1,4 +1,5 @@
 #include "dxfui/DxfOrderPanel.h"
+#include "widgets/UiText.h"
 
 #include "common/Translate.h"
 
@@ -138,11 +139,6 @@ void TDxfOrderPanel::Confirm() {
 }
 
 namespace {
-
-/// A text made while the window is open, in the language shown.
-QString Tr(const char* german) {
-    return QString::fromStdString(TranslateText(german));
-}
 
 QString Value(int v, bool ok, const char* otherwise) {
     return ok ? QString::number(v) : QString::fromLatin1(otherwise);

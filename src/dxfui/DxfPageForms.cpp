@@ -1,4 +1,5 @@
 #include "dxfui/DxfPageForms.h"
+#include "widgets/UiText.h"
 
 #include "common/MessageTable.h"
 #include "common/NumberText.h"
@@ -39,11 +40,6 @@ namespace {
 
 QString Msg(int n) {
     return QString::fromStdString(GetMessageText(n));
-}
-
-/// A text shown from code, in the language chosen.
-QString Tr(const char* german) {
-    return QString::fromStdString(TranslateText(german));
 }
 
 QDoubleSpinBox* Number(QWidget* parent, const char* name, double lo, double hi, int decimals) {

@@ -1,4 +1,5 @@
 #include "dxfui/DxfToolsUi.h"
+#include "widgets/UiText.h"
 
 #include "common/Translate.h"
 
@@ -300,7 +301,7 @@ void TDxfToolsUi::MouseUp(QMouseEvent* e) {
 }
 
 void TDxfToolsUi::ShowPrompt() {
-    StatusPrompt->setText(QString::fromStdString(TranslateText(machine_->Prompt())));
+    StatusPrompt->setText(Tr(machine_->Prompt()));
 }
 
 void TDxfToolsUi::DblClick(QMouseEvent* e) {

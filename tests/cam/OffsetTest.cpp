@@ -29,6 +29,22 @@ TContour Circle(double cx, double cy, double r) {
     return c;
 }
 
+/// A rectangle pair joined by a waist 0.2 wide: too narrow for the tool.
+TContour Waist() {
+    return Polygon({{0, 0},
+                    {10, 0},
+                    {10, 4.9},
+                    {12, 4.9},
+                    {12, 0},
+                    {22, 0},
+                    {22, 10},
+                    {12, 10},
+                    {12, 5.1},
+                    {10, 5.1},
+                    {10, 10},
+                    {0, 10}});
+}
+
 /// Every point of every path keeps at least r and at most r + tolerance from the contour.
 void ExpectStandOff(const TContour& c, const TOffsetResult& res, double r, double tol) {
     for (const TContour& p : res.paths)
@@ -83,20 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 Polygon({{0, 0}, {0, 0}, {10, 0}, {10, 0}, {10, 10}, {0, 10}}), 1,
                                 TOffsetSide::Outside, 1, false},
                     // A narrow waist: the inside falls apart into two loops.
-                    TOffsetCase{"Waist",
-                                Polygon({{0, 0},
-                                         {10, 0},
-                                         {10, 4.9},
-                                         {12, 4.9},
-                                         {12, 0},
-                                         {22, 0},
-                                         {22, 10},
-                                         {12, 10},
-                                         {12, 5.1},
-                                         {10, 5.1},
-                                         {10, 10},
-                                         {0, 10}}),
-                                1, TOffsetSide::Inside, 2, false},
+                    TOffsetCase{"Waist", Waist(), 1, TOffsetSide::Inside, 2, false},
                     TOffsetCase{"Clockwise", Polygon({{0, 0}, {0, 10}, {10, 10}, {10, 0}}), 2,
                                 TOffsetSide::Outside, 1, false}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -177,20 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
         TExactCase{"NotchNarrowerThanTheTool", notch, 1, true, false},
         TExactCase{"NotchWiderThanTheTool", notch, 0.4, true, true},
         // The inside falls apart: the pieces cross.
-        TExactCase{"WaistInside",
-                   Polygon({{0, 0},
-                            {10, 0},
-                            {10, 4.9},
-                            {12, 4.9},
-                            {12, 0},
-                            {22, 0},
-                            {22, 10},
-                            {12, 10},
-                            {12, 5.1},
-                            {10, 5.1},
-                            {10, 10},
-                            {0, 10}}),
-                   1, false, false},
+        TExactCase{"WaistInside", Waist(), 1, false, false},
         TExactCase{"BowTie", Polygon({{0, 0}, {10, 10}, {10, 0}, {0, 10}}), 1, true, false},
         // A small twist at a corner: the contour crosses itself, its offset need
         // not (it once came out as the offset).
