@@ -1,10 +1,11 @@
 // orvantis-cli dxf-plot FILE.dxf -o OUT.png: the drawing as the DXF window shows it after
-// zoom all.
+// zoom all, or a window of it.
 
 #include "cli/Commands.h"
 #include "dxfdraw/DxfPainter.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -14,6 +15,12 @@ const char* const dxfPlotUsage =
     "    --size WxH          picture size in pixels (default 1280x800)\n"
     "    --layout NAME       the tab to draw: Model (default) or a layout's name\n"
     "    --weights           draw line weights (\"Linienbreite zeigen\")\n"
+    "    --window X0 Y0 X1 Y1\n"
+    "                        show exactly this drawing area (aspect kept, centred)\n"
+    "    --background white|black\n"
+    "                        the background (default: as the window, white for the model,\n"
+    "                        black sheets for layouts); colour 7 takes the other one\n"
+    "    --no-origin         leave out the origin mark (in a layout: the sheet's frame)\n"
     "    --accept-truncated  go on with a file cut off before its end (else: exit 6)\n";
 
 namespace {
@@ -38,9 +45,15 @@ int DxfPlotFail(const char* why, const std::string& what = {}) {
 
 } // namespace
 
+bool ReadCoordinate(const std::string& text, double& v) {
+    const char* s = text.data();
+    const auto r = std::from_chars(s, s + text.size(), v);
+    return r.ec == std::errc() && r.ptr == s + text.size() && std::isfinite(v);
+}
+
 int DxfPlotCommand(const std::vector<std::string>& args) {
-    int width = 1280, height = 800;
-    bool weights = false, acceptTruncated = false;
+    TDxfPlotOptions plot;
+    bool acceptTruncated = false;
     std::string file, out, layout;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -50,7 +63,26 @@ int DxfPlotCommand(const std::vector<std::string>& args) {
             return 0;
         }
         if (a == "--weights") {
-            weights = true;
+            plot.weights = true;
+        } else if (a == "--no-origin") {
+            plot.originmark = false;
+        } else if (a == "--window") {
+            if (i + 4 >= args.size()) return DxfPlotFail("--window needs X0 Y0 X1 Y1");
+            double* v[4] = {&plot.x0, &plot.y0, &plot.x1, &plot.y1};
+            for (double* c : v)
+                if (!ReadCoordinate(args[++i], *c)) return DxfPlotFail("bad coordinate ", args[i]);
+            if (plot.x0 == plot.x1 || plot.y0 == plot.y1)
+                return DxfPlotFail("the window has no area");
+            plot.window = true;
+        } else if (a == "--background") {
+            if (i + 1 >= args.size()) return DxfPlotFail("a value is missing after ", a);
+            const std::string& v = args[++i];
+            if (v == "white")
+                plot.background = TDxfPaintView::White;
+            else if (v == "black")
+                plot.background = TDxfPaintView::Black;
+            else
+                return DxfPlotFail("background is white or black, not ", v);
         } else if (a == "--accept-truncated") {
             acceptTruncated = true;
         } else if (a == "-o" || a == "--size" || a == "--layout") {
@@ -60,7 +92,7 @@ int DxfPlotCommand(const std::vector<std::string>& args) {
                 out = v;
             else if (a == "--layout")
                 layout = v;
-            else if (!ParseDxfSize(v, width, height))
+            else if (!ParseDxfSize(v, plot.width, plot.height))
                 return DxfPlotFail("bad size ", v);
         } else if (a.size() > 1 && a[0] == '-') {
             return DxfPlotFail("unknown option ", a);
@@ -74,15 +106,14 @@ int DxfPlotCommand(const std::vector<std::string>& args) {
     if (out.empty()) return DxfPlotFail("no -o OUT.png");
     TDxfDocument doc;
     if (const int status = OpenDrawingFile(doc, file, acceptTruncated)) return status;
-    int tab = 0;
     if (!layout.empty()) {
-        tab = FindTab(doc, layout);
-        if (tab < 0) {
+        plot.tab = FindTab(doc, layout);
+        if (plot.tab < 0) {
             std::fprintf(stderr, "orvantis-cli dxf-plot: no layout named %s\n", layout.c_str());
             return 1;
         }
     }
-    const QImage img = RenderDxfPlot(doc, width, height, tab, weights);
+    const QImage img = RenderDxfPlot(doc, plot);
     if (img.isNull() || !img.save(QString::fromStdString(out), "PNG")) {
         std::fprintf(stderr, "orvantis-cli: cannot write %s\n", out.c_str());
         return 2;

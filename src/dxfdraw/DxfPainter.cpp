@@ -278,7 +278,14 @@ void PaintDxf(QImage& img, int width, int height, const TDxfDocument& doc,
         img = QImage(width, height, QImage::Format_RGB32);
     const bool model = TabView(doc, view.tab).showmodel;
     const bool page = !model || view.printpreview;
-    img.fill(page ? QColor(192, 192, 192) : Qt::white);
+    // Which colours the objects take: dark ones on white, light ones on black.
+    const bool darkObjects = view.background == TDxfPaintView::White ||
+                             (view.background == TDxfPaintView::AsWindow && model);
+    if (view.background == TDxfPaintView::Black)
+        img.fill(Qt::black);
+    else
+        img.fill(page && view.background == TDxfPaintView::AsWindow ? QColor(192, 192, 192)
+                                                                    : Qt::white);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing, true);
     TDxfPaintView v = view;
@@ -293,27 +300,31 @@ void PaintDxf(QImage& img, int width, int height, const TDxfDocument& doc,
         const double X = v.xoffset, Y = v.yoffset, R = v.margin, W = v.pagewidth, H = v.pageheight;
         const QRectF sheet(QPointF((sx(-(X + R) / s)), (sy((H - Y - R) / s))),
                            QPointF((sx((W - X - R) / s)), (sy(-(Y + R) / s))));
-        p.setPen(QPen(model ? Qt::black : Qt::white, 1));
-        p.setBrush(model ? Qt::white : Qt::black);
+        const QColor ink = darkObjects ? Qt::black : Qt::white;
+        p.setPen(view.originmark ? QPen(ink, 1) : QPen(Qt::NoPen));
+        p.setBrush(darkObjects ? Qt::white : Qt::black);
         p.drawRect(sheet);
         p.setBrush(Qt::NoBrush);
         const QRectF printable(QPointF((sx(-X / s)), (sy((H - Y - 2 * R) / s))),
                                QPointF((sx((W - X - 2 * R) / s)), (sy(-Y / s))));
-        p.setPen(QPen(model ? Qt::black : Qt::white, 1, Qt::DashLine));
-        p.drawRect(printable);
+        if (view.originmark) {
+            p.setPen(QPen(ink, 1, Qt::DashLine));
+            p.drawRect(printable);
+        }
         if (view.printpreview) p.setClipRect(printable);
-    } else {
+    } else if (view.originmark) {
+        const QColor ink = darkObjects ? Qt::black : Qt::white;
         // The origin mark, or in the corner when the origin is off the picture.
         double ox = sx(0), oy = sy(0);
         if (ox + 80 > width || oy < 80 || ox < 5 || oy > height - 5) ox = 15, oy = height - 16;
         p.setPen(QPen(QColor(155, 155, 155), 1));
         p.drawLine(QPointF(ox + 1, oy + 1), QPointF(ox + 61, oy + 1));
         p.drawLine(QPointF(ox + 1, oy + 1), QPointF(ox + 1, oy - 59));
-        p.setPen(QPen(Qt::black, 1));
+        p.setPen(QPen(ink, 1));
         p.drawRect(QRectF(ox - 5, oy - 5, 10, 10));
         p.drawLine(QPointF(ox, oy), QPointF(ox + 60, oy));
         p.drawLine(QPointF(ox, oy), QPointF(ox, oy - 60));
-        p.setBrush(Qt::black);
+        p.setBrush(ink);
         const QPointF ax[3] = {{ox + 60, oy}, {ox + 50, oy - 4}, {ox + 50, oy + 4}};
         const QPointF ay[3] = {{ox, oy - 60}, {ox - 4, oy - 50}, {ox + 4, oy - 50}};
         p.drawPolygon(ax, 3);
@@ -327,7 +338,7 @@ void PaintDxf(QImage& img, int width, int height, const TDxfDocument& doc,
             p.drawText(QPointF(ox - 6, oy - 64), QStringLiteral("Y"));
         }
     }
-    TPainterSink sink(p, v, width, height, model && !view.printpreview ? true : model);
+    TPainterSink sink(p, v, width, height, darkObjects);
     DrawTab(doc, view.tab, sink, index);
 }
 
@@ -351,7 +362,9 @@ void PaintDxfFrom(QImage& img, const TDxfDocument& doc, const TDxfPaintView& vie
                 QPointF(sx(-v.xoffset / s), sy((v.pageheight - v.yoffset - 2 * v.margin) / s)),
                 QPointF(sx((v.pagewidth - v.xoffset - 2 * v.margin) / s), sy(-v.yoffset / s))));
     }
-    TPainterSink sink(p, v, img.width(), img.height(), model && !view.printpreview ? true : model);
+    const bool darkObjects = view.background == TDxfPaintView::White ||
+                             (view.background == TDxfPaintView::AsWindow && model);
+    TPainterSink sink(p, v, img.width(), img.height(), darkObjects);
     DrawTab(doc, view.tab, sink, index, first);
 }
 
@@ -378,16 +391,36 @@ void ZoomAll(TDxfPaintView& view, const TDxfDocument& doc, int width, int height
     view.scrolly = z.scrolly;
 }
 
-QImage RenderDxfPlot(const TDxfDocument& doc, int width, int height, int tab, bool weights) {
-    if (width <= 0 || height <= 0) return {};
+bool ZoomWindow(TDxfPaintView& view, double x0, double y0, double x1, double y1, int width,
+                int height) {
+    const double dx = std::fabs(x1 - x0), dy = std::fabs(y1 - y0);
+    if (width <= 0 || height <= 0 || !std::isfinite(dx) || !std::isfinite(dy) ||
+        (dx <= 0 && dy <= 0))
+        return false;
+    const double sx = dx > 0 ? width / dx : HUGE_VAL, sy = dy > 0 ? height / dy : HUGE_VAL;
+    const double zoom = 100 * std::min(sx, sy);
+    if (!(zoom > 0) || !std::isfinite(zoom)) return false;
+    // The window's centre on the picture's centre (pixel centres as the painter places them).
+    const double cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
+    view.zoomedvalue = zoom;
+    view.scrollx = zoom * cx / 100 - width / 2.0 + 0.5;
+    view.scrolly = height / 2.0 - 0.5 - zoom * cy / 100;
+    return true;
+}
+
+QImage RenderDxfPlot(const TDxfDocument& doc, const TDxfPlotOptions& o) {
+    if (o.width <= 0 || o.height <= 0) return {};
     TGuiForText gui;
     const TDxfWalkIndex index(doc);
     TDxfPaintView view;
-    view.tab = tab;
-    view.showweight = weights;
-    ZoomAll(view, doc, width, height, &index);
+    view.tab = o.tab;
+    view.showweight = o.weights;
+    view.background = o.background;
+    view.originmark = o.originmark;
+    if (!o.window || !ZoomWindow(view, o.x0, o.y0, o.x1, o.y1, o.width, o.height))
+        ZoomAll(view, doc, o.width, o.height, &index);
     QImage img;
-    PaintDxf(img, width, height, doc, view, &index);
+    PaintDxf(img, o.width, o.height, doc, view, &index);
     return img;
 }
 

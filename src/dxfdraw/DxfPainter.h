@@ -21,6 +21,10 @@ struct TDxfPaintView {
     /// Page for the layout tabs and the print preview, millimetres.
     double pagewidth = 297, pageheight = 210, margin = 10, xoffset = 0, yoffset = 0;
     double mmperunit = 1; ///< millimetres on paper per drawing unit (0 counts as 1)
+    /// Background the picture is drawn on: as the window has it (white model, black layout
+    /// sheets), or white or black throughout; the foreground colour 7 contrasts with it.
+    enum TBackground : std::uint8_t { AsWindow, White, Black } background = AsWindow;
+    bool originmark = true; ///< the origin mark (in a layout: the sheet's frame lines)
 };
 
 /// The top-level object (see TDxfObjectProps::top) drawn last of those whose drawn lines pass
@@ -43,9 +47,32 @@ void PaintDxfFrom(QImage& img, const TDxfDocument& doc, const TDxfPaintView& vie
 void ZoomAll(TDxfPaintView& view, const TDxfDocument& doc, int width, int height,
              const TDxfWalkIndex* index = nullptr);
 
-/// `orvantis-cli dxf-plot`: the picture after zoom all. Makes a QGuiApplication on the
-/// offscreen platform for the text when the process has none.
-QImage RenderDxfPlot(const TDxfDocument& doc, int width, int height, int tab, bool weights);
+/// Sets the zoom and scroll offsets of `view` so that the drawing area (x0, y0)-(x1, y1)
+/// fills a picture of width x height, aspect kept, centred. False (view unchanged) when the
+/// area is empty or not finite.
+bool ZoomWindow(TDxfPaintView& view, double x0, double y0, double x1, double y1, int width,
+                int height);
+
+/// What `orvantis-cli dxf-plot` draws.
+struct TDxfPlotOptions {
+    int width = 1280, height = 800;
+    int tab = 0;
+    bool weights = false;
+    bool window = false; ///< show the area below instead of zooming all
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    TDxfPaintView::TBackground background = TDxfPaintView::AsWindow;
+    bool originmark = true;
+};
+
+/// `orvantis-cli dxf-plot`: the picture after zoom all, or of a window. Makes a
+/// QGuiApplication on the offscreen platform for the text when the process has none.
+QImage RenderDxfPlot(const TDxfDocument& doc, const TDxfPlotOptions& options);
+inline QImage RenderDxfPlot(const TDxfDocument& doc, int width, int height, int tab,
+                            bool weights) {
+    TDxfPlotOptions o;
+    o.width = width, o.height = height, o.tab = tab, o.weights = weights;
+    return RenderDxfPlot(doc, o);
+}
 
 /// How a tab is put on paper: the scale as millimetres for a drawing unit, the offset of the
 /// drawing's origin from the printable area's lower left corner, the page margin (mm).
