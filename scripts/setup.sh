@@ -13,9 +13,10 @@ packages=(
 # interpreter's results are compared with; ezdxf and ogrinfo, which read exported DXF files
 # back; shapely, which holds the milling paths against the contours; poppler's pdftotext and
 # pdftoppm, which read printed PDF files; socat, which makes pseudo-terminal pairs for the
-# serial transmission.
+# serial transmission; matplotlib, with which ezdxf draws the pictures ours are held against.
 if [ "${1:-}" = "tests" ]; then
-    packages+=(linuxcnc-uspace python3-ezdxf python3-shapely gdal-bin poppler-utils socat)
+    packages+=(linuxcnc-uspace python3-ezdxf python3-matplotlib python3-shapely gdal-bin
+        poppler-utils socat)
     # Fonts every desktop has: the pictures must not change with them (the program brings
     # its own).
     packages+=(fonts-liberation fonts-urw-base35)
