@@ -558,9 +558,24 @@ private:
         TDxfTextItem item;
         item.x = t.X(x, y);
         item.y = t.Y(x, y);
-        item.height = p.radius * t.LengthScale();
-        item.mirrored = (d.ext230 < 0) != t.Mirrored();
-        item.rotation = (d.ext230 < 0 ? -p.rotation : p.rotation) + t.Angle();
+        // The text is laid out scaled and turned as the insert scales and turns lengths; what
+        // else the insert does (a mirror, unequal scales) is left in the stretch.
+        const double scale = t.LengthScale(), turn = t.Angle();
+        const double rad = turn * std::numbers::pi / 180;
+        const double ca = std::cos(rad) / scale, sn = std::sin(rad) / scale;
+        const double sa = t.a * ca - t.c * sn, sb = t.b * ca - t.d * sn;
+        const double sc = t.a * sn + t.c * ca, sd = t.b * sn + t.d * ca;
+        if (std::isfinite(sa) && std::isfinite(sb) && std::isfinite(sc) && std::isfinite(sd)) {
+            // Rounding leaves tiny residues on plain turns: those stay the identity.
+            const auto snap = [](double v, double to) {
+                return std::fabs(v - to) < 1e-12 ? to : v;
+            };
+            item.sa = snap(sa, 1), item.sb = snap(sb, 0), item.sc = snap(sc, 0);
+            item.sd = snap(sd, 1);
+        }
+        item.height = p.radius * scale;
+        item.mirrored = d.ext230 < 0;
+        item.rotation = (d.ext230 < 0 ? -p.rotation : p.rotation) + turn;
         item.oblique = std::isfinite(d.oblique) ? d.oblique : 0;
         item.mtext = p.ismtext;
         if (!p.ismtext) {
@@ -569,13 +584,12 @@ private:
             if (d.textbetween && std::isfinite(d.textx0) && std::isfinite(d.texty0)) {
                 // From the first point to the second, whatever the rotation says.
                 const double x0 = d.textx0 - p.blockbasex, y0 = d.texty0 - p.blockbasey;
-                const double ax = t.X(x0, y0), ay = t.Y(x0, y0);
-                const double len = std::hypot(item.x - ax, item.y - ay);
+                const double len = std::hypot(x - x0, y - y0);
                 if (len > 0) {
-                    item.rotation = std::atan2(item.y - ay, item.x - ax) * 180 / 3.14159265358979;
+                    item.rotation = std::atan2(y - y0, x - x0) * 180 / std::numbers::pi + turn;
                     if (item.mirrored) item.rotation += 180;
-                    item.x = ax, item.y = ay;
-                    item.fitlength = len;
+                    item.x = t.X(x0, y0), item.y = t.Y(x0, y0);
+                    item.fitlength = len * scale;
                     item.fitmode = d.halign;
                     item.halign = 0;
                     item.valign = 0;
@@ -585,7 +599,7 @@ private:
             item.upsidedown = d.textflags & 4;
         } else {
             item.attachment = d.attachment;
-            item.refwidth = d.refwidth * t.LengthScale();
+            item.refwidth = d.refwidth * scale;
             item.linespacing = d.linespacing;
         }
         item.text = d.textstr;

@@ -102,6 +102,12 @@ struct TDxfTextItem {
     double fitlength = 0;
     std::int32_t fitmode = 0;
     std::string_view text; ///< UTF-8; lines split at "\P"
+    /// What an insert's transform does to the text beyond scaling it by its length scale and
+    /// turning it (mirroring, stretching, slanting): a linear map (x, y) -> (sa x + sc y,
+    /// sb x + sd y) of drawing offsets from (x, y), applied after the text is laid out with
+    /// the fields above. The identity for texts outside inserts and in uniform ones.
+    double sa = 1, sb = 0, sc = 0, sd = 1;
+    bool Stretched() const { return sa != 1 || sb != 0 || sc != 0 || sd != 1; }
 };
 
 /// Receives the geometry of the visible objects in drawing coordinates (transforms applied).

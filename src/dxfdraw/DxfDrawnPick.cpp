@@ -43,7 +43,15 @@ public:
         // The point in the text's own frame: layout pixels of capitals capPixels high, y down,
         // as the painter lays the text out.
         const double scale = capPixels / t.height;
-        const double sx = (x_ - t.x) * scale, sy = -(y_ - t.y) * scale;
+        double ox = x_ - t.x, oy = y_ - t.y;
+        if (t.Stretched() && !t.centred) {
+            // Back through the stretch; a flat one shows nothing to pick.
+            const double det = t.sa * t.sd - t.sb * t.sc;
+            if (!(std::fabs(det) > 1e-12)) return;
+            const double ux = (t.sd * ox - t.sc * oy) / det, uy = (-t.sb * ox + t.sa * oy) / det;
+            ox = ux, oy = uy;
+        }
+        const double sx = ox * scale, sy = -oy * scale;
         double lx = sx, ly = sy;
         if (!t.centred) {
             const double r = t.rotation * 3.14159265358979 / 180;

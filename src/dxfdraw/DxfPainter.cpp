@@ -123,6 +123,9 @@ public:
         if (layout_.pieces.empty()) return;
         p_.save();
         p_.translate(X(t.x), Y(t.y));
+        // The stretch maps drawing offsets; on the picture y runs down.
+        if (t.Stretched() && !t.centred)
+            p_.setTransform(QTransform(t.sa, -t.sb, -t.sc, t.sd, 0, 0), true);
         if (!t.centred) {
             p_.rotate(-t.rotation);
             if (t.mirrored != t.backwards) p_.scale(-1, 1);

@@ -67,8 +67,7 @@ struct TDxfPlotOptions {
 /// `orvantis-cli dxf-plot`: the picture after zoom all, or of a window. Makes a
 /// QGuiApplication on the offscreen platform for the text when the process has none.
 QImage RenderDxfPlot(const TDxfDocument& doc, const TDxfPlotOptions& options);
-inline QImage RenderDxfPlot(const TDxfDocument& doc, int width, int height, int tab,
-                            bool weights) {
+inline QImage RenderDxfPlot(const TDxfDocument& doc, int width, int height, int tab, bool weights) {
     TDxfPlotOptions o;
     o.width = width, o.height = height, o.tab = tab, o.weights = weights;
     return RenderDxfPlot(doc, o);

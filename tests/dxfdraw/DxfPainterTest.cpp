@@ -237,3 +237,60 @@ TEST(DxfPainter, LineTypeScaleOfTheDrawingAndTheObject) {
     EXPECT_NEAR(dashes("", "48\n2.5\n"), 3, 1);
     EXPECT_NEAR(dashes("9\n$LTSCALE\n40\n0.5\n", "48\n5\n"), 3, 1);
 }
+
+// A text in a block goes through the insert's whole transform: a mirrored insert runs it the
+// other way, unequal scales stretch it (the walk keeps what is left after scale and turn).
+TEST(DxfPainter, TextThroughMirroredAndStretchedInserts) {
+    // "HH" 6 units high, inserted at (30, 26): 5 pixels a unit, the insertion point at pixel
+    // (150, 129). Each case is the plain one's ink box mapped as the insert maps it.
+    const auto box = [](const char* scales) {
+        const TDxfDocument d =
+            Parse(Groups("0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\nT\n70\n0\n10\n0\n20\n0\n3\nT\n"
+                         "0\nTEXT\n8\n0\n10\n0\n20\n0\n40\n6\n1\nHH\n0\nENDBLK\n0\nENDSEC\n"
+                         "0\nSECTION\n2\nENTITIES\n0\nINSERT\n8\n0\n2\nT\n10\n30\n20\n26\n" +
+                         std::string(scales) + "0\nENDSEC\n0\nEOF\n"));
+        TDxfPaintView v;
+        v.zoomedvalue = 500;
+        v.originmark = false;
+        QImage img;
+        PaintDxf(img, 300, 260, d, v);
+        std::array<int, 4> b{1 << 20, 1 << 20, -1, -1};
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (!White(Px(img, x, y))) {
+                    b[0] = std::min(b[0], x), b[1] = std::min(b[1], y);
+                    b[2] = std::max(b[2], x), b[3] = std::max(b[3], y);
+                }
+        return b;
+    };
+    const std::array<int, 4> plain = box("41\n1\n42\n1\n");
+    ASSERT_GT(plain[2], 150 + 40);
+    EXPECT_NEAR(plain[3] - plain[1], 30, 2); // capitals 6 units high
+    constexpr int X = 150, Y = 129;
+    struct TCase {
+        const char* name;
+        const char* scales; ///< the insert's 41 and 42
+        std::array<int, 4> want;
+    } cases[] = {
+        {"mirrored in x: runs to the left",
+         "41\n-1\n42\n1\n",
+         {2 * X - plain[2], plain[1], 2 * X - plain[0], plain[3]}},
+        {"mirrored in y: hangs below",
+         "41\n1\n42\n-1\n",
+         {plain[0], 2 * Y - plain[3], plain[2], 2 * Y - plain[1]}},
+        {"twice as wide",
+         "41\n2\n42\n1\n",
+         {X + 2 * (plain[0] - X), plain[1], X + 2 * (plain[2] - X), plain[3]}},
+        {"twice as high", "41\n1\n42\n2\n", {plain[0], Y - 2 * (Y - plain[1]), plain[2], plain[3]}},
+        // The base line runs up, the capitals stand to the left of it.
+        {"turned a quarter and twice as wide: twice as long up the picture",
+         "41\n2\n42\n1\n50\n90\n",
+         {X - (Y - plain[1]), Y - 2 * (plain[2] - X), X + (plain[3] - Y), Y - 2 * (plain[0] - X)}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::array<int, 4> b = box(c.scales);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(b[std::size_t(i)], c.want[std::size_t(i)], 3) << "side " << i;
+    }
+}

@@ -87,7 +87,9 @@ template <class Pick> QRect Where(const QImage& img, Pick pick) {
 }
 
 // Antialiased: a line on a pixel border half in each of two rows.
-bool Reddish(QRgb c) { return qRed(c) > 200 && qRed(c) - qGreen(c) > 80; }
+bool Reddish(QRgb c) {
+    return qRed(c) > 200 && qRed(c) - qGreen(c) > 80;
+}
 
 } // namespace
 
