@@ -29,6 +29,7 @@ enum class TDxfKind : std::uint8_t {
     Solid,
     Point,
     Viewport,
+    Face, ///< 3DFACE: a surface, drawn as its visible edges
 };
 
 /// The codes common to the kinds, as bits of TDxfKindInfo::common.
@@ -53,7 +54,7 @@ struct TDxfKindInfo {
                         ///< arrow, SOLID and HATCH are closed)
 };
 
-inline constexpr std::array<TDxfKindInfo, 20> dxfKinds{{
+inline constexpr std::array<TDxfKindInfo, 21> dxfKinds{{
     {"LINE", TDxfKind::Line, cAll, false, &tpoly::isline, nullptr},
     {"RAY", TDxfKind::Ray, cAll, false, &tpoly::ray, nullptr},
     {"XLINE", TDxfKind::XLine, cAll, false, &tpoly::xline, nullptr},
@@ -78,6 +79,7 @@ inline constexpr std::array<TDxfKindInfo, 20> dxfKinds{{
     {"POINT", TDxfKind::Point, cAll & ~cWeight, false, &tpoly::ispoint, nullptr},
     {"VIEWPORT", TDxfKind::Viewport, cHandle | cOwner | cPaper | cLayer, false, &tpoly::isviewport,
      nullptr},
+    {"3DFACE", TDxfKind::Face, cAll, false, &tpoly::ismesh, nullptr},
 }};
 
 /// The kind named by a code-0 value; nullptr for kinds the reader skips.

@@ -44,6 +44,7 @@ void TDxfReader::ReadEntity(const TDxfKindInfo& kind, std::int32_t target) {
     for (auto& l : fitLines_)
         l.clear();
     text_.clear();
+    faces_.clear();
     s_ = TEntityState{};
     hatch_ = THatchState{};
     loop_.clear();
@@ -56,6 +57,7 @@ void TDxfReader::ReadEntity(const TDxfKindInfo& kind, std::int32_t target) {
     while (Next()) {
         if (code_ == 0) {
             if (k == TDxfKind::Polyline && (value_ == "VERTEX" || value_ == "SEQEND")) {
+                if (s_.inVertex) EndVertex();
                 s_.inVertex = value_ == "VERTEX";
                 s_.afterVertices = !s_.inVertex;
                 s_.vertexStart = pts_.size();
@@ -121,6 +123,7 @@ void TDxfReader::ReadEntity(const TDxfKindInfo& kind, std::int32_t target) {
             break;
         case TDxfKind::Solid:
         case TDxfKind::Point:
+        case TDxfKind::Face:
             SolidGroup(p, k);
             break;
         case TDxfKind::Hatch:
@@ -139,7 +142,72 @@ void TDxfReader::ReadEntity(const TDxfKindInfo& kind, std::int32_t target) {
             break;
         }
     }
+    if (s_.inVertex) EndVertex(); // a file cut off inside a vertex
     Finish(p, kind);
+}
+
+void TDxfReader::EndVertex() {
+    const std::int32_t f = s_.vertexflags;
+    if ((s_.polyflags & 64) && (f & 128) && !(f & 64)) {
+        faces_.push_back({s_.face[0], s_.face[1], s_.face[2], s_.face[3]});
+        pts_.resize(std::min(pts_.size(), s_.vertexStart));
+    }
+    s_.vertexflags = 0;
+    s_.face[0] = s_.face[1] = s_.face[2] = s_.face[3] = 0;
+}
+
+void TDxfReader::MeshEdges(tpoly& p, TDxfKind k) {
+    // Each visible edge from vertex a to vertex b; a run of edges that join is one figure.
+    std::vector<TStoredPoint> out;
+    std::size_t last = std::size_t(-1);
+    const std::size_t nv = pts_.size();
+    const auto edge = [&](std::size_t a, std::size_t b) {
+        if (a >= nv || b >= nv) return;
+        if (last != a || out.empty()) {
+            out.push_back(pts_[a]);
+            out.back().moveonly = true;
+        }
+        out.push_back(pts_[b]);
+        out.back().moveonly = false;
+        last = b;
+    };
+    if (k == TDxfKind::Face) {
+        // The fourth corner repeats the third on a triangle.
+        std::size_t n = std::min<std::size_t>(nv, 4);
+        if (n == 4 && pts_[3].x == pts_[2].x && pts_[3].y == pts_[2].y && pts_[3].z == pts_[2].z)
+            n = 3;
+        if (n < 2) return;
+        for (std::size_t i = 0; i < n; ++i)
+            if (!(s_.vertexflags & (1 << i))) edge(i, (i + 1) % n);
+    } else if (s_.polyflags & 64) {
+        for (const auto& face : faces_) {
+            std::size_t n = 0;
+            while (n < 4 && face[n] != 0)
+                ++n;
+            // A face that names a vertex the mesh lacks is left out whole.
+            bool known = true;
+            for (std::size_t i = 0; i < n; ++i)
+                known = known && std::llabs(std::int64_t(face[i])) <= std::int64_t(nv);
+            for (std::size_t i = 0; i < n && n >= 2 && known; ++i) {
+                const std::int64_t a = face[i], b = face[(i + 1) % n];
+                if (a > 0) edge(std::size_t(a - 1), std::size_t(std::llabs(b) - 1));
+            }
+        }
+    } else {
+        // A polygon mesh: M rows of N vertices, joined along rows and columns, closed in N
+        // (flag 32) and in M (flag 1) when the flags say so.
+        const std::size_t m = std::size_t(std::max(0, s_.meshm)),
+                          n = std::size_t(std::max(0, s_.meshn));
+        if (m == 0 || n == 0 || m > nv || n > nv / m) return; // not a grid: drawn as read
+        for (std::size_t i = 0; i < m; ++i)
+            for (std::size_t j = 0; j + 1 < n + ((s_.polyflags & 32) && n > 2); ++j)
+                edge(i * n + j, i * n + (j + 1) % n);
+        for (std::size_t j = 0; j < n; ++j)
+            for (std::size_t i = 0; i + 1 < m + ((s_.polyflags & 1) && m > 2); ++i)
+                edge(i * n + j, ((i + 1) % m) * n + j);
+    }
+    pts_.swap(out);
+    p.isclosed = false;
 }
 
 void TDxfReader::Finish(tpoly& p, const TDxfKindInfo& kind) {
@@ -159,6 +227,7 @@ void TDxfReader::Finish(tpoly& p, const TDxfKindInfo& kind) {
     case TDxfKind::LwPolyline:
     case TDxfKind::Leader:
     case TDxfKind::Polyline:
+        if (p.ismesh) MeshEdges(p, k);
         ExpandBulges(pts_, p.isclosed, ocs, runs_, snaps_);
         if (pts_.size() >= 2 && (k == TDxfKind::XLine || k == TDxfKind::Ray)) {
             TStoredPoint& a = pts_[0];
@@ -218,6 +287,9 @@ void TDxfReader::Finish(tpoly& p, const TDxfKindInfo& kind) {
         break;
     case TDxfKind::Insert:
         if (!pts_.empty()) ocs.ToWorld(pts_[0].x, pts_[0].y, pts_[0].z);
+        break;
+    case TDxfKind::Face:
+        MeshEdges(p, k);
         break;
     case TDxfKind::Solid:
     case TDxfKind::Point:
@@ -329,10 +401,16 @@ void TDxfReader::LinearGroup(tpoly& p, TDxfKind k) {
             p.ismesh = (iv & (16 | 64)) != 0;
             return;
         }
+        if ((code_ == 71 || code_ == 72) && Int(iv)) {
+            (code_ == 71 ? s_.meshm : s_.meshn) = iv;
+            return;
+        }
         if (code_ >= 10 && code_ <= 39) return;
     } else if (k == TDxfKind::Polyline && code_ == 70) {
-        // A face record of a polyface mesh holds vertex numbers, not a point.
-        if (Int(iv) && (iv & 128) && !(iv & 64)) pts_.resize(std::min(pts_.size(), s_.vertexStart));
+        if (Int(iv)) s_.vertexflags = iv;
+        return;
+    } else if (k == TDxfKind::Polyline && code_ >= 71 && code_ <= 74) {
+        if (Int(iv)) s_.face[code_ - 71] = iv;
         return;
     }
     if ((k == TDxfKind::Line || k == TDxfKind::Ray || k == TDxfKind::XLine) &&
@@ -640,10 +718,13 @@ void TDxfReader::InsertGroup(tpoly& p, TDxfKind) {
     }
 }
 
-void TDxfReader::SolidGroup(tpoly&, TDxfKind) {
+void TDxfReader::SolidGroup(tpoly&, TDxfKind k) {
     double v;
+    std::int32_t iv;
     TStoredPoint* last = Last();
-    if (code_ >= 10 && code_ <= 13) {
+    if (k == TDxfKind::Face && code_ == 70) {
+        if (Int(iv)) s_.vertexflags = iv; // the invisible edges
+    } else if (code_ >= 10 && code_ <= 13) {
         Add(X(), 0, 0).linex = ValueLine();
     } else if (code_ >= 20 && code_ <= 23) {
         if (last && Real(v)) last->y = v, last->liney = ValueLine();

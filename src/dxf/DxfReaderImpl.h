@@ -11,6 +11,7 @@
 #include "common/NumberText.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <numbers>
@@ -152,6 +153,13 @@ private:
     std::vector<TXyz> ctrl_, fit_;
     std::vector<double> knots_, weights_;
     std::vector<TStoredPoint> loop_, edge_; ///< hatch: the loop and the edge being read
+    /// Polyface mesh: the vertex numbers of its faces (1-based, negative: the edge that
+    /// starts there is invisible, 0: none).
+    std::vector<std::array<std::int32_t, 4>> faces_;
+    /// POLYLINE: ends the vertex being read (a face record keeps its numbers, not a point).
+    void EndVertex();
+    /// Replaces pts_ by the visible edges of a mesh or a 3DFACE (figures of their own).
+    void MeshEdges(tpoly& p, TDxfKind k);
     struct THatchState {
         bool inBoundary = false; ///< past code 91
         bool inLoop = false;
@@ -203,6 +211,10 @@ private:
         bool afterVertices = false;
         std::int32_t polyflags = 0;
         std::size_t vertexStart = 0; ///< POLYLINE: the points before the current vertex
+        /// POLYLINE: the current vertex's flags (70) and vertex numbers (71-74, the face
+        /// records of a polyface mesh), and the mesh's size (71, 72 of the header). 3DFACE:
+        /// its invisible edges (70).
+        std::int32_t vertexflags = 0, face[4] = {0, 0, 0, 0}, meshm = 0, meshn = 0;
         double px = 0, py = 0, pz = 0, ux = 0, uy = 0, uz = 0, vx = 0, vy = 0, vz = 0;
         int xdata1040 = 0;
         double dim42 = 0;

@@ -141,6 +141,7 @@ TRole RoleOf(TDxfKind k, int base, int segment, const THatchState& h) {
     case K::Dimension:
         return TRole::Point;
     case K::Solid:
+    case K::Face:
         return base <= 3 ? TRole::Point : TRole::None;
     case K::Wipeout:
         return base == 0 ? TRole::Point : base <= 2 ? TRole::Vec : TRole::None;

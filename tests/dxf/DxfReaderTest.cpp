@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
         TShapeCase{"Text", "0\nTEXT\n10\n3\n20\n4\n40\n2.5\n1\nHello\n", "TEXT", 1, 3, 4, 3, 4},
         TShapeCase{"Insert", "0\nINSERT\n2\nB\n10\n5\n20\n6\n", "INSERT", 1, 5, 6, 5, 6},
         TShapeCase{"UnlistedKindBetween",
-                   "0\n3DFACE\n10\n9\n20\n9\n0\nLINE\n10\n1\n20\n2\n11\n3\n21\n4\n", "LINE", 2, 1,
+                   "0\n3DSOLID\n10\n9\n20\n9\n0\nLINE\n10\n1\n20\n2\n11\n3\n21\n4\n", "LINE", 2, 1,
                    2, 3, 4},
         TShapeCase{"NanLeavesTheValue", "0\nLINE\n10\nnan\n20\ninf\n11\n3\n21\n4\n", "LINE", 2, 0,
                    0, 3, 4},

@@ -277,3 +277,56 @@ TEST(DxfWalk, AttributesOfAnInsertAreDrawnUnlessInvisible) {
         }
     EXPECT_EQ(texts, 1); // the ATTDEF of the block is not drawn through the insert either
 }
+
+// Surfaces show their visible edges, never a line through their vertex list: a polyface
+// mesh by its face records, a polygon mesh as its grid, a 3DFACE by its four edges.
+TEST(DxfWalk, MeshesAndFacesAreDrawnAsTheirVisibleEdges) {
+    const auto vertex = [](const char* x, const char* y, int flags) {
+        return std::string("0\nVERTEX\n8\n0\n10\n") + x + "\n20\n" + y + "\n30\n0\n70\n" +
+               std::to_string(flags) + "\n";
+    };
+    // Two triangles of a unit square; their shared diagonal is invisible from the second.
+    const std::string polyface =
+        "0\nPOLYLINE\n8\n0\n66\n1\n10\n0\n20\n0\n30\n0\n70\n64\n71\n4\n72\n2\n" +
+        vertex("0", "0", 192) + vertex("1", "0", 192) + vertex("1", "1", 192) +
+        vertex("0", "1", 192) +
+        "0\nVERTEX\n8\n0\n10\n0\n20\n0\n30\n0\n70\n128\n71\n1\n72\n2\n73\n3\n" +
+        "0\nVERTEX\n8\n0\n10\n0\n20\n0\n30\n0\n70\n128\n71\n3\n72\n4\n73\n-1\n" +
+        // A face that names a vertex past the last one: left out whole.
+        "0\nVERTEX\n8\n0\n10\n0\n20\n0\n30\n0\n70\n128\n71\n1\n72\n9\n73\n3\n" +
+        "0\nSEQEND\n8\n0\n";
+    // 2 x 3 vertices, closed in neither direction.
+    const std::string grid =
+        "0\nPOLYLINE\n8\n0\n66\n1\n10\n0\n20\n0\n30\n0\n70\n16\n71\n2\n72\n3\n" +
+        vertex("0", "0", 64) + vertex("1", "0", 64) + vertex("2", "0", 64) + vertex("0", "1", 64) +
+        vertex("1", "1", 64) + vertex("2", "1", 64) + "0\nSEQEND\n8\n0\n";
+    // A 3DFACE whose second edge (flag 2) is invisible.
+    const std::string face = "0\n3DFACE\n8\n0\n10\n0\n20\n0\n30\n0\n11\n2\n21\n0\n31\n0\n"
+                             "12\n2\n22\n2\n32\n0\n13\n0\n23\n2\n33\n0\n70\n2\n";
+    struct TCase {
+        const char* name;
+        std::string entity;
+        Log want;
+    } cases[] = {
+        {"polyface",
+         polyface,
+         {"begin POLYLINE c7 p1", "M 0 0", "L 1 0", "L 1 1", "L 0 0", "M 1 1", "L 0 1", "L 0 0",
+          "end"}},
+        {"polygon mesh",
+         grid,
+         {"begin POLYLINE c7 p1", "M 0 0", "L 1 0", "L 2 0", "M 0 1", "L 1 1", "L 2 1", "M 0 0",
+          "L 0 1", "M 1 0", "L 1 1", "M 2 0", "L 2 1", "end"}},
+        {"3DFACE",
+         face,
+         {"begin 3DFACE c7 p1", "M 0 0", "L 2 0", "M 2 2", "L 0 2", "L 0 0", "end"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TDxfDocument d = Parse(InEntities(c.entity));
+        ASSERT_EQ(d.anzpoly, 1);
+        EXPECT_TRUE(d.polys[0].ismesh);
+        TRecordingSink s;
+        DrawTab(d, 0, s);
+        EXPECT_EQ(s.log, c.want);
+    }
+}
