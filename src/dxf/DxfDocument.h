@@ -15,6 +15,7 @@
 #include "dxf/DxfText.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,6 +67,17 @@ struct TDxfCurve {
     std::int32_t nurbs = -1;  ///< Spline: index of its B-spline in the document
     double cx = 0, cy = 0, ux = 0, uy = 0, vx = 0, vy = 0; ///< Ellipse: C + cos t U + sin t V
     double t0 = 0, t1 = 0;                                 ///< the parameter range, t0 < t1
+};
+
+/// One line family of a hatch pattern, in world coordinates, as the file gives it (already
+/// turned and scaled by the hatch's pattern angle and scale): lines through the base point
+/// along the unit direction, repeated at every whole multiple of the offset, each dashed by
+/// `dashes` (drawing units; > 0 a dash, < 0 a gap, 0 a dot; none: solid).
+struct TDxfPatternLine {
+    double bx = 0, by = 0;
+    double dx = 1, dy = 0;
+    double ox = 0, oy = 0;
+    std::vector<float> dashes;
 };
 
 /// A tessellated arc, circle or ellipse: `count` points C + cos(a) U + sin(a) V for a from
@@ -136,6 +148,8 @@ struct TPolyDetails {
     double refwidth = 0, linespacing = 1;
     // MTEXT: attachment point (code 71): 1-3 top, 4-6 middle, 7-9 bottom; left, centre, right.
     std::int32_t attachment = 1;
+    // HATCH: its pattern's line families (TDxfDocument::Pattern).
+    std::int32_t pattern0 = 0, npattern = 0;
     std::string insertstr;
     std::string messuaretxt;
     std::string textstr; ///< decoded as UTF-8 (see TDxfDocument::DecodeText)
@@ -361,6 +375,12 @@ public:
         return d < 0 ? none : details_[std::size_t(d)];
     }
     const TSnapPoint* snap(std::int32_t k) const { return snappool_.data() + polys[k].snap0; }
+    /// The pattern line families of hatch k (none when it is solid or the file gives none).
+    std::span<const TDxfPatternLine> Pattern(std::int32_t k) const {
+        const TPolyDetails& d = Details(k);
+        if (d.npattern <= 0) return {};
+        return {patterns_.data() + d.pattern0, std::size_t(d.npattern)};
+    }
     /// Curve c of a stored point's `curve`.
     const TDxfCurve& Curve(std::int32_t c) const { return curves_[std::size_t(c)]; }
     /// The point and the derivative of curve c at t (world coordinates).
@@ -386,6 +406,7 @@ private:
     std::vector<TPolyDetails> details_;
     std::vector<TDxfCurve> curves_;
     std::vector<TNurbs> nurbs_;
+    std::vector<TDxfPatternLine> patterns_;
 };
 
 /// The DXF entity name of an object's kind ("LINE", "MTEXT", ...).

@@ -45,6 +45,7 @@ void TDxfReader::ReadEntity(const TDxfKindInfo& kind, std::int32_t target) {
         l.clear();
     text_.clear();
     faces_.clear();
+    pattern_.clear();
     s_ = TEntityState{};
     hatch_ = THatchState{};
     loop_.clear();
@@ -316,7 +317,23 @@ void TDxfReader::Finish(tpoly& p, const TDxfKindInfo& kind) {
             }
         }
         p.issolid = true;
-        p.patternfill = s_.hatchfill == 0;
+        p.patternfill = s_.hatchfill == 0 && !hatch_.gradient;
+        if (hatch_.gradient && hatch_.gradientColour >= 0) p.truecolor = hatch_.gradientColour;
+        if (p.patternfill && !pattern_.empty()) {
+            // The families into world coordinates as the boundary's points are.
+            for (TDxfPatternLine& l : pattern_) {
+                double z = 0;
+                ocs.ToWorld(l.bx, l.by, z);
+                z = 0;
+                ocs.ToWorld(l.dx, l.dy, z);
+                z = 0;
+                ocs.ToWorld(l.ox, l.oy, z);
+            }
+            det_.pattern0 = std::int32_t(d_.patterns_.size());
+            det_.npattern = std::int32_t(pattern_.size());
+            d_.patterns_.insert(d_.patterns_.end(), pattern_.begin(), pattern_.end());
+            needDetails_ = true;
+        }
         break;
     case TDxfKind::Wipeout:
         if (pts_.size() == 2) {

@@ -36,7 +36,39 @@ void TDxfReader::HatchGroup(tpoly&, TDxfKind) {
     double v;
     std::int32_t iv;
     THatchState& h = hatch_;
-    if (h.stopped) return;
+    if (h.stopped) {
+        // After the boundary: the pattern's line families and a gradient's colours.
+        switch (code_) {
+        case 53:
+            if (Real(v) && pattern_.size() < 10000) {
+                TDxfPatternLine& l = pattern_.emplace_back();
+                l.dx = std::cos(v * pi / 180), l.dy = std::sin(v * pi / 180);
+            }
+            break;
+        case 43:
+        case 44:
+        case 45:
+        case 46:
+            if (!pattern_.empty() && Real(v)) {
+                TDxfPatternLine& l = pattern_.back();
+                (code_ == 43 ? l.bx : code_ == 44 ? l.by : code_ == 45 ? l.ox : l.oy) = v;
+            }
+            break;
+        case 49:
+            if (!pattern_.empty() && Real(v) && pattern_.back().dashes.size() < 64)
+                pattern_.back().dashes.push_back(float(v));
+            break;
+        case 450:
+            h.gradient = Int(iv) && iv == 1;
+            break;
+        case 421:
+            if (h.gradient && h.gradientColour < 0 && Int(iv)) h.gradientColour = iv & 0xFFFFFF;
+            break;
+        default:
+            break;
+        }
+        return;
+    }
     // Before the first path (code 91) only the elevation point and the pattern name come.
     if (!h.inBoundary) {
         if (code_ == 91)

@@ -454,6 +454,7 @@ void TDxfDocument::FullParse() {
     details_.clear();
     curves_.clear();
     nurbs_.clear();
+    patterns_.clear();
     insertlinepos = layerinsertlinenr = ltypeinsetlinenr = handleseedpos = -1;
     maxhandle = 0;
     maxviewportid = 2;

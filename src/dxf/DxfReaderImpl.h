@@ -156,6 +156,7 @@ private:
     /// Polyface mesh: the vertex numbers of its faces (1-based, negative: the edge that
     /// starts there is invisible, 0: none).
     std::vector<std::array<std::int32_t, 4>> faces_;
+    std::vector<TDxfPatternLine> pattern_; ///< hatch: its pattern's line families
     /// POLYLINE: ends the vertex being read (a face record keeps its numbers, not a point).
     void EndVertex();
     /// Replaces pts_ by the visible edges of a mesh or a 3DFACE (figures of their own).
@@ -163,10 +164,12 @@ private:
     struct THatchState {
         bool inBoundary = false; ///< past code 91
         bool inLoop = false;
-        bool polyPath = false; ///< the loop is a polyline path (else an edge path)
-        bool sources = false;  ///< past the loop's geometry: its source object handles
-        bool stopped = false;  ///< past the boundary (pattern, seeds)
-        int edge = 0;          ///< the edge being read: 1 line, 2 arc, 3 ellipse, 4 spline
+        bool polyPath = false;            ///< the loop is a polyline path (else an edge path)
+        bool sources = false;             ///< past the loop's geometry: its source object handles
+        bool stopped = false;             ///< past the boundary (pattern, seeds)
+        bool gradient = false;            ///< 450 = 1: a gradient fill, drawn in its first colour
+        std::int32_t gradientColour = -1; ///< its first colour (421), 0xRRGGBB
+        int edge = 0; ///< the edge being read: 1 line, 2 arc, 3 ellipse, 4 spline
         double ex0 = 0, ey0 = 0, ex1 = 0, ey1 = 0, r = 0, a0 = 0, a1 = 0, ratio = 1;
         bool ccw = true;
         int fitCount = -1;

@@ -399,6 +399,9 @@ private:
             }
         }
         if (p.isclosed && !split) sink_.Close();
+        if (p.patternfill && p.ishatch)
+            if (const auto lines = doc_.Pattern(k); !lines.empty())
+                sink_.PatternLines(lines, t.Then(TDxfTransform::Translate(ox, oy)));
         if (p.issolid || p.ishatch || p.iswipeout)
             sink_.Fill(p.iswipeout     ? TDxfFillKind::Wipeout
                        : p.patternfill ? TDxfFillKind::Pattern

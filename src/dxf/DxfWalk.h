@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -156,6 +157,11 @@ public:
     virtual void Close() {}
     /// The object's figures so far are filled.
     virtual void Fill(TDxfFillKind) {}
+    /// The line families of the pattern the next Fill(Pattern) fills with; `t` maps their
+    /// world coordinates to drawing coordinates. Sinks that draw no patterns ignore them.
+    virtual void PatternLines(std::span<const TDxfPatternLine> lines, const TDxfTransform& t) {
+        (void)lines, (void)t;
+    }
     /// Arrow head with its tip at (tx, ty) and base centre at (bx, by).
     virtual void Arrow(double tx, double ty, double bx, double by) = 0;
     virtual void Text(const TDxfTextItem& text) = 0;

@@ -95,13 +95,23 @@ public:
             poly_.append(last);
         }
     }
+    void PatternLines(std::span<const TDxfPatternLine> lines, const TDxfTransform& t) override {
+        pattern_ = lines;
+        patternMap_ = t;
+    }
     void Fill(TDxfFillKind k) override {
         if (path_.isEmpty()) return;
         path_.setFillRule(Qt::OddEvenFill);
         if (k == TDxfFillKind::Wipeout) {
             p_.fillPath(path_, Qt::white);
+        } else if (k == TDxfFillKind::Pattern && !pattern_.empty()) {
+            if (!DrawPattern()) p_.fillPath(path_, colour_); // too dense to see: solid
+            pattern_ = {};
+            // A patterned hatch shows its lines only: its boundary is not a line of the
+            // drawing (where it is one, the drawing has that line as an object of its own).
+            path_.clear();
         } else if (k == TDxfFillKind::Pattern) {
-            p_.fillPath(path_, Qt::white);
+            // No pattern lines in the file: a plain hatch shows that it is one.
             p_.fillPath(path_, QBrush(colour_, Qt::BDiagPattern));
         } else {
             p_.fillPath(path_, colour_);
@@ -189,6 +199,76 @@ public:
     }
 
 private:
+    /// The pattern's lines across the visible part of path_, clipped to it. False when a
+    /// family's lines lie closer than a pixel (or on each other): too dense to draw one by one.
+    bool DrawPattern() {
+        const QRectF box = path_.boundingRect().intersected(QRectF(-2, -2, w_ + 4, h_ + 4));
+        if (box.isEmpty()) return true;
+        const QPointF corners[4] = {box.topLeft(), box.topRight(), box.bottomLeft(),
+                                    box.bottomRight()};
+        const TDxfTransform& m = patternMap_;
+        segments_.clear();
+        for (const TDxfPatternLine& l : pattern_) {
+            // Base point, direction and offset on the picture (y runs down).
+            const double bx = X(m.X(l.bx, l.by)), by = Y(m.Y(l.bx, l.by));
+            const double dx = zoom_ * (m.a * l.dx + m.c * l.dy);
+            const double dy = -zoom_ * (m.b * l.dx + m.d * l.dy);
+            const double ox = zoom_ * (m.a * l.ox + m.c * l.oy);
+            const double oy = -zoom_ * (m.b * l.ox + m.d * l.oy);
+            const double unit = std::hypot(dx, dy); // pixels per drawing unit along the line
+            if (!(unit > 0) || !std::isfinite(unit) || !std::isfinite(ox + oy + bx + by)) continue;
+            const double ux = dx / unit, uy = dy / unit, nx = -uy, ny = ux;
+            const double step = ox * nx + oy * ny; // from one line to the next, across
+            if (!(std::fabs(step) >= 1)) return false;
+            double lo = HUGE_VAL, hi = -HUGE_VAL;
+            for (const QPointF& c : corners) {
+                const double v = ((c.x() - bx) * nx + (c.y() - by) * ny) / step;
+                lo = std::min(lo, v), hi = std::max(hi, v);
+            }
+            // Dashes under two pixels a period look like a solid line.
+            double period = 0;
+            for (const float d : l.dashes)
+                period += std::fabs(double(d)) * unit;
+            const bool dashed = l.dashes.size() > 1 && period >= 2 && std::isfinite(period);
+            for (double k = std::ceil(lo); k <= hi; ++k) {
+                const double lx = bx + k * ox, ly = by + k * oy;
+                double t0 = HUGE_VAL, t1 = -HUGE_VAL;
+                for (const QPointF& c : corners) {
+                    const double v = (c.x() - lx) * ux + (c.y() - ly) * uy;
+                    t0 = std::min(t0, v), t1 = std::max(t1, v);
+                }
+                if (!dashed) {
+                    segments_.append(
+                        QLineF(lx + t0 * ux, ly + t0 * uy, lx + t1 * ux, ly + t1 * uy));
+                    continue;
+                }
+                // The pattern starts on the line's own base point, k offsets from the first.
+                const double along = k * (ox * ux + oy * uy);
+                double t = std::floor((t0 + along) / period) * period - along;
+                while (t <= t1 && segments_.size() < 2000000) {
+                    for (const float d : l.dashes) {
+                        const double len = std::fabs(double(d)) * unit;
+                        if (d >= 0) {
+                            const double e = t + std::max(len, 0.5); // a dot is half a pixel
+                            if (e >= t0 && t <= t1)
+                                segments_.append(
+                                    QLineF(lx + t * ux, ly + t * uy, lx + e * ux, ly + e * uy));
+                        }
+                        t += len;
+                    }
+                }
+            }
+        }
+        p_.save();
+        p_.setClipPath(path_, Qt::IntersectClip);
+        QPen pen(colour_, 1);
+        pen.setCosmetic(true);
+        p_.setPen(pen);
+        p_.drawLines(segments_);
+        p_.restore();
+        return true;
+    }
+
     // Coordinates far outside the picture are clamped before the painter rounds them. Whole
     // screen coordinates name pixels; their centres lie half a unit further in QPainter.
     static double Clamp(double v) { return std::isfinite(v) ? std::clamp(v, -1e9, 1e9) : 0; }
@@ -267,6 +347,9 @@ private:
     QPointF figure_;
     QPainterPath path_;
     QList<qreal> dashes_;
+    std::span<const TDxfPatternLine> pattern_;
+    TDxfTransform patternMap_;
+    QList<QLineF> segments_;
     TTextFonts fonts_;
     TTextLayout layout_;
     bool fillObject_ = false, point_ = false, pointDone_ = false;

@@ -294,3 +294,93 @@ TEST(DxfPainter, TextThroughMirroredAndStretchedInserts) {
             EXPECT_NEAR(b[std::size_t(i)], c.want[std::size_t(i)], 3) << "side " << i;
     }
 }
+
+namespace {
+
+/// A red hatch over the square (4, 4)-(16, 16) with `after` following its boundary (pattern
+/// or gradient data); `fill` is code 70.
+std::string SquareHatch(const std::string& after, int fill = 0) {
+    return "0\nHATCH\n62\n1\n70\n" + std::to_string(fill) +
+           "\n91\n1\n92\n2\n72\n0\n73\n1\n93\n4\n10\n4\n20\n4\n10\n16\n20\n4\n10\n16\n20\n16\n"
+           "10\n4\n20\n16\n97\n0\n75\n0\n76\n1\n" +
+           after;
+}
+
+/// One line family: angle, base point, offset, dashes.
+std::string Family(double angle, double bx, double by, double ox, double oy,
+                   const std::vector<double>& dashes = {}) {
+    std::string s = "53\n" + std::to_string(angle) + "\n43\n" + std::to_string(bx) + "\n44\n" +
+                    std::to_string(by) + "\n45\n" + std::to_string(ox) + "\n46\n" +
+                    std::to_string(oy) + "\n79\n" + std::to_string(dashes.size()) + "\n";
+    for (const double d : dashes)
+        s += "49\n" + std::to_string(d) + "\n";
+    return s;
+}
+
+/// The red pixels of row y from x0 to x1 and of column x from y0 to y1.
+int RedInRow(const QImage& img, int y, int x0, int x1) {
+    int n = 0;
+    for (int x = x0; x <= x1; ++x)
+        n += Reddish(Px(img, x, y));
+    return n;
+}
+int RedInColumn(const QImage& img, int x, int y0, int y1) {
+    int n = 0;
+    for (int y = y0; y <= y1; ++y)
+        n += Reddish(Px(img, x, y));
+    return n;
+}
+
+} // namespace
+
+// A hatch pattern is drawn from the line families the file gives, clipped to the boundary,
+// the boundary itself not drawn; too dense a pattern becomes a fill of its colour.
+TEST(DxfPainter, HatchPatternsFromTheirLineFamilies) {
+    // The square spans pixels 40..160 (columns) and rows 39..159.
+    {
+        SCOPED_TRACE("horizontal lines 2 units apart: y = 5, 7, ... 15");
+        const QImage img =
+            Paint(SquareHatch("52\n0\n41\n1\n77\n0\n78\n1\n" + Family(0, 0, 1, 0, 2) + "98\n0\n"));
+        for (int y = 5; y <= 15; y += 2)
+            EXPECT_GT(RedInRow(img, 199 - 10 * y, 45, 155), 100) << "line y = " << y;
+        EXPECT_EQ(RedInRow(img, 199 - 60, 45, 155), 0) << "between the lines";
+        EXPECT_EQ(RedInRow(img, 199 - 10 * 3, 0, 199), 0) << "outside the boundary";
+        EXPECT_EQ(RedInColumn(img, 40, 45, 150), 0) << "the boundary is not drawn";
+    }
+    {
+        SCOPED_TRACE("vertical dashes 1 on, 1 off from y = 0");
+        const QImage img = Paint(SquareHatch("78\n1\n" + Family(90, 10, 0, -2, 0, {1, -1})));
+        const int on = RedInColumn(img, 100, 45, 155);
+        EXPECT_GT(on, 40);
+        EXPECT_LT(on, 70);
+        EXPECT_TRUE(Reddish(Px(img, 100, 199 - 65))) << "a dash from y = 6 to 7";
+        EXPECT_FALSE(Reddish(Px(img, 100, 199 - 55))) << "a gap from y = 5 to 6";
+    }
+    struct TDense {
+        const char* name;
+        std::string family;
+    } dense[] = {
+        {"lines 0.01 units apart: a solid fill", Family(45, 0, 0, -0.007, 0.007)},
+        {"no offset: every line on the first", Family(0, 0, 0, 0, 0)},
+        {"an enormous offset", Family(0, 0, 0, 1e300, 1e300)},
+        {"dashes of 1e-30", Family(0, 0, 0, 0, 1, {1e-30, -1e-30})},
+    };
+    for (const TDense& c : dense) {
+        SCOPED_TRACE(c.name);
+        const QImage img = Paint(SquareHatch("78\n1\n" + c.family));
+        // Either filled or lines, but bounded and inside the boundary.
+        EXPECT_EQ(RedInRow(img, 199 - 30, 0, 199), 0);
+        if (std::string(c.name).find("solid") != std::string::npos) {
+            EXPECT_GT(RedInRow(img, 100, 45, 155), 100);
+        }
+    }
+    {
+        SCOPED_TRACE("a gradient: solid in its first colour");
+        const QImage img =
+            Paint(SquareHatch("450\n1\n451\n0\n452\n0\n453\n2\n463\n0\n63\n5\n421\n65280\n463\n1\n"
+                              "63\n2\n421\n16776960\n470\nLINEAR\n",
+                              1));
+        const QRgb c = Px(img, 100, 100);
+        EXPECT_EQ(c, qRgb(0, 255, 0));
+    }
+}
