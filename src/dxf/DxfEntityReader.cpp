@@ -453,9 +453,12 @@ void TDxfReader::LinearGroup(tpoly& p, TDxfKind k) {
         v = X();
         TStoredPoint& q = Add(v, 0, 0);
         q.linex = ValueLine();
+        // A vertex's widths (they follow its point) are those of the segment it starts; the
+        // segment after it has the default again unless its own start says otherwise.
         if (s_.widthSet) {
             q.setwid = true;
             q.wid = s_.width;
+            s_.width = s_.defaultWidth;
         }
     } break;
     case 20:
@@ -480,6 +483,7 @@ void TDxfReader::LinearGroup(tpoly& p, TDxfKind k) {
         if (Real(v)) {
             s_.width = v;
             s_.widthSet = true;
+            if (k == TDxfKind::Polyline && !s_.inVertex) s_.defaultWidth = v;
         }
         break;
     case 43:

@@ -192,7 +192,8 @@ private:
     bool needDetails_ = false;
 
     struct TEntityState {
-        double width = 0;
+        double width = 0;        ///< the width of the segment that ends at the next vertex
+        double defaultWidth = 0; ///< POLYLINE: the header's width, for vertices without one
         bool widthSet = false;
         bool rotationGiven = true;
         bool ownerRead = false;  ///< later 330 groups (hatch boundary sources) are no owner

@@ -342,7 +342,8 @@ private:
                 have = false; // a broken point breaks the path; NaN never reaches a sink
                 continue;
             }
-            if (q.setwid && q.wid != 0) {
+            // Zero after a wide segment: thin again.
+            if (q.setwid && (q.wid != 0 || split)) {
                 sink_.SetWidth(q.wid < 0 ? -1 : q.wid * t.LengthScale());
                 split = true;
             }

@@ -87,13 +87,12 @@ public:
             poly_.append(figure_);
     }
     void SetWidth(double w) override {
+        // The lines so far in the old width; the next one goes on from where they end.
+        const bool going = !poly_.isEmpty();
+        const QPointF last = going ? poly_.back() : QPointF();
         Flush();
         pen_.setWidthF(w < 0 ? 1 : std::clamp(w * zoom_, 1.0, 1e5));
-        if (!poly_.isEmpty()) {
-            const QPointF last = poly_.back();
-            poly_.clear();
-            poly_.append(last);
-        }
+        if (going) poly_.append(last);
     }
     void PatternLines(std::span<const TDxfPatternLine> lines, const TDxfTransform& t) override {
         pattern_ = lines;

@@ -384,3 +384,40 @@ TEST(DxfPainter, HatchPatternsFromTheirLineFamilies) {
         EXPECT_EQ(c, qRgb(0, 255, 0));
     }
 }
+
+// Polyline widths: a vertex's width is that of the segment it starts, the header's is every
+// vertex's default; a segment after a width change is drawn, not lost.
+TEST(DxfPainter, PolylineWidthsBelongToTheSegmentTheyStart) {
+    // (2, 10) to (10, 10) to (18, 10): how thick is each half at its middle (rows)?
+    const auto thickness = [](const QImage& img, int x) { return RedInColumn(img, x, 0, 199); };
+    struct TCase {
+        const char* name;
+        std::string entity;
+        int first, second; ///< rows of red, +-2
+    } cases[] = {
+        {"LWPOLYLINE, the first vertex 1 wide",
+         "0\nLWPOLYLINE\n62\n1\n90\n3\n70\n0\n10\n2\n20\n10\n40\n1\n41\n1\n10\n10\n20\n10\n10\n18\n"
+         "20\n10\n",
+         10, 1},
+        {"LWPOLYLINE, the second vertex 1 wide",
+         "0\nLWPOLYLINE\n62\n1\n90\n3\n70\n0\n10\n2\n20\n10\n10\n10\n20\n10\n40\n1\n41\n1\n10\n18\n"
+         "20\n10\n",
+         1, 10},
+        {"POLYLINE, the header's default 0.5",
+         "0\nPOLYLINE\n62\n1\n66\n1\n10\n0\n20\n0\n40\n0.5\n41\n0.5\n"
+         "0\nVERTEX\n10\n2\n20\n10\n0\nVERTEX\n10\n10\n20\n10\n0\nVERTEX\n10\n18\n20\n10\n"
+         "0\nSEQEND\n",
+         5, 5},
+        {"POLYLINE, the default and one vertex of its own",
+         "0\nPOLYLINE\n62\n1\n66\n1\n10\n0\n20\n0\n40\n0.5\n41\n0.5\n"
+         "0\nVERTEX\n10\n2\n20\n10\n40\n1\n41\n1\n0\nVERTEX\n10\n10\n20\n10\n0\nVERTEX\n10\n18\n"
+         "20\n10\n0\nSEQEND\n",
+         10, 5},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage img = Paint(c.entity);
+        EXPECT_NEAR(thickness(img, 60), c.first, 2);
+        EXPECT_NEAR(thickness(img, 140), c.second, 2);
+    }
+}
