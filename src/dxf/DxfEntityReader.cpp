@@ -145,6 +145,19 @@ void TDxfReader::ReadEntity(const TDxfKindInfo& kind, std::int32_t target) {
     }
     if (s_.inVertex) EndVertex(); // a file cut off inside a vertex
     Finish(p, kind);
+    if (p.isattrib) {
+        // An attribute's owner is its insert (as CAD programs write it) or the insert's
+        // owner: either way it is shown where its insert is.
+        for (std::int32_t j = index - 1; j >= 0; --j) {
+            const tpoly& q = d_.polys[std::size_t(j)];
+            if (q.isattrib) continue;
+            if (q.isinsert && q.isblock == p.isblock) {
+                p.layhan = q.layhan;
+                p.ispaperspace = q.ispaperspace;
+            }
+            break;
+        }
+    }
 }
 
 void TDxfReader::EndVertex() {
