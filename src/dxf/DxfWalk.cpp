@@ -578,8 +578,10 @@ private:
             item.sd = snap(sd, 1);
         }
         item.height = p.radius * scale;
-        item.mirrored = d.ext230 < 0;
-        item.rotation = (d.ext230 < 0 ? -p.rotation : p.rotation) + turn;
+        // The reader gives the base line's direction in world coordinates. Seen from below
+        // (extrusion -z) the text's up points the other way across it: mirrored in that line.
+        const bool frombelow = d.ext230 < 0;
+        item.rotation = p.rotation + turn;
         item.oblique = std::isfinite(d.oblique) ? d.oblique : 0;
         item.mtext = p.ismtext;
         if (!p.ismtext) {
@@ -591,7 +593,6 @@ private:
                 const double len = std::hypot(x - x0, y - y0);
                 if (len > 0) {
                     item.rotation = std::atan2(y - y0, x - x0) * 180 / std::numbers::pi + turn;
-                    if (item.mirrored) item.rotation += 180;
                     item.x = t.X(x0, y0), item.y = t.Y(x0, y0);
                     item.fitlength = len * scale;
                     item.fitmode = d.halign;
@@ -601,7 +602,9 @@ private:
             }
             item.backwards = d.textflags & 2;
             item.upsidedown = d.textflags & 4;
-        } else {
+        }
+        item.upsidedown = item.upsidedown != frombelow;
+        if (p.ismtext) {
             item.attachment = d.attachment;
             item.refwidth = d.refwidth * scale;
             item.linespacing = d.linespacing;

@@ -334,21 +334,22 @@ TEST(DxfWalk, MeshesAndFacesAreDrawnAsTheirVisibleEdges) {
 // CAD programs make the insert its attributes' owner (330): they are still shown where the
 // insert is, in the model tab here, and not in a layout's.
 TEST(DxfWalk, AttributesOwnedByTheirInsertAreShownWithIt) {
-    const std::string text = Groups(
-        "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\nB\n70\n2\n10\n0\n20\n0\n3\nB\n0\nENDBLK\n"
-        "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
-        "0\nINSERT\n5\n40\n330\n1F\n8\n0\n66\n1\n2\nB\n10\n5\n20\n5\n"
-        "0\nATTRIB\n5\n41\n330\n40\n8\n0\n10\n6\n20\n7\n40\n2\n1\nWERT\n2\nTAG\n70\n0\n"
-        "0\nSEQEND\n5\n42\n330\n40\n8\n0\n0\nENDSEC\n"
-        "0\nSECTION\n2\nOBJECTS\n0\nLAYOUT\n1\nModel\n71\n0\n330\n1F\n"
-        "0\nLAYOUT\n1\nSheet\n71\n1\n330\n2F\n0\nENDSEC\n0\nEOF\n");
+    const std::string text =
+        Groups("0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\nB\n70\n2\n10\n0\n20\n0\n3\nB\n0\nENDBLK\n"
+               "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
+               "0\nINSERT\n5\n40\n330\n1F\n8\n0\n66\n1\n2\nB\n10\n5\n20\n5\n"
+               "0\nATTRIB\n5\n41\n330\n40\n8\n0\n10\n6\n20\n7\n40\n2\n1\nWERT\n2\nTAG\n70\n0\n"
+               "0\nSEQEND\n5\n42\n330\n40\n8\n0\n0\nENDSEC\n"
+               "0\nSECTION\n2\nOBJECTS\n0\nLAYOUT\n1\nModel\n71\n0\n330\n1F\n"
+               "0\nLAYOUT\n1\nSheet\n71\n1\n330\n2F\n0\nENDSEC\n0\nEOF\n");
     const TDxfDocument d = Parse(text);
     ASSERT_EQ(d.anzpoly, 2);
     EXPECT_EQ(d.polys[1].layhan, 0x1Fu);
     for (const int tab : {0, 1}) {
         TRecordingSink s;
         DrawTab(d, tab, s);
-        const bool shown = std::find(s.log.begin(), s.log.end(), "text 'WERT' 6 7 h2 r0") != s.log.end();
+        const bool shown =
+            std::find(s.log.begin(), s.log.end(), "text 'WERT' 6 7 h2 r0") != s.log.end();
         EXPECT_EQ(shown, tab == 0) << "tab " << tab;
     }
 }

@@ -421,3 +421,42 @@ TEST(DxfPainter, PolylineWidthsBelongToTheSegmentTheyStart) {
         EXPECT_NEAR(thickness(img, 140), c.second, 2);
     }
 }
+
+// Seen from below (extrusion 0, 0, -1): a TEXT at rotation 0 runs to the left, upright and
+// mirrored; an MTEXT without a direction keeps world x and stands upside down.
+TEST(DxfPainter, TextsSeenFromBelow) {
+    struct TCase {
+        const char* name;
+        std::string entity;
+        int left, top, right, bottom; ///< ink box, -1: not checked
+    } cases[] = {
+        // OCS (-10, 8) is world (10, 8): pixel column 100, row 119.
+        {"TEXT", "0\nTEXT\n10\n-10\n20\n8\n40\n6\n1\nHH\n210\n0\n220\n0\n230\n-1\n", -1, 59, 100,
+         119},
+        // World (10, 8); hanging from its top left corner, turned over: above the point.
+        {"MTEXT", "0\nMTEXT\n10\n10\n20\n8\n40\n6\n71\n1\n1\nHH\n210\n0\n220\n0\n230\n-1\n", 100,
+         -1, -1, 119},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TDxfPaintView v;
+        v.zoomedvalue = 1000;
+        v.originmark = false;
+        QImage img;
+        PaintDxf(img, 200, 200, Parse(InEntities(c.entity)), v);
+        int x0 = 1 << 20, y0 = 1 << 20, x1 = -1, y1 = -1;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 200; ++x)
+                if (!White(Px(img, x, y))) {
+                    x0 = std::min(x0, x), y0 = std::min(y0, y);
+                    x1 = std::max(x1, x), y1 = std::max(y1, y);
+                }
+        ASSERT_GE(x1, 0);
+        if (c.left >= 0) EXPECT_NEAR(x0, c.left, 10);
+        if (c.top >= 0) EXPECT_NEAR(y0, c.top, 3);
+        if (c.right >= 0) EXPECT_NEAR(x1, c.right, 10); // a capital's side bearing
+        if (c.bottom >= 0) EXPECT_NEAR(y1, c.bottom, 3);
+        EXPECT_GT(x1 - x0, 60) << "two capitals side by side";
+        EXPECT_LT(y1 - y0, 70) << "one line";
+    }
+}
