@@ -60,8 +60,10 @@ public:
             if (t.mirrored != t.backwards) lx = -lx;
             if (t.upsidedown) ly = -ly;
         }
-        const double tol = tol_ * scale;
         LayTextOut(t, capPixels, fonts_, layout_);
+        // Into layout pixels (an aligned text is scaled to its length).
+        lx /= layout_.scale, ly /= layout_.scale;
+        const double tol = tol_ * scale / layout_.scale;
         for (const TTextPiece& piece : layout_.pieces) {
             const QFontMetricsF& m = piece.face->metrics;
             if (lx >= piece.at.x() - tol && lx <= piece.at.x() + piece.width + tol &&

@@ -142,7 +142,10 @@ public:
             if (t.oblique != 0 && std::fabs(t.oblique) < 85)
                 p_.shear(-std::tan(t.oblique * 3.14159265358979 / 180), 0);
         }
+        p_.scale(layout_.scale, layout_.scale);
         const QTransform base = p_.transform();
+        QPen line(colour_, 1);
+        line.setCosmetic(true); // thin at every size
         for (const TTextPiece& piece : layout_.pieces) {
             const TTextRun& run = *piece.run;
             QColor c = colour_;
@@ -155,7 +158,8 @@ public:
             if (piece.xscale != 1 && piece.xscale > 0) p_.scale(piece.xscale, 1);
             if (run.oblique != 0) p_.shear(-std::tan(run.oblique * 3.14159265358979 / 180), 0);
             p_.setFont(piece.face->font);
-            p_.setPen(c);
+            line.setColor(c);
+            p_.setPen(line);
             p_.drawText(QPointF(0, 0), piece.text);
             const double w = piece.width / (piece.xscale > 0 ? piece.xscale : 1);
             const QFontMetricsF& m = piece.face->metrics;

@@ -11,6 +11,8 @@ const TTextFonts::TFace& TTextFonts::Get(int pixels, bool bold, bool italic) {
     if (!f) {
         QFont font(PictureFont().family());
         font.setPixelSize(pixels);
+        // The outlines' own advances: the layout is scaled to every zoom.
+        font.setHintingPreference(QFont::PreferNoHinting);
         font.setBold(bold);
         font.setItalic(italic);
         f = std::make_unique<TFace>(TFace{font, QFontMetricsF(font)});
@@ -38,28 +40,47 @@ struct TLine {
 
 } // namespace
 
+namespace {
+void LayOut(const TDxfTextItem& t, double capPx, TTextFonts& fonts, TTextLayout& out);
+}
+
 void LayTextOut(const TDxfTextItem& t, double capPx, TTextFonts& fonts, TTextLayout& out) {
     out.pieces.clear();
     out.box = QRectF();
     out.paragraphs.clear();
+    out.scale = 1;
     if (!(capPx > 0) || !std::isfinite(capPx)) return;
+    out.scale = capPx / textLayoutCap;
     if (!t.mtext && t.fitlength > 0 && t.height > 0) {
         // Between two points: laid out once plainly, then made to fill the length.
         TDxfTextItem plain = t;
         plain.fitlength = 0;
-        LayTextOut(plain, capPx, fonts, out);
+        LayOut(plain, textLayoutCap, fonts, out);
         const double natural = out.box.right();
-        const double want = t.fitlength / t.height * capPx;
+        const double want = t.fitlength / t.height * textLayoutCap;
         if (!(natural > 0) || !(want > 0)) return;
         if (t.fitmode == 3) {
-            const double cap = capPx * want / natural;
-            if (cap > 0 && cap < 1e5) LayTextOut(plain, cap, fonts, out);
+            // Aligned: larger or smaller as a whole, from its first point.
+            const double grow = want / natural;
+            if (grow > 0 && grow * capPx < 1e5)
+                out.scale *= grow;
+            else
+                out.pieces.clear();
         } else {
             plain.widthfactor = t.widthfactor * want / natural;
-            if (plain.widthfactor < 1e4) LayTextOut(plain, capPx, fonts, out);
+            if (plain.widthfactor < 1e4) LayOut(plain, textLayoutCap, fonts, out);
         }
         return;
     }
+    LayOut(t, textLayoutCap, fonts, out);
+}
+
+namespace {
+
+void LayOut(const TDxfTextItem& t, double capPx, TTextFonts& fonts, TTextLayout& out) {
+    out.pieces.clear();
+    out.box = QRectF();
+    out.paragraphs.clear();
     if (t.mtext)
         out.paragraphs = ParseMText(t.text);
     else
@@ -176,3 +197,5 @@ void LayTextOut(const TDxfTextItem& t, double capPx, TTextFonts& fonts, TTextLay
         }
     }
 }
+
+} // namespace

@@ -49,8 +49,15 @@ struct TTextLayout {
     std::vector<TTextParagraph> paragraphs; ///< the runs the pieces point to
     std::vector<TTextPiece> pieces;
     QRectF box; ///< all pieces (layout pixels)
+    /// Picture pixels per layout pixel. Texts are laid out at one size, whatever the zoom,
+    /// so that where lines break and how long they are never depends on pixel rounding.
+    double scale = 1;
 };
 
-/// Lays out text `t` with capital letters `capPx` pixels high. The layout's origin is the
-/// text's insertion point; the caller rotates and mirrors it as `t` says.
+/// Capital letters are this many layout pixels high.
+inline constexpr double textLayoutCap = 100;
+
+/// Lays out text `t` for capital letters `capPx` pixels high on the picture: at
+/// textLayoutCap, with `scale` saying how much larger the picture is. The layout's origin is
+/// the text's insertion point; the caller scales, rotates and mirrors it as `t` says.
 void LayTextOut(const TDxfTextItem& t, double capPx, TTextFonts& fonts, TTextLayout& out);
