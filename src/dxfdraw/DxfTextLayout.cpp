@@ -178,7 +178,9 @@ void LayOut(const TDxfTextItem& t, double capPx, TTextFonts& fonts, TTextLayout&
         dx = -boxWidth * column / 2;
     } else {
         const TTextFonts::TFace& face = fonts.Get(int(std::lround(em)), false, false);
-        if (t.valign == 2 || t.halign == 4) dy = capPx / 2;
+        if (t.valign == 2) dy = capPx / 2;
+        // "Middle" (72 = 4): halfway up the small letters.
+        if (t.halign == 4 && t.valign == 0) dy = face.metrics.xHeight() / 2;
         if (t.valign == 3) dy = capPx;
         if (t.valign == 1) dy = -face.metrics.descent();
         dx = textAlign == 1 ? -lines.front().width / 2 : textAlign == 2 ? -lines.front().width : 0;

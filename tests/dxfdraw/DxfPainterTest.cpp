@@ -460,3 +460,25 @@ TEST(DxfPainter, TextsSeenFromBelow) {
         EXPECT_LT(y1 - y0, 70) << "one line";
     }
 }
+
+// "Middle" (72 = 4) puts the middle of the small letters on the alignment point, "middle
+// centre" (72 = 1, 73 = 2) that of the capitals.
+TEST(DxfPainter, MiddleAlignmentsCentreSmallLettersOrCapitals) {
+    for (const auto& [entity, letters] :
+         {std::pair<std::string, const char*>{"72\n4\n73\n0\n", "xxx"}, {"72\n1\n73\n2\n", "HHH"}}) {
+        SCOPED_TRACE(entity);
+        TDxfPaintView v;
+        v.zoomedvalue = 1000;
+        v.originmark = false;
+        QImage img;
+        PaintDxf(img, 200, 200,
+                 Parse(InEntities("0\nTEXT\n10\n0\n20\n0\n11\n10\n21\n10\n40\n6\n1\n" +
+                                  std::string(letters) + "\n" + entity)),
+                 v);
+        int y0 = 1 << 20, y1 = -1;
+        for (int y = 0; y < 200; ++y)
+            if (Inked(img, 60, y, 140, y) > 0) y0 = std::min(y0, y), y1 = std::max(y1, y);
+        ASSERT_GE(y1, 0);
+        EXPECT_NEAR((y0 + y1) / 2.0, 99.5, 2); // drawing y = 10
+    }
+}
