@@ -314,6 +314,18 @@ std::vector<TTextParagraph> ParseMText(std::string_view s) {
             i = semi == std::string_view::npos ? s.size() : semi + 1;
             return a;
         };
+        // A number (and the "x" of a relative size), ended by ';' or by the first character
+        // that cannot be part of it: "\C1text" is colour 1 before "text".
+        const auto numeric = [&]() -> std::string_view {
+            std::size_t e = i;
+            while (e < s.size() && (std::isdigit(static_cast<unsigned char>(s[e])) || s[e] == '.' ||
+                                    s[e] == '-' || s[e] == '+'))
+                ++e;
+            if (e < s.size() && (s[e] == 'x' || s[e] == 'X')) ++e;
+            const std::string_view a = s.substr(i, e - i);
+            i = e < s.size() && s[e] == ';' ? e + 1 : e;
+            return a;
+        };
         TTextRun& f = b.format;
         switch (code) {
         case 'P':
@@ -344,30 +356,30 @@ std::vector<TTextParagraph> ParseMText(std::string_view s) {
             break;
         case 'C': {
             std::size_t used = 0;
-            const double v = Number(argument(), used);
+            const double v = Number(numeric(), used);
             if (used && v >= 0 && v <= 257) f.colour = std::int32_t(v), f.truecolor = -1;
         } break;
         case 'c': {
             std::size_t used = 0;
-            const double v = Number(argument(), used);
+            const double v = Number(numeric(), used);
             if (used && v >= 0 && v <= 0xFFFFFF) f.truecolor = std::int32_t(v);
         } break;
         case 'H':
-            f.height = Scaled(argument(), f.height);
+            f.height = Scaled(numeric(), f.height);
             break;
         case 'W':
-            f.width = Scaled(argument(), f.width);
+            f.width = Scaled(numeric(), f.width);
             break;
         case 'T':
-            f.tracking = Scaled(argument(), f.tracking);
+            f.tracking = Scaled(numeric(), f.tracking);
             break;
         case 'Q': {
             std::size_t used = 0;
-            const double v = Number(argument(), used);
+            const double v = Number(numeric(), used);
             if (used) f.oblique = std::clamp(v, -85.0, 85.0);
         } break;
         case 'A':
-            argument(); // vertical alignment inside the line: our lines align on the base line
+            numeric(); // vertical alignment inside the line: our lines align on the base line
             break;
         case 'S':
             StackCode(argument(), b);

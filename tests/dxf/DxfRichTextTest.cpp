@@ -57,6 +57,9 @@ TEST(DxfMText, ParagraphsColumnsAndEscapes) {
         {"\\fArial|b1|i0|c0|p34;fett", "fett", 1},
         {"\\H2.5x;gross\\H1;klein", "grossklein", 1},
         {"\\A1;mitte", "mitte", 1},
+        // A number without its ';' ends where the number does.
+        {"\\C1invidunt; ut", "invidunt; ut", 1},
+        {"\\H2xgross", "gross", 1},
         {"\\pxqc;zentriert", "zentriert", 1},
         {"\\U+00D8 10", "\xC3\x98 10", 1},
         {"%%c12 mm",
