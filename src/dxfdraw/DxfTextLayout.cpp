@@ -33,9 +33,10 @@ namespace {
 
 struct TLine {
     std::size_t first = 0, end = 0; ///< its pieces
-    double width = 0;
-    int align = 0;
+    double width = 0;               ///< without the spaces after its last word
+    int align = 0;                  ///< 0 left, 1 centre, 2 right, 3 justified
     double indent = 0;
+    bool wrapped = false; ///< broken at the width, not at the paragraph's end
 };
 
 } // namespace
@@ -98,15 +99,18 @@ void LayOut(const TDxfTextItem& t, double capPx, TTextFonts& fonts, TTextLayout&
     double y = 0;
     for (const TTextParagraph& para : out.paragraphs) {
         const int align =
-            t.mtext ? (para.align >= 0 ? std::min(para.align, 2) : column) : textAlign;
+            t.mtext ? (para.align >= 0 ? std::min(para.align, 3) : column) : textAlign;
         TLine line;
         line.first = out.pieces.size();
         line.align = align;
         line.indent = para.indentFirst * capPx + para.indentLeft * capPx;
         double x = line.indent;
-        const auto newLine = [&] {
+        double trailing = 0; // the spaces after the last word so far
+        const auto newLine = [&](bool wrapped) {
             line.end = out.pieces.size();
-            line.width = x - line.indent;
+            line.width = x - trailing - line.indent;
+            line.wrapped = wrapped;
+            trailing = 0;
             lines.push_back(line);
             y += step;
             line = TLine();
@@ -126,7 +130,8 @@ void LayOut(const TDxfTextItem& t, double capPx, TTextFonts& fonts, TTextLayout&
                 const double w = std::max(face.metrics.horizontalAdvance(upper),
                                           face.metrics.horizontalAdvance(lower)) *
                                  xscale;
-                if (x + w > wrap && x > line.indent) newLine();
+                if (x + w > wrap && x > line.indent) newLine(true);
+                trailing = 0;
                 const double lift = capPx * run.height * 0.55;
                 out.pieces.push_back({upper, QPointF(x, y - lift), w, xscale, &face, &run, 1});
                 out.pieces.push_back(
@@ -145,9 +150,20 @@ void LayOut(const TDxfTextItem& t, double capPx, TTextFonts& fonts, TTextLayout&
                     ++j;
                 const QString word = all.mid(i, j - i);
                 const double w = face.metrics.horizontalAdvance(word) * xscale * run.tracking;
-                if (x + w > wrap && x > line.indent) newLine();
+                // A word's spaces may hang past the width.
+                qsizetype letters = word.size();
+                while (letters > 0 && word[letters - 1] == u' ')
+                    --letters;
+                const double spaces =
+                    letters < word.size()
+                        ? face.metrics.horizontalAdvance(word.mid(letters)) * xscale * run.tracking
+                        : 0;
+                if (x + w - spaces > wrap && x > line.indent) newLine(true);
+                if (letters > 0) trailing = 0;
+                trailing += spaces;
                 TTextPiece* last = out.pieces.size() > line.first ? &out.pieces.back() : nullptr;
-                if (last && last->run == &run && last->stackPart == 0 &&
+                // Justified lines move their words apart: each word a piece of its own.
+                if (last && align != 3 && last->run == &run && last->stackPart == 0 &&
                     std::abs(last->at.x() + last->width - x) < 1e-9) {
                     last->text += word;
                     last->width += w;
@@ -158,7 +174,7 @@ void LayOut(const TDxfTextItem& t, double capPx, TTextFonts& fonts, TTextLayout&
                 i = j;
             }
         }
-        newLine();
+        newLine(false);
     }
     if (lines.empty()) return;
 
@@ -186,14 +202,18 @@ void LayOut(const TDxfTextItem& t, double capPx, TTextFonts& fonts, TTextLayout&
         dx = textAlign == 1 ? -lines.front().width / 2 : textAlign == 2 ? -lines.front().width : 0;
     }
     for (const TLine& l : lines) {
-        double shift = dx;
+        double shift = dx, spread = 0;
         if (t.mtext || t.centred) {
             const double room = boxWidth - l.indent - l.width;
             shift += l.align == 1 ? room / 2 : l.align == 2 ? room : 0;
+            // Justified: the room shared by the gaps between the words (not on a paragraph's
+            // last line).
+            if (l.align == 3 && l.wrapped && l.end - l.first > 1 && room > 0)
+                spread = room / double(l.end - l.first - 1);
         }
         for (std::size_t k = l.first; k < l.end; ++k) {
             TTextPiece& p = out.pieces[k];
-            p.at += QPointF(shift, dy);
+            p.at += QPointF(shift + spread * double(k - l.first), dy);
             const QFontMetricsF& m = p.face->metrics;
             out.box |= QRectF(p.at.x(), p.at.y() - m.ascent(), p.width, m.ascent() + m.descent());
         }
