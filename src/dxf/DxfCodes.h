@@ -54,7 +54,7 @@ struct TDxfKindInfo {
                         ///< arrow, SOLID and HATCH are closed)
 };
 
-inline constexpr std::array<TDxfKindInfo, 21> dxfKinds{{
+inline constexpr std::array<TDxfKindInfo, 25> dxfKinds{{
     {"LINE", TDxfKind::Line, cAll, false, &tpoly::isline, nullptr},
     {"RAY", TDxfKind::Ray, cAll, false, &tpoly::ray, nullptr},
     {"XLINE", TDxfKind::XLine, cAll, false, &tpoly::xline, nullptr},
@@ -80,6 +80,14 @@ inline constexpr std::array<TDxfKindInfo, 21> dxfKinds{{
     {"VIEWPORT", TDxfKind::Viewport, cHandle | cOwner | cPaper | cLayer, false, &tpoly::isviewport,
      nullptr},
     {"3DFACE", TDxfKind::Face, cAll, false, &tpoly::ismesh, nullptr},
+    // Kinds drawn as one of the above: an image by its frame (it has a wipeout's codes), a
+    // table by its block (an insert's codes before its own), the other dimensions by theirs.
+    {"IMAGE", TDxfKind::Wipeout, cAll, false, &tpoly::isimage, nullptr},
+    {"ACAD_TABLE", TDxfKind::Insert, cAll, false, &tpoly::isinsert, &tpoly::istable},
+    {"ARC_DIMENSION", TDxfKind::Dimension, cAll, false, &tpoly::isdimension,
+     &tpoly::isotherdimension},
+    {"LARGE_RADIAL_DIMENSION", TDxfKind::Dimension, cAll, false, &tpoly::isdimension,
+     &tpoly::isotherdimension},
 }};
 
 /// The kind named by a code-0 value; nullptr for kinds the reader skips.

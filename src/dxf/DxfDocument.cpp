@@ -360,6 +360,9 @@ std::string TDxfDocument::EncodeText(std::string_view text) const {
 
 std::string_view KindName(const tpoly& p) {
     if (p.isattrib) return "ATTRIB";
+    if (p.isimage) return "IMAGE";
+    if (p.istable) return "ACAD_TABLE";
+    if (p.isotherdimension) return "DIMENSION"; // one of the kinds of dimension
     for (const TDxfKindInfo& k : dxfKinds)
         if (std::uint8_t(k.kind) == p.kind) return k.name;
     return {};

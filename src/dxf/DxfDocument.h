@@ -204,8 +204,12 @@ struct tpoly {
     /// An ATTRIB of the insert before it: drawn as a TEXT, never cut, not listed for cutting.
     bool isattrib = false;
     bool invisible = false; ///< ATTRIB flag 1: not shown
-    float ltscale = 1;      ///< code 48: the object's own scale of its line type
-    std::uint8_t kind = 0;  ///< TDxfKind of the object
+    /// Shown, never cut: an IMAGE (its frame), an ACAD_TABLE (the block that draws it).
+    bool isimage = false, istable = false;
+    /// ARC_DIMENSION or LARGE_RADIAL_DIMENSION: a dimension drawn by its block.
+    bool isotherdimension = false;
+    float ltscale = 1;     ///< code 48: the object's own scale of its line type
+    std::uint8_t kind = 0; ///< TDxfKind of the object
     double thewid = 0;
     double cx = 0, cy = 0, cz = 0;
     double blockbasex = 0, blockbasey = 0, blockbasez = 0;
@@ -352,6 +356,8 @@ public:
     /// $INSUNITS as read (0: not given or unitless).
     std::int32_t insunits = 0;
     double ltscale = 1; ///< $LTSCALE: the length of every line type's dashes
+    /// WIPEOUTVARIABLES and RASTERVARIABLES (70): wipeouts' and images' frames are shown.
+    bool wipeoutframes = true, imageframes = true;
 
     /// Rebuilds every parsed structure from `dxf`. The result always equals a parse of the
     /// whole text; after edits that only overwrote values of objects, only those objects

@@ -70,6 +70,8 @@ void TDxfReader::ReadEntity(const TDxfKindInfo& kind, std::int32_t target) {
         // "101 Embedded Object" starts data of another object (MTEXT columns repeat the
         // insertion point, direction and sizes there); it must not overwrite the entity's own.
         if (code_ == 101) s_.embedded = true;
+        // A table's own data follows its insert's: none of it is an insert's.
+        if (p.istable && code_ == 100 && value_ == "AcDbTable") s_.embedded = true;
         if (s_.embedded) continue;
         // "102 {NAME ... 102 }" holds application data (reactors, extension dictionaries):
         // its handles are not the object's owner, nor are its other groups the object's.
@@ -349,6 +351,13 @@ void TDxfReader::Finish(tpoly& p, const TDxfKindInfo& kind) {
         }
         break;
     case TDxfKind::Wipeout:
+        if (p.isimage && pts_.size() < 2) {
+            // No clipping boundary: the frame of the whole picture, in the boundary's pixel
+            // coordinates.
+            pts_.assign(2, TStoredPoint{});
+            pts_[0].x = pts_[0].y = -0.5;
+            pts_[1].x = s_.imagew - 0.5, pts_[1].y = s_.imageh - 0.5;
+        }
         if (pts_.size() == 2) {
             // A rectangular frame is given by two opposite corners.
             const TStoredPoint a = pts_[0], b = pts_[1];
@@ -356,9 +365,11 @@ void TDxfReader::Finish(tpoly& p, const TDxfKindInfo& kind) {
             pts_[1].x = b.x, pts_[2].x = b.x, pts_[2].y = b.y, pts_[3].y = b.y;
         }
         for (TStoredPoint& q : pts_) {
-            const double x = q.x, y = q.y;
-            q.x = s_.px + x * s_.ux - y * s_.vx + s_.ux / 2 + s_.vx / 2;
-            q.y = s_.py + x * s_.uy - y * s_.vy + s_.uy / 2 + s_.vy / 2;
+            // Boundary pixels count from the picture's top left corner, rows downwards; the
+            // insertion point is its lower left corner.
+            const double x = q.x + 0.5, y = (s_.imageh > 0 ? s_.imageh : 1) - q.y - 0.5;
+            q.x = s_.px + x * s_.ux + y * s_.vx;
+            q.y = s_.py + x * s_.uy + y * s_.vy;
         }
         break;
     case TDxfKind::Dimension:
@@ -797,6 +808,12 @@ void TDxfReader::WipeoutGroup(tpoly&, TDxfKind) {
         break;
     case 32:
         Real(s_.vz);
+        break;
+    case 13:
+        Real(s_.imagew);
+        break;
+    case 23:
+        Real(s_.imageh);
         break;
     case 14:
         Add(X(), 0, 0).linex = ValueLine();

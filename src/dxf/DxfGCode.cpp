@@ -355,7 +355,8 @@ void TDxfGCodeSink::Motion(int digit, const TOut& to, const double* z) {
 // ---- the walk's events -------------------------------------------------------------------
 
 bool CutsObject(const TDxfObjectProps& props, const TDxfGCodeOptions& o) {
-    if (props.mesh) return false; // surfaces: nothing a machine cuts along
+    if (props.mesh) return false;   // surfaces: nothing a machine cuts along
+    if (props.notcut) return false; // pictures and tables: no contours
     if (props.dimension && !o.cutdimensions) return false;
     switch (props.kind) {
     case TDxfKind::Ray:

@@ -64,6 +64,19 @@ void TDxfReader::Run() {
                 ReadLayout();
                 continue;
             }
+            if (inObjects_ && (value_ == "WIPEOUTVARIABLES" || value_ == "RASTERVARIABLES")) {
+                // Code 70: whether wipeouts' and images' frames are shown.
+                bool& shown = value_ == "WIPEOUTVARIABLES" ? d_.wipeoutframes : d_.imageframes;
+                while (Next()) {
+                    if (code_ == 0) {
+                        pending_ = true;
+                        break;
+                    }
+                    std::int32_t iv;
+                    if (code_ == 70 && Int(iv)) shown = iv != 0;
+                }
+                continue;
+            }
             if (inEntities_ || (inBlocks_ && inBlockDef_)) {
                 if (const TDxfKindInfo* k = FindKind(value_)) ReadEntity(*k);
             }
@@ -455,6 +468,7 @@ void TDxfDocument::FullParse() {
     curves_.clear();
     nurbs_.clear();
     patterns_.clear();
+    wipeoutframes = imageframes = true;
     insertlinepos = layerinsertlinenr = ltypeinsetlinenr = handleseedpos = -1;
     maxhandle = 0;
     maxviewportid = 2;

@@ -224,6 +224,7 @@ private:
         double dim42 = 0;
         bool dim42Given = false;
         double ex = 0, ey = 0, ez = 1;
+        double imagew = 0, imageh = 0;                   ///< IMAGE: its size in pixels (13, 23)
         double tan0[3] = {0, 0, 0}, tan1[3] = {0, 0, 0}; ///< spline end tangents (12, 13)
         bool tan0Given = false, tan1Given = false;
     } s_;

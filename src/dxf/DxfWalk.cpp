@@ -215,6 +215,7 @@ private:
 
     void Object(std::int32_t k, const tpoly& p, int pass, const TDxfView& view,
                 const TDxfTransform& t, int depth, std::int32_t byblock) {
+        if (p.isimage && !doc_.imageframes) return; // only its frame would be drawn
         TDxfObjectProps props;
         props.index = k;
         props.top = top_;
@@ -253,6 +254,8 @@ private:
         props.ispoint = p.ispoint;
         props.dimension = dimensionDepth_ > 0 || TDxfKind(p.kind) == TDxfKind::Dimension;
         props.mesh = p.ismesh;
+        props.notcut = p.isimage || tableDepth_ > 0 || p.istable;
+        props.noframe = p.iswipeout && !doc_.wipeoutframes;
 
         const TDxfKind kind = TDxfKind(p.kind);
         if (kind == TDxfKind::Insert) {
@@ -642,6 +645,7 @@ private:
         inner.showmodel = view.showmodel;
         inner.blocktodraw = d.insertstr;
         stack_.push_back(d.insertstr);
+        tableDepth_ += p.istable;
         for (std::int64_t r = 0; r < rows; ++r)
             for (std::int64_t c = 0; c < cols; ++c) {
                 const TDxfTransform cell =
@@ -649,6 +653,7 @@ private:
                         .Then(scale);
                 Walk(inner, cell, depth + 1, colour);
             }
+        tableDepth_ -= p.istable;
         stack_.pop_back();
     }
 
@@ -708,6 +713,7 @@ private:
     TDxfSink& sink_;
     std::vector<std::string_view> stack_;
     int dimensionDepth_ = 0; ///< inside the blocks of this many dimensions
+    int tableDepth_ = 0;     ///< inside the blocks of this many tables
     std::int32_t top_ = -1;  ///< the top-level object being walked
     std::string text_;
 };

@@ -81,6 +81,10 @@ struct TDxfObjectProps {
     bool dimension = false;
     /// A polyface or polygon mesh: surfaces, nothing a machine cuts along.
     bool mesh = false;
+    /// An image's frame or part of a table: shown, never cut.
+    bool notcut = false;
+    /// A wipeout whose frame the drawing hides: only its fill is seen.
+    bool noframe = false;
 };
 
 /// A text to draw, in drawing coordinates.

@@ -53,6 +53,7 @@ public:
             SetPattern(*o.dashes, o.dashscale);
         fillObject_ =
             o.kind == TDxfKind::Solid || o.kind == TDxfKind::Hatch || o.kind == TDxfKind::Wipeout;
+        noframe_ = o.noframe;
         point_ = o.ispoint;
         poly_.clear();
         path_.clear();
@@ -195,7 +196,7 @@ public:
     double Resolution() const override { return 0.5 / zoom_; }
     void EndObject() override {
         if (fillObject_) {
-            if (!path_.isEmpty()) p_.strokePath(path_, Pen());
+            if (!path_.isEmpty() && !noframe_) p_.strokePath(path_, Pen());
             return;
         }
         Flush();
@@ -355,7 +356,7 @@ private:
     QList<QLineF> segments_;
     TTextFonts fonts_;
     TTextLayout layout_;
-    bool fillObject_ = false, point_ = false, pointDone_ = false;
+    bool fillObject_ = false, point_ = false, pointDone_ = false, noframe_ = false;
 };
 
 } // namespace

@@ -33,7 +33,8 @@ public:
     void BeginObject(const TDxfObjectProps& p) override {
         log.push_back("begin " + KindText(p.kind) + " c" + Num(p.colornr) + " p" + Num(p.pass) +
                       (p.dashes ? " dashed" : "") +
-                      (p.lineweight >= 0 ? " w" + Num(p.lineweight) : ""));
+                      (p.lineweight >= 0 ? " w" + Num(p.lineweight) : "") +
+                      (p.notcut ? " notcut" : ""));
     }
     void MoveTo(double x, double y) override { log.push_back("M " + Num(x) + " " + Num(y)); }
     void LineTo(double x, double y) override { log.push_back("L " + Num(x) + " " + Num(y)); }
@@ -352,4 +353,44 @@ TEST(DxfWalk, AttributesOwnedByTheirInsertAreShownWithIt) {
             std::find(s.log.begin(), s.log.end(), "text 'WERT' 6 7 h2 r0") != s.log.end();
         EXPECT_EQ(shown, tab == 0) << "tab " << tab;
     }
+}
+
+// Kinds drawn through another's shape: an IMAGE by its frame (insertion point its lower left
+// corner), an ACAD_TABLE and the other dimensions by their blocks; tables and images are never
+// cut. The drawing's variables hide image frames (and with them the image).
+TEST(DxfWalk, ImagesTablesAndOtherDimensions) {
+    const std::string blocks =
+        "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\n*T1\n70\n1\n10\n0\n20\n0\n3\n*T1\n"
+        "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n4\n21\n0\n0\nENDBLK\n"
+        "0\nBLOCK\n8\n0\n2\n*D1\n70\n1\n10\n0\n20\n0\n3\n*D1\n"
+        "0\nLINE\n8\n0\n10\n7\n20\n7\n11\n8\n21\n8\n0\nENDBLK\n0\nENDSEC\n";
+    const std::string image =
+        "0\nIMAGE\n8\n0\n10\n1\n20\n2\n11\n0.5\n21\n0\n12\n0\n22\n0.5\n13\n4\n"
+        "23\n2\n";
+    const std::string table = "0\nACAD_TABLE\n8\n0\n100\nAcDbBlockReference\n2\n*T1\n10\n20\n20\n"
+                              "30\n100\nAcDbTable\n70\n5\n71\n5\n41\n9\n";
+    const std::string arcdim = "0\nARC_DIMENSION\n8\n0\n2\n*D1\n10\n0\n20\n0\n";
+    const auto walk = [&](const std::string& objects) {
+        const TDxfDocument d = Parse(Groups(blocks + "0\nSECTION\n2\nENTITIES\n" + image + table +
+                                            arcdim + "0\nENDSEC\n" + objects + "0\nEOF\n"));
+        TRecordingSink s;
+        DrawTab(d, 0, s);
+        return std::make_pair(s.log, d);
+    };
+    const auto [log, d] = walk("");
+    EXPECT_EQ(KindName(d.polys[2]), "IMAGE");
+    EXPECT_EQ(KindName(d.polys[3]), "ACAD_TABLE");
+    // The frame: 4 x 2 pixels of 0.5 from (1, 2); the table's line 20, 30 on; the arc
+    // dimension's block line as it stands (blocks of dimensions hold world coordinates).
+    // Neither the table nor the image is cut.
+    // The frame runs from the picture's top left corner, as its boundary does.
+    EXPECT_EQ(log, (Log{"begin WIPEOUT c7 p1 notcut", "M 1 3", "L 3 3", "L 3 2", "L 1 2", "L 1 3",
+                        "end", "begin LINE c7 p1 notcut", "M 20 30", "L 24 30", "end",
+                        "begin LINE c7 p1", "M 7 7", "L 8 8", "end"}));
+
+    const auto [hidden, d2] = walk("0\nSECTION\n2\nOBJECTS\n0\nRASTERVARIABLES\n90\n0\n70\n0\n"
+                                   "0\nWIPEOUTVARIABLES\n70\n0\n0\nENDSEC\n");
+    EXPECT_FALSE(d2.imageframes);
+    EXPECT_FALSE(d2.wipeoutframes);
+    EXPECT_EQ(std::find(hidden.begin(), hidden.end(), "begin WIPEOUT c7 p1 notcut"), hidden.end());
 }

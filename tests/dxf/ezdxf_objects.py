@@ -26,7 +26,8 @@ except ImportError:
 
 KINDS = {"LINE", "RAY", "XLINE", "LWPOLYLINE", "POLYLINE", "LEADER", "ARC", "CIRCLE",
          "ELLIPSE", "SPLINE", "TEXT", "MTEXT", "INSERT", "DIMENSION", "HATCH", "WIPEOUT",
-         "SOLID", "POINT", "VIEWPORT", "3DFACE"}
+         "SOLID", "POINT", "VIEWPORT", "3DFACE", "IMAGE", "ACAD_TABLE",
+         "ARC_DIMENSION", "LARGE_RADIAL_DIMENSION"}
 ACTIVE_LAYOUTS = {"*MODEL_SPACE", "*PAPER_SPACE", "$MODEL_SPACE", "$PAPER_SPACE"}
 
 
@@ -45,7 +46,9 @@ def ezdxf_objects(path):
         owner = "" if name.upper() in ACTIVE_LAYOUTS else name
         for e in block:
             if e.dxftype() in KINDS:
-                rows.append((e.dxftype(), norm_handle(e.dxf.handle),
+                # We read the dimensions of other shapes as dimensions.
+                kind = "DIMENSION" if e.dxftype().endswith("DIMENSION") else e.dxftype()
+                rows.append((kind, norm_handle(e.dxf.handle),
                              e.dxf.get("layer", "0"), owner))
             # An insert's attributes are objects of their own to us.
             if e.dxftype() == "INSERT":
