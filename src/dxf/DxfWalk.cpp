@@ -759,8 +759,14 @@ public:
     void MoveTo(double x, double y) override { Add(x, y); }
     void LineTo(double x, double y) override { Add(x, y); }
     void Arrow(double tx, double ty, double, double) override { Add(tx, ty); }
-    void Text(const TDxfTextItem& t) override { Add(t.x, t.y); }
+    void Text(const TDxfTextItem& t) override {
+        if (text && !skip_)
+            text(t, e);
+        else
+            Add(t.x, t.y);
+    }
     void EndObject() override {}
+    TTextExtents text;
 
 private:
     void Add(double x, double y) {
@@ -777,8 +783,10 @@ private:
 
 } // namespace
 
-TDxfExtents GetDimension(const TDxfDocument& doc, int tab, const TDxfWalkIndex* index) {
+TDxfExtents GetDimension(const TDxfDocument& doc, int tab, const TDxfWalkIndex* index,
+                         const TTextExtents& text) {
     TExtentsSink s;
+    s.text = text;
     DrawTab(doc, tab, s, index);
     return s.e;
 }

@@ -228,8 +228,13 @@ struct TDxfExtents {
     bool empty = true;
 };
 
-/// Extents of what `DrawTab` shows (XLINE and RAY left out, text by insertion point).
-TDxfExtents GetDimension(const TDxfDocument& doc, int tab, const TDxfWalkIndex* index = nullptr);
+/// Widens `e` by what a text covers.
+using TTextExtents = std::function<void(const TDxfTextItem& text, TDxfExtents& e)>;
+
+/// Extents of what `DrawTab` shows (XLINE and RAY left out; a text by its insertion point, or
+/// by what `text` says it covers).
+TDxfExtents GetDimension(const TDxfDocument& doc, int tab, const TDxfWalkIndex* index = nullptr,
+                         const TTextExtents& text = {});
 
 /// The zoom (percent: pixels per 100 units) and scroll offsets (pixels) of a view.
 struct TDxfZoom {

@@ -12,11 +12,57 @@
 #include <QPolygonF>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <memory>
 #include <vector>
 
 namespace {
+
+/// The largest factor an MTEXT's \H or \W codes could grow its letters by (their values, or
+/// 10 where one is not a plain number).
+double GrowthBound(std::string_view s) {
+    double most = 1;
+    for (std::size_t i = 0; i + 2 < s.size(); ++i) {
+        if (s[i] != '\\' || (s[i + 1] != 'H' && s[i + 1] != 'W')) continue;
+        double v = 0;
+        const auto r = std::from_chars(s.data() + i + 2, s.data() + s.size(), v);
+        most = std::max(most, r.ec == std::errc() && std::isfinite(v) ? std::fabs(v) : 10.0);
+    }
+    return std::min(most, 1e6);
+}
+
+/// How far (drawing units) text t can reach from its insertion point along x and y, by a
+/// bound no layout exceeds (every character at most 1.5 capitals wide, the lines no more than
+/// wrapping and breaks make). False when there is no such bound.
+bool TextReach(const TDxfTextItem& t, double& ex, double& ey) {
+    if (t.fitlength > 0) return false;
+    const double grow = GrowthBound(t.text) * std::max(1.0, t.widthfactor);
+    const double chars = double(t.text.size()) + 2;
+    const double w = chars * t.height * 1.5 * grow;
+    double lines = 1;
+    if (t.mtext) {
+        for (std::size_t i = 0; i + 1 < t.text.size(); ++i)
+            lines += t.text[i] == '\\' && (t.text[i + 1] == 'P' || t.text[i + 1] == 'N');
+        if (t.refwidth > 0) lines += w / t.refwidth;
+    }
+    const double h = (lines + 1) * t.height * 2 * std::max(1.0, t.linespacing) * grow;
+    // Round the insertion point whichever way it hangs, turned, stretched.
+    const double stretch =
+        t.centred ? 1
+                  : std::max(std::fabs(t.sa) + std::fabs(t.sc), std::fabs(t.sb) + std::fabs(t.sd));
+    const double r = t.centred ? 0 : t.rotation * 3.14159265358979 / 180;
+    const double c = std::fabs(std::cos(r)), sn = std::fabs(std::sin(r));
+    ex = (c * w + sn * h) * stretch, ey = (sn * w + c * h) * stretch;
+    return std::isfinite(ex) && std::isfinite(ey);
+}
+
+/// Whether text t surely lies inside `e`.
+bool SurelyInside(const TDxfTextItem& t, const TDxfExtents& e) {
+    double ex = 0, ey = 0;
+    if (e.empty || !TextReach(t, ex, ey)) return false;
+    return t.x - ex >= e.minx && t.x + ex <= e.maxx && t.y - ey >= e.miny && t.y + ey <= e.maxy;
+}
 
 QColor Rgb(std::uint32_t c) {
     return QColor(int(c >> 16) & 255, int(c >> 8) & 255, int(c) & 255);
@@ -129,6 +175,11 @@ public:
     void Text(const TDxfTextItem& t) override {
         const double cap = t.height * zoom_;
         if (!(cap >= 0.5) || cap > 1e5) return;
+        // Out of sight: not laid out at all.
+        if (double ex = 0, ey = 0; TextReach(t, ex, ey)) {
+            const double x = X(t.x), y = Y(t.y), rx = ex * zoom_, ry = ey * zoom_;
+            if (x + rx < 0 || x - rx > w_ || y + ry < 0 || y - ry > h_) return;
+        }
         LayTextOut(t, cap, fonts_, layout_);
         if (layout_.pieces.empty()) return;
         p_.save();
@@ -458,9 +509,50 @@ void PaintDxfFrom(QImage& img, const TDxfDocument& doc, const TDxfPaintView& vie
     DrawTab(doc, view.tab, sink, index, first);
 }
 
+TDxfExtents PictureExtents(const TDxfDocument& doc, int tab, const TDxfWalkIndex* index) {
+    const TDxfExtents points = GetDimension(doc, tab, index);
+    if (!QGuiApplication::instance()) return points;
+    TTextFonts fonts;
+    TTextLayout layout;
+    const auto add = [](TDxfExtents& e, double x, double y) {
+        if (!std::isfinite(x) || !std::isfinite(y)) return;
+        if (e.empty) {
+            e = {x, y, x, y, false};
+            return;
+        }
+        e.minx = std::min(e.minx, x), e.maxx = std::max(e.maxx, x);
+        e.miny = std::min(e.miny, y), e.maxy = std::max(e.maxy, y);
+    };
+    const TTextExtents text = [&](const TDxfTextItem& t, TDxfExtents& e) {
+        add(e, t.x, t.y);
+        if (!(t.height > 0) || !std::isfinite(t.height)) return;
+        // Most texts of a large drawing lie well inside it: no need to set them.
+        if (SurelyInside(t, points)) return;
+        LayTextOut(t, textLayoutCap, fonts, layout);
+        if (layout.pieces.empty() || layout.box.isEmpty()) return;
+        // Layout pixels to drawing units, y up, then as the painter turns and mirrors them.
+        const double k = t.height / textLayoutCap * layout.scale;
+        const double r = t.rotation * 3.14159265358979 / 180, c = std::cos(r), s = std::sin(r);
+        const QRectF& b = layout.box;
+        for (const QPointF& q : {b.topLeft(), b.topRight(), b.bottomLeft(), b.bottomRight()}) {
+            double x = q.x() * k, y = -q.y() * k;
+            if (!t.centred) {
+                if (t.mirrored != t.backwards) x = -x;
+                if (t.upsidedown) y = -y;
+                const double rx = x * c - y * s, ry = x * s + y * c;
+                x = rx, y = ry;
+                const double sx = t.sa * x + t.sc * y, sy = t.sb * x + t.sd * y;
+                x = sx, y = sy;
+            }
+            add(e, t.x + x, t.y + y);
+        }
+    };
+    return GetDimension(doc, tab, index, text);
+}
+
 void ZoomAll(TDxfPaintView& view, const TDxfDocument& doc, int width, int height,
              const TDxfWalkIndex* index) {
-    TDxfExtents e = GetDimension(doc, view.tab, index);
+    TDxfExtents e = PictureExtents(doc, view.tab, index);
     if (!TabView(doc, view.tab).showmodel && view.tab > 0) {
         const double s = view.mmperunit > 0 ? view.mmperunit : 1;
         if (e.empty) e = {0, 0, 10, 10, false};

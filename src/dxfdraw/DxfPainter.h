@@ -43,6 +43,10 @@ void PaintDxf(QImage& img, int width, int height, const TDxfDocument& doc,
 void PaintDxfFrom(QImage& img, const TDxfDocument& doc, const TDxfPaintView& view,
                   const TDxfWalkIndex* index, std::int32_t first);
 
+/// The extents of what the picture of tab `tab` shows, texts by what their letters cover
+/// (by their insertion points where no QGuiApplication runs).
+TDxfExtents PictureExtents(const TDxfDocument& doc, int tab, const TDxfWalkIndex* index = nullptr);
+
 /// Zoom all for a picture of width x height: sets zoom and scroll offsets of `view`.
 void ZoomAll(TDxfPaintView& view, const TDxfDocument& doc, int width, int height,
              const TDxfWalkIndex* index = nullptr);

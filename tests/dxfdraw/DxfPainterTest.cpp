@@ -452,10 +452,18 @@ TEST(DxfPainter, TextsSeenFromBelow) {
                     x1 = std::max(x1, x), y1 = std::max(y1, y);
                 }
         ASSERT_GE(x1, 0);
-        if (c.left >= 0) EXPECT_NEAR(x0, c.left, 10);
-        if (c.top >= 0) EXPECT_NEAR(y0, c.top, 3);
-        if (c.right >= 0) EXPECT_NEAR(x1, c.right, 10); // a capital's side bearing
-        if (c.bottom >= 0) EXPECT_NEAR(y1, c.bottom, 3);
+        if (c.left >= 0) {
+            EXPECT_NEAR(x0, c.left, 10);
+        }
+        if (c.top >= 0) {
+            EXPECT_NEAR(y0, c.top, 3);
+        }
+        if (c.right >= 0) {
+            EXPECT_NEAR(x1, c.right, 10); // a capital's side bearing
+        }
+        if (c.bottom >= 0) {
+            EXPECT_NEAR(y1, c.bottom, 3);
+        }
         EXPECT_GT(x1 - x0, 60) << "two capitals side by side";
         EXPECT_LT(y1 - y0, 70) << "one line";
     }
@@ -465,7 +473,8 @@ TEST(DxfPainter, TextsSeenFromBelow) {
 // centre" (72 = 1, 73 = 2) that of the capitals.
 TEST(DxfPainter, MiddleAlignmentsCentreSmallLettersOrCapitals) {
     for (const auto& [entity, letters] :
-         {std::pair<std::string, const char*>{"72\n4\n73\n0\n", "xxx"}, {"72\n1\n73\n2\n", "HHH"}}) {
+         {std::pair<std::string, const char*>{"72\n4\n73\n0\n", "xxx"},
+          {"72\n1\n73\n2\n", "HHH"}}) {
         SCOPED_TRACE(entity);
         TDxfPaintView v;
         v.zoomedvalue = 1000;
@@ -481,4 +490,25 @@ TEST(DxfPainter, MiddleAlignmentsCentreSmallLettersOrCapitals) {
         ASSERT_GE(y1, 0);
         EXPECT_NEAR((y0 + y1) / 2.0, 99.5, 2); // drawing y = 10
     }
+}
+
+// "Alles zeigen" shows texts whole, not only their insertion points.
+TEST(DxfPainter, ZoomAllShowsTextsWhole) {
+    const TDxfDocument d = Parse(InEntities("0\nLINE\n10\n0\n20\n0\n11\n10\n21\n0\n"
+                                            "0\nTEXT\n10\n10\n20\n0\n40\n2\n1\nHHHHHHHHHH\n"
+                                            "0\nTEXT\n10\n0\n20\n0\n40\n1\n50\n90\n1\nHHHHH\n"));
+    TDxfPlotOptions o;
+    o.width = 400, o.height = 300, o.originmark = false;
+    const QImage img = RenderDxfPlot(d, o);
+    // The texts' ends: the row of capitals to the right and the turned one upwards.
+    int x1 = -1, y0 = 1 << 20;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (!White(Px(img, x, y))) x1 = std::max(x1, x), y0 = std::min(y0, y);
+    EXPECT_LT(x1, img.width() - 5);
+    EXPECT_GT(y0, 5);
+    const TDxfExtents e = PictureExtents(d, 0);
+    EXPECT_GT(e.maxx, 10 + 2 * 10 * 0.6); // ten capitals of 2
+    EXPECT_LT(e.minx, -0.5);              // the turned text's capitals stand left of x = 0 ...
+    EXPECT_GT(e.maxy, 5 * 0.6);           // ... and run up
 }
