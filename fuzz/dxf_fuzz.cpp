@@ -1,13 +1,19 @@
 // libFuzzer target: random bytes as a DXF file through the reader, the points, the G-code
-// conversion and a re-parse (DxfFuzzSteps.h).
+// conversion and a re-parse (DxfFuzzSteps.h), and the picture (DxfPaintFuzzStep.h).
 
 #include "DxfFuzzSteps.h"
+#include "DxfPaintFuzzStep.h"
+
+#include "backplot/HeadlessGui.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (!RunDxfFuzzSteps(std::string_view(reinterpret_cast<const char*>(data), size))) std::abort();
+    static TGuiForText gui; // the picture's fonts need a QGuiApplication
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    if (!RunDxfFuzzSteps(bytes)) std::abort();
+    RunDxfPaintFuzzStep(bytes);
     return 0;
 }
