@@ -148,6 +148,13 @@ struct TPolyDetails {
     double refwidth = 0, linespacing = 1;
     // MTEXT: attachment point (code 71): 1-3 top, 4-6 middle, 7-9 bottom; left, centre, right.
     std::int32_t attachment = 1;
+    // MTEXT columns: 0 none, 1 static (broken at \N), 2 dynamic (the text flows on at the
+    // column height: `definedheight` (46) when `autoheight`, else the column's own height,
+    // 0 for no limit); each next column `columnwidth` + `columngutter` to the right.
+    std::int32_t columntype = 0;
+    bool autoheight = false;
+    double columnwidth = 0, columngutter = 0, definedheight = 0;
+    std::vector<double> columnheights;
     // HATCH: its pattern's line families (TDxfDocument::Pattern).
     std::int32_t pattern0 = 0, npattern = 0;
     std::string insertstr;

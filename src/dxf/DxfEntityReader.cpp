@@ -72,7 +72,14 @@ void TDxfReader::ReadEntity(const TDxfKindInfo& kind, std::int32_t target) {
         if (code_ == 101) s_.embedded = true;
         // A table's own data follows its insert's: none of it is an insert's.
         if (p.istable && code_ == 100 && value_ == "AcDbTable") s_.embedded = true;
-        if (s_.embedded) continue;
+        if (s_.embedded) {
+            if (k == TDxfKind::MText) MTextColumnGroup(false);
+            continue;
+        }
+        if (k == TDxfKind::MText && code_ >= 1000) {
+            MTextColumnGroup(true);
+            continue;
+        }
         // "102 {NAME ... 102 }" holds application data (reactors, extension dictionaries):
         // its handles are not the object's owner, nor are its other groups the object's.
         if (code_ == 102) {
@@ -647,6 +654,68 @@ void TDxfReader::SplineGroup(tpoly& p, TDxfKind) {
     }
 }
 
+void TDxfReader::MTextColumnGroup(bool xdata) {
+    double v;
+    std::int32_t iv;
+    // Older files keep the columns in extended data, as (tag, value) pairs of 1070 and 1040
+    // groups; newer ones in the embedded object, a code each.
+    std::int32_t tag = code_;
+    if (xdata) {
+        // Only the column groups ACAD writes: other applications' pairs mean other things.
+        if (code_ == 1000) {
+            const bool begin = value_ == "ACAD_MTEXT_COLUMN_INFO_BEGIN" ||
+                               value_ == "ACAD_MTEXT_DEFINED_HEIGHT_BEGIN";
+            if (begin || value_ == "ACAD_MTEXT_COLUMN_INFO_END" ||
+                value_ == "ACAD_MTEXT_DEFINED_HEIGHT_END")
+                s_.xcolumns = begin, s_.xtag = -1, s_.xheights = 0;
+            return;
+        }
+        if (code_ == 1001) s_.xcolumns = false;
+        if (!s_.xcolumns || (code_ != 1070 && code_ != 1040)) return;
+        if (s_.xheights > 0 && code_ == 1040) {
+            --s_.xheights;
+            if (Real(v) && det_.columnheights.size() < 1000) det_.columnheights.push_back(v);
+            return;
+        }
+        if (s_.xtag < 0) {
+            if (code_ == 1070 && Int(iv)) s_.xtag = iv;
+            return;
+        }
+        tag = s_.xtag;
+        s_.xtag = -1;
+    }
+    switch (tag) {
+    case 71: // embedded: the column type
+    case 75: // extended data: the column type
+        if (Int(iv)) det_.columntype = std::clamp(iv, 0, 2);
+        break;
+    case 73:
+    case 79:
+        if (Int(iv)) det_.autoheight = iv != 0;
+        break;
+    case 44:
+    case 48:
+        if (Real(v)) det_.columnwidth = v;
+        break;
+    case 45:
+    case 49:
+        if (Real(v)) det_.columngutter = v;
+        break;
+    case 46:
+        if (xdata) {
+            if (Real(v)) det_.definedheight = v;
+        } else if (Real(v) && det_.columnheights.size() < 1000) {
+            det_.columnheights.push_back(v);
+        }
+        break;
+    case 50:
+        if (xdata && Int(iv)) s_.xheights = std::clamp(iv, 0, 1000);
+        break;
+    default: // 72, 76: the column count (the text says how many it fills), and the rest
+        break;
+    }
+}
+
 void TDxfReader::TextGroup(tpoly& p, TDxfKind k) {
     double v;
     std::int32_t iv;
@@ -722,6 +791,9 @@ void TDxfReader::TextGroup(tpoly& p, TDxfKind k) {
     case 44:
         if (k == TDxfKind::MText && Real(v) && std::isfinite(v) && v > 0)
             det_.linespacing = std::clamp(v, 0.25, 4.0);
+        break;
+    case 46:
+        if (k == TDxfKind::MText && Real(v)) det_.definedheight = v;
         break;
     default:
         break;

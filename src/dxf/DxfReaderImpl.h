@@ -93,6 +93,8 @@ private:
     void EllipseGroup(tpoly& p, TDxfKind k);
     void SplineGroup(tpoly& p, TDxfKind k);
     void TextGroup(tpoly& p, TDxfKind k);
+    /// MTEXT: a group of its column data (in the embedded object or in extended data).
+    void MTextColumnGroup(bool xdata);
     void InsertGroup(tpoly& p, TDxfKind k);
     void SolidGroup(tpoly& p, TDxfKind k);
     void HatchGroup(tpoly& p, TDxfKind k);
@@ -224,7 +226,11 @@ private:
         double dim42 = 0;
         bool dim42Given = false;
         double ex = 0, ey = 0, ez = 1;
-        double imagew = 0, imageh = 0;                   ///< IMAGE: its size in pixels (13, 23)
+        double imagew = 0, imageh = 0; ///< IMAGE: its size in pixels (13, 23)
+        /// MTEXT column data in extended data: the tag (1070) whose value comes next, and the
+        /// column heights still to come.
+        std::int32_t xtag = -1, xheights = 0;
+        bool xcolumns = false; ///< inside ACAD's column groups of the extended data
         double tan0[3] = {0, 0, 0}, tan1[3] = {0, 0, 0}; ///< spline end tangents (12, 13)
         bool tan0Given = false, tan1Given = false;
     } s_;

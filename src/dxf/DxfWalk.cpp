@@ -611,6 +611,16 @@ private:
             item.attachment = d.attachment;
             item.refwidth = d.refwidth * scale;
             item.linespacing = d.linespacing;
+            if (d.columntype > 0 && d.columnwidth > 0) {
+                item.columntype = d.columntype;
+                // The columns' own width is the one words wrap at.
+                item.refwidth = d.columnwidth * scale;
+                item.columnstep = (d.columnwidth + std::max(0.0, d.columngutter)) * scale;
+                if (d.autoheight || d.columnheights.empty())
+                    item.columnheight = d.definedheight * scale;
+                else
+                    item.columnheights = &d.columnheights, item.columnheightscale = scale;
+            }
         }
         item.text = d.textstr;
         sink_.Text(item);

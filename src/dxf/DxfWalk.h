@@ -102,6 +102,12 @@ struct TDxfTextItem {
     bool backwards = false, upsidedown = false; ///< TEXT: flags 2 and 4 of code 71
     double refwidth = 0;    ///< MTEXT: the width words wrap at, drawing units (0: none)
     double linespacing = 1; ///< MTEXT: line spacing factor
+    /// MTEXT columns (see TPolyDetails): 1 static, 2 dynamic; drawing units.
+    std::int32_t columntype = 0;
+    double columnstep = 0;   ///< from one column's left side to the next one's
+    double columnheight = 0; ///< dynamic, all columns (0: see `columnheights`)
+    const std::vector<double>* columnheights = nullptr; ///< dynamic: each column's (0: no limit)
+    double columnheightscale = 1; ///< drawing units per unit of `columnheights`
     /// TEXT aligned (3) or fitted (5) between two points: the length it fills, drawing units
     /// (0: none). Aligned keeps its proportions, fitted keeps its height.
     double fitlength = 0;

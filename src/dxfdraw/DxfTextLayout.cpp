@@ -37,6 +37,7 @@ struct TLine {
     int align = 0;                  ///< 0 left, 1 centre, 2 right, 3 justified
     double indent = 0;
     bool wrapped = false; ///< broken at the width, not at the paragraph's end
+    double colx = 0;      ///< its column's left side
 };
 
 } // namespace
@@ -97,7 +98,24 @@ void LayOut(const TDxfTextItem& t, double capPx, TTextFonts& fonts, TTextLayout&
 
     std::vector<TLine> lines;
     double y = 0;
+    // Columns: the one being filled, how far it may go down (0: no limit), the most lines any
+    // column holds.
+    const double perUnit = t.height > 0 ? capPx / t.height : 0;
+    int col = 0, colLines = 0, mostLines = 0;
+    const auto limit = [&](int c) {
+        if (t.columntype != 2) return 0.0;
+        if (t.columnheight > 0) return t.columnheight * perUnit;
+        if (t.columnheights && c < int(t.columnheights->size()))
+            return (*t.columnheights)[std::size_t(c)] * t.columnheightscale * perUnit;
+        return 0.0;
+    };
+    const auto nextColumn = [&] {
+        ++col;
+        y = 0;
+        colLines = 0;
+    };
     for (const TTextParagraph& para : out.paragraphs) {
+        if (t.columntype > 0 && para.columnBreak && col < 1000 && colLines > 0) nextColumn();
         const int align =
             t.mtext ? (para.align >= 0 ? std::min(para.align, 3) : column) : textAlign;
         TLine line;
@@ -110,9 +128,13 @@ void LayOut(const TDxfTextItem& t, double capPx, TTextFonts& fonts, TTextLayout&
             line.end = out.pieces.size();
             line.width = x - trailing - line.indent;
             line.wrapped = wrapped;
+            line.colx = col * t.columnstep * perUnit;
             trailing = 0;
             lines.push_back(line);
+            mostLines = std::max(mostLines, ++colLines);
             y += step;
+            // A dynamic column full: the text flows on at the top of the next one.
+            if (const double h = limit(col); h > 0 && y + capPx > h && col < 1000) nextColumn();
             line = TLine();
             line.first = out.pieces.size();
             line.align = align;
@@ -183,7 +205,7 @@ void LayOut(const TDxfTextItem& t, double capPx, TTextFonts& fonts, TTextLayout&
     for (const TLine& l : lines)
         boxWidth = std::max(boxWidth, l.indent + l.width);
     if (std::isfinite(wrap)) boxWidth = std::max(boxWidth, wrap);
-    const double total = capPx + step * double(lines.size() - 1);
+    const double total = capPx + step * double(std::max(mostLines, 1) - 1);
     double dy = 0, dx = 0;
     if (t.centred) {
         dx = -boxWidth / 2;
@@ -202,7 +224,7 @@ void LayOut(const TDxfTextItem& t, double capPx, TTextFonts& fonts, TTextLayout&
         dx = textAlign == 1 ? -lines.front().width / 2 : textAlign == 2 ? -lines.front().width : 0;
     }
     for (const TLine& l : lines) {
-        double shift = dx, spread = 0;
+        double shift = dx + l.colx, spread = 0;
         if (t.mtext || t.centred) {
             const double room = boxWidth - l.indent - l.width;
             shift += l.align == 1 ? room / 2 : l.align == 2 ? room : 0;

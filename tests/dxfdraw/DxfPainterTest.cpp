@@ -2,6 +2,7 @@
 
 #include "dxfdraw/DxfPainter.h"
 #include "DxfTestSupport.h"
+#include "dxfdraw/DxfTextLayout.h"
 
 #include <QImage>
 
@@ -511,4 +512,48 @@ TEST(DxfPainter, ZoomAllShowsTextsWhole) {
     EXPECT_GT(e.maxx, 10 + 2 * 10 * 0.6); // ten capitals of 2
     EXPECT_LT(e.minx, -0.5);              // the turned text's capitals stand left of x = 0 ...
     EXPECT_GT(e.maxy, 5 * 0.6);           // ... and run up
+}
+
+// MTEXT columns: a static one breaks at \N, a dynamic one flows on when a column is as deep
+// as the text's height says or as the column's own height says.
+TEST(DxfPainter, MTextColumns) {
+    const std::vector<double> heights{2, 0};
+    struct TCase {
+        const char* name;
+        int type;
+        double height;
+        const std::vector<double>* heights;
+        const char* text;
+        std::vector<int> columns; ///< of the pieces, in order
+    } cases[] = {
+        {"static, broken at \\N", 1, 0, nullptr, "a\\Nb\\Pc", {0, 1, 1}},
+        {"dynamic, 4 units deep", 2, 4, nullptr, "a\\Pb\\Pc\\Pd", {0, 0, 1, 1}},
+        {"dynamic, columns of 2 and no limit", 2, 0, &heights, "a\\Pb\\Pc\\Pd", {0, 1, 1, 1}},
+        {"no columns: \\N is a line break", 0, 4, nullptr, "a\\Nb\\Nc\\Nd", {0, 0, 0, 0}},
+    };
+    TTextFonts fonts;
+    TTextLayout layout;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TDxfTextItem t;
+        t.mtext = true;
+        t.height = 1;
+        t.refwidth = 20;
+        t.columntype = c.type;
+        t.columnstep = 21;
+        t.columnheight = c.height;
+        t.columnheights = c.heights;
+        t.text = c.text;
+        LayTextOut(t, textLayoutCap, fonts, layout);
+        ASSERT_EQ(layout.pieces.size(), c.columns.size());
+        for (std::size_t i = 0; i < c.columns.size(); ++i) {
+            const double x = layout.pieces[i].at.x() / textLayoutCap; // drawing units
+            EXPECT_NEAR(x, 21.0 * c.columns[i], 1) << "piece " << i;
+        }
+        // Each column starts at the top again.
+        for (std::size_t i = 1; i < c.columns.size(); ++i)
+            if (c.columns[i] != c.columns[i - 1]) {
+                EXPECT_NEAR(layout.pieces[i].at.y(), layout.pieces[0].at.y(), 1) << "piece " << i;
+            }
+    }
 }
