@@ -484,12 +484,10 @@ void TDxfReader::LinearGroup(tpoly& p, TDxfKind k) {
         v = X();
         TStoredPoint& q = Add(v, 0, 0);
         q.linex = ValueLine();
-        // A vertex's widths (they follow its point) are those of the segment it starts; the
-        // segment after it has the default again unless its own start says otherwise.
+        // A POLYLINE header's width is every vertex's until the vertex gives its own.
         if (s_.widthSet) {
             q.setwid = true;
-            q.wid = s_.width;
-            s_.width = s_.defaultWidth;
+            q.wid = s_.defaultWidth;
         }
     } break;
     case 20:
@@ -511,10 +509,15 @@ void TDxfReader::LinearGroup(tpoly& p, TDxfKind k) {
         break;
     case 40:
     case 41:
+        // A vertex's widths follow its point: they are those of the segment it starts.
         if (Real(v)) {
-            s_.width = v;
-            s_.widthSet = true;
-            if (k == TDxfKind::Polyline && !s_.inVertex) s_.defaultWidth = v;
+            if (k == TDxfKind::Polyline && !s_.inVertex) {
+                s_.defaultWidth = v;
+                s_.widthSet = true;
+            } else if (last) {
+                last->setwid = true;
+                last->wid = v;
+            }
         }
         break;
     case 43:

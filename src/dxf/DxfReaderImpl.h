@@ -194,9 +194,8 @@ private:
     bool needDetails_ = false;
 
     struct TEntityState {
-        double width = 0;        ///< the width of the segment that ends at the next vertex
-        double defaultWidth = 0; ///< POLYLINE: the header's width, for vertices without one
-        bool widthSet = false;
+        double defaultWidth = 0;    ///< POLYLINE: the header's width, for vertices without one
+        bool widthSet = false;      ///< POLYLINE: the header gave one
         bool rotationGiven = false; ///< MTEXT: 50 read last (else 11, or neither: world x)
         bool ownerRead = false;     ///< later 330 groups (hatch boundary sources) are no owner
         bool embedded = false;   ///< inside an embedded object (code 101): its groups are not ours

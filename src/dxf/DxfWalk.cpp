@@ -318,6 +318,8 @@ private:
 
     void Geometry(std::int32_t k, const tpoly& p, const TPointList& pts, const TDxfTransform& t) {
         bool have = false, split = false, firstSegment = true;
+        bool prevSetwid = false; // the width of the segment from the last point
+        double prevWid = 0;
         double curx = 0, cury = 0; // current point, object coordinates
         const double ox = -p.blockbasex, oy = -p.blockbasey;
         double startx = 0, starty = 0;
@@ -345,11 +347,14 @@ private:
                 have = false; // a broken point breaks the path; NaN never reaches a sink
                 continue;
             }
-            // Zero after a wide segment: thin again.
-            if (q.setwid && (q.wid != 0 || split)) {
-                sink_.SetWidth(q.wid < 0 ? -1 : q.wid * t.LengthScale());
+            // A point's width is that of the segment it starts; zero after a wide segment:
+            // thin again.
+            if (have && !q.moveonly && (prevSetwid ? prevWid != 0 || split : split)) {
+                const double w = prevSetwid ? prevWid : 0; // no width of its own: none
+                sink_.SetWidth(w < 0 ? -1 : w * t.LengthScale());
                 split = true;
             }
+            prevSetwid = q.setwid, prevWid = q.wid;
             if (!have || q.moveonly) {
                 sink_.MoveTo(t.X(x, y), t.Y(x, y));
                 if (figures++ == 0) startx = x, starty = y;
