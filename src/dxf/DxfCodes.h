@@ -54,7 +54,7 @@ struct TDxfKindInfo {
                         ///< arrow, SOLID and HATCH are closed)
 };
 
-inline constexpr std::array<TDxfKindInfo, 25> dxfKinds{{
+inline constexpr std::array<TDxfKindInfo, 26> dxfKinds{{
     {"LINE", TDxfKind::Line, cAll, false, &tpoly::isline, nullptr},
     {"RAY", TDxfKind::Ray, cAll, false, &tpoly::ray, nullptr},
     {"XLINE", TDxfKind::XLine, cAll, false, &tpoly::xline, nullptr},
@@ -72,6 +72,7 @@ inline constexpr std::array<TDxfKindInfo, 25> dxfKinds{{
     {"INSERT", TDxfKind::Insert, cAll, true, &tpoly::isinsert, nullptr},
     // The attributes that follow an insert (66 = 1): texts of their own.
     {"ATTRIB", TDxfKind::Text, cAll, true, &tpoly::istext, &tpoly::isattrib},
+    {"ATTDEF", TDxfKind::Text, cAll, true, &tpoly::istext, &tpoly::isattdef},
     {"DIMENSION", TDxfKind::Dimension, cAll, false, &tpoly::isdimension, nullptr},
     {"HATCH", TDxfKind::Hatch, cAll, true, &tpoly::ishatch, &tpoly::isclosed},
     {"WIPEOUT", TDxfKind::Wipeout, cAll, false, &tpoly::iswipeout, nullptr},

@@ -360,6 +360,7 @@ std::string TDxfDocument::EncodeText(std::string_view text) const {
 
 std::string_view KindName(const tpoly& p) {
     if (p.isattrib) return "ATTRIB";
+    if (p.isattdef) return "ATTDEF";
     if (p.isimage) return "IMAGE";
     if (p.istable) return "ACAD_TABLE";
     if (p.isotherdimension) return "DIMENSION"; // one of the kinds of dimension

@@ -211,6 +211,9 @@ struct tpoly {
     /// An ATTRIB of the insert before it: drawn as a TEXT, never cut, not listed for cutting.
     bool isattrib = false;
     bool invisible = false; ///< ATTRIB flag 1: not shown
+    /// An ATTDEF: outside a block its tag is shown (as CAD programs show it); a block's
+    /// ATTDEFs are not drawn through its inserts (their ATTRIBs are).
+    bool isattdef = false;
     /// Shown, never cut: an IMAGE (its frame), an ACAD_TABLE (the block that draws it).
     bool isimage = false, istable = false;
     /// ARC_DIMENSION or LARGE_RADIAL_DIMENSION: a dimension drawn by its block.

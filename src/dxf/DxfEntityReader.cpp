@@ -726,7 +726,10 @@ void TDxfReader::TextGroup(tpoly& p, TDxfKind k) {
     switch (code_) {
     case 1:
     case 3:
-        text_ += value_;
+        if (!p.isattdef) text_ += value_; // an ATTDEF's default value and prompt are not shown
+        break;
+    case 2:
+        if (p.isattdef) text_ = value_; // its tag
         break;
     case 10: {
         v = X();
@@ -771,10 +774,10 @@ void TDxfReader::TextGroup(tpoly& p, TDxfKind k) {
         if (k == TDxfKind::Text) Int(det_.halign);
         break;
     case 73: // an attribute's 73 is its field length
-        if (k == TDxfKind::Text && !p.isattrib) Int(det_.valign);
+        if (k == TDxfKind::Text && !p.isattrib && !p.isattdef) Int(det_.valign);
         break;
     case 74:
-        if (p.isattrib) Int(det_.valign);
+        if (p.isattrib || p.isattdef) Int(det_.valign);
         break;
     case 70:
         if (p.isattrib && Int(iv)) p.invisible = iv & 1;

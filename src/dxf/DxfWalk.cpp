@@ -216,6 +216,7 @@ private:
     void Object(std::int32_t k, const tpoly& p, int pass, const TDxfView& view,
                 const TDxfTransform& t, int depth, std::int32_t byblock) {
         if (p.isimage && !doc_.imageframes) return; // only its frame would be drawn
+        if (p.isattdef && depth > 0) return;        // an insert shows its ATTRIBs instead
         TDxfObjectProps props;
         props.index = k;
         props.top = top_;

@@ -162,7 +162,8 @@ void TDxfOrderPanel::FillOrderList() {
         const std::int32_t k = doc.order[std::size_t(i)];
         if (k < 0 || std::size_t(k) >= doc.polys.size()) continue;
         const tpoly& p = doc.polys[std::size_t(k)];
-        if (!DrawnAtTop(p, view) || p.isattrib) continue; // attributes go with their insert
+        // Attributes go with their insert; attribute definitions are shown, never cut.
+        if (!DrawnAtTop(p, view) || p.isattrib || p.isattdef) continue;
         if (current < 0 && p.selected) current = int(rows_.size());
         rows_.push_back(i);
         const auto power = [](int v) { return Value(v, v >= 5 && v <= 100, "100"); };

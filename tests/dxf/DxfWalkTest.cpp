@@ -263,11 +263,12 @@ TEST(DxfWalk, AttributesOfAnInsertAreDrawnUnlessInvisible) {
         "0\nATTRIB\n8\n0\n10\n6\n20\n9\n40\n2\n1\nGEHEIM\n2\nTAG2\n70\n1\n"
         "0\nSEQEND\n8\n0\n";
     const TDxfDocument d = Parse(Groups(block) + InEntities(insert));
-    ASSERT_EQ(d.anzpoly, 3);
-    EXPECT_TRUE(d.polys[1].isattrib);
-    EXPECT_EQ(d.Details(1).valign, 0); // 73 is not a vertical alignment here
-    EXPECT_TRUE(d.polys[2].invisible);
-    EXPECT_EQ(KindName(d.polys[1]), "ATTRIB");
+    ASSERT_EQ(d.anzpoly, 4); // the block's ATTDEF, the insert, its two ATTRIBs
+    EXPECT_TRUE(d.polys[0].isattdef);
+    EXPECT_TRUE(d.polys[2].isattrib);
+    EXPECT_EQ(d.Details(2).valign, 0); // 73 is not a vertical alignment here
+    EXPECT_TRUE(d.polys[3].invisible);
+    EXPECT_EQ(KindName(d.polys[2]), "ATTRIB");
     TRecordingSink s;
     DrawTab(d, 0, s);
     int texts = 0;
@@ -277,6 +278,13 @@ TEST(DxfWalk, AttributesOfAnInsertAreDrawnUnlessInvisible) {
             EXPECT_EQ(l, "text 'WERT' 6 7 h2 r0");
         }
     EXPECT_EQ(texts, 1); // the ATTDEF of the block is not drawn through the insert either
+
+    // An ATTDEF outside a block shows its tag.
+    const TDxfDocument def =
+        Parse(InEntities("0\nATTDEF\n8\n0\n10\n1\n20\n2\n40\n1\n1\nDEF\n3\nPrompt\n2\nTAG\n"));
+    TRecordingSink s2;
+    DrawTab(def, 0, s2);
+    EXPECT_NE(std::find(s2.log.begin(), s2.log.end(), "text 'TAG' 1 2 h1 r0"), s2.log.end());
 }
 
 // Surfaces show their visible edges, never a line through their vertex list: a polyface
