@@ -271,6 +271,23 @@ private:
             if (pts.empty()) return;
             sink_.BeginObject(props);
             TextObject(k, p, pts[0], t);
+            // The attributes of a multiple insert stand in each of its cells.
+            if (p.isattrib)
+                if (const tpoly* ins = AttributesInsert(k); ins) {
+                    const TPolyDetails& d = doc_.Details(std::int32_t(ins - doc_.polys.data()));
+                    const std::int64_t cols = std::clamp(d.columns, 1, 1000);
+                    const std::int64_t rows = std::clamp(d.rows, 1, 1000);
+                    const TDxfTransform turn = TDxfTransform::Rotate(ins->rotation);
+                    for (std::int64_t r = 0; r < rows && cols * rows <= 100000; ++r)
+                        for (std::int64_t c = 0; c < cols; ++c) {
+                            if (r == 0 && c == 0) continue;
+                            const double ox = double(c) * d.columnspacing;
+                            const double oy = double(r) * d.rowspacing;
+                            const TDxfTransform cell =
+                                t.Then(TDxfTransform::Translate(turn.X(ox, oy), turn.Y(ox, oy)));
+                            TextObject(k, p, pts[0], cell);
+                        }
+                }
             sink_.EndObject();
             return;
         }
@@ -561,6 +578,19 @@ private:
         item.centred = true;
         item.text = text_;
         sink_.Text(item);
+    }
+
+    /// The multiple insert (an array of cells) that attribute k belongs to; null when its
+    /// insert is a single one.
+    const tpoly* AttributesInsert(std::int32_t k) const {
+        for (std::int32_t j = k - 1; j >= 0 && k - j <= 10000; --j) {
+            const tpoly& q = doc_.polys[std::size_t(j)];
+            if (q.isattrib) continue;
+            if (!q.isinsert) return nullptr;
+            const TPolyDetails& d = doc_.Details(j);
+            return d.columns > 1 || d.rows > 1 ? &q : nullptr;
+        }
+        return nullptr;
     }
 
     void TextObject(std::int32_t k, const tpoly& p, const Tmypoi& at, const TDxfTransform& t) {

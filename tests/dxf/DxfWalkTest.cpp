@@ -402,3 +402,21 @@ TEST(DxfWalk, ImagesTablesAndOtherDimensions) {
     EXPECT_FALSE(d2.wipeoutframes);
     EXPECT_EQ(std::find(hidden.begin(), hidden.end(), "begin WIPEOUT c7 p1 notcut"), hidden.end());
 }
+
+// A multiple insert's attributes stand in each of its cells (turned with the insert).
+TEST(DxfWalk, AttributesOfAMultipleInsertInEveryCell) {
+    const std::string block = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\nB\n70\n2\n10\n0\n20\n0\n"
+                              "3\nB\n0\nENDBLK\n0\nENDSEC\n";
+    const std::string insert = "0\nINSERT\n8\n0\n66\n1\n2\nB\n10\n5\n20\n5\n50\n90\n70\n2\n71\n2\n"
+                               "44\n10\n45\n20\n"
+                               "0\nATTRIB\n8\n0\n10\n6\n20\n7\n40\n2\n1\nWERT\n2\nTAG\n70\n0\n"
+                               "0\nSEQEND\n8\n0\n";
+    TRecordingSink s;
+    DrawTab(Parse(Groups(block) + InEntities(insert)), 0, s);
+    Log texts;
+    for (const std::string& l : s.log)
+        if (l.rfind("text ", 0) == 0) texts.push_back(l);
+    // Columns 10 apart along the turned x axis (world y), rows 20 apart along world -x.
+    EXPECT_EQ(texts, (Log{"text 'WERT' 6 7 h2 r0", "text 'WERT' 6 17 h2 r0",
+                          "text 'WERT' -14 7 h2 r0", "text 'WERT' -14 17 h2 r0"}));
+}
