@@ -38,6 +38,10 @@ empty one fails.
 
 Drawings listed in corpus_picture_known_differences.txt (drawing, reason) are shown with their
 numbers but do not fail the check; a listed drawing that passes is reported.
+
+Drawings listed in corpus_picture_open.txt (drawing, what of ours is still wrong) are faults of
+ours not mended yet: shown as "open", they do not fail the check, so that it guards all the
+others; an open drawing that passes fails it, so that the list never outlives the fault.
 """
 
 import logging
@@ -382,8 +386,10 @@ def main():
     if len(args) != 2:
         sys.exit(__doc__.strip().splitlines()[2])
     cli, corpus = os.path.abspath(args[0]), args[1]
-    known = known_differences(os.path.join(os.path.dirname(os.path.abspath(__file__)),
-                                            "corpus_picture_known_differences.txt"))
+    here = os.path.dirname(os.path.abspath(__file__))
+    known = known_differences(os.path.join(here, "corpus_picture_known_differences.txt"))
+    still_open = known_differences(os.path.join(here, "corpus_picture_open.txt"))
+    open_seen, mended = [], []
     files = sorted(os.path.relpath(os.path.join(d, f), corpus).replace(os.sep, "/")
                    for d, _dirs, names in os.walk(corpus) for f in names
                    if f.lower().endswith(".dxf"))
@@ -420,8 +426,14 @@ def main():
             else:
                 a, b, t_ez, t_our = compare(ours, theirs)
             ok = a >= SHARE and b >= SHARE
-            if ok:
+            if ok and rel in still_open:
+                status = "FAIL"
+                mended.append(rel)
+            elif ok:
                 status = "pass"
+            elif rel in still_open:
+                status = "open"
+                open_seen.append(rel)
             elif rel in known:
                 status = "known"
                 known_seen.append(rel)
@@ -437,19 +449,24 @@ def main():
                 print("    note   " + note)
             if status == "known":
                 print("    known  " + known[rel])
+            if status == "open" or rel in mended:
+                print("    open   " + still_open[rel])
+            if rel in mended:
+                print("    note   listed as open but matches now: take it off the list")
             if ok and rel in known:
                 print("    note   listed as a known difference but matches now")
             if out_dir and ours is not None:
                 save_pictures(os.path.join(out_dir, rel[:-4]), ours, theirs, t_ez, t_our)
     for rel, why in skipped:
         print("%-58s skipped: %s" % (rel, why))
-    print("%d drawings, %d compared, %d skipped, %d passed, %d known differences, %d failed "
-          "(%.0f s)" % (len(files), len(checked), len(skipped),
-                        len(checked) - len(failed) - len(known_seen), len(known_seen),
-                        len(failed), time.time() - start))
-    for rel in failed:
+    print("%d drawings, %d compared, %d skipped, %d passed, %d known differences, %d open, "
+          "%d failed (%.0f s)" % (len(files), len(checked), len(skipped),
+                                  len(checked) - len(failed) - len(known_seen) - len(open_seen)
+                                  - len(mended), len(known_seen), len(open_seen),
+                                  len(failed) + len(mended), time.time() - start))
+    for rel in failed + mended:
         print("FAILED: " + rel)
-    sys.exit(1 if failed else 0)
+    sys.exit(1 if failed or mended else 0)
 
 
 if __name__ == "__main__":
