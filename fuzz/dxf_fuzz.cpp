@@ -11,7 +11,10 @@
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static TGuiForText gui; // the picture's fonts need a QGuiApplication
+    // The picture's fonts need a QGuiApplication. It is never destroyed: at exit Qt's own
+    // statics may be gone before it.
+    static const TGuiForText* gui = new TGuiForText;
+    (void)gui;
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     if (!RunDxfFuzzSteps(bytes)) std::abort();
     RunDxfPaintFuzzStep(bytes);
