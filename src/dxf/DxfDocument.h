@@ -155,6 +155,10 @@ struct TPolyDetails {
     bool autoheight = false;
     double columnwidth = 0, columngutter = 0, definedheight = 0;
     std::vector<double> columnheights;
+    // VIEWPORT: the layers frozen in it (331, their handles) and the object whose outline
+    // clips it (340, a handle; 0: its rectangle).
+    std::vector<std::uint64_t> frozenlayers;
+    std::uint64_t clipobject = 0;
     // HATCH: its pattern's line families (TDxfDocument::Pattern).
     std::int32_t pattern0 = 0, npattern = 0;
     std::string insertstr;

@@ -985,6 +985,12 @@ void TDxfReader::ViewportGroup(tpoly& p, TDxfKind) {
     if (code_ == 69 && Int(iv)) {
         det_.viewid = iv;
         d_.maxviewportid = std::max(d_.maxviewportid, iv);
+    } else if (code_ == 331) {
+        std::uint64_t h = 0;
+        if (ReadHandle(value_, h) && det_.frozenlayers.size() < 10000)
+            det_.frozenlayers.push_back(h);
+    } else if (code_ == 340) {
+        ReadHandle(value_, det_.clipobject);
     } else if (code_ == 1040) {
         ++s_.xdata1040;
         if (s_.xdata1040 <= 3 && Real(v)) {

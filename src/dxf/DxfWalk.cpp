@@ -228,6 +228,9 @@ private:
             if (const TLayer* l = index_.LayerOf(k)) {
                 if (l->colorpresent && l->colornr < 0) return; // layer off
                 if (l->flag & 1) return;                       // frozen
+                if (frozen_ &&
+                    std::find(frozen_->begin(), frozen_->end(), l->layhan) != frozen_->end())
+                    return; // frozen in the viewport it is seen through
                 if (l->colorpresent) colour = l->colornr;
                 if (l->linweightpresent) layerweight = l->lineweight;
                 if (l->ltnamepresent) ltname = l->ltname;
@@ -746,11 +749,33 @@ private:
         }
         if (inner.thelayhan == view.thelayhan && view.showmodel) return;
         inner.showmodel = true;
-        const double quad[8] = {t.X(cx - hw, cy - hh), t.Y(cx - hw, cy - hh), t.X(cx + hw, cy - hh),
-                                t.Y(cx + hw, cy - hh), t.X(cx + hw, cy + hh), t.Y(cx + hw, cy + hh),
-                                t.X(cx - hw, cy + hh), t.Y(cx - hw, cy + hh)};
-        sink_.PushClip(quad);
+        // Clipped by the outline of an object of the layout where it names one.
+        clip_.clear();
+        if (d.clipobject != 0)
+            for (std::int32_t j = 0; j < doc_.anzpoly; ++j)
+                if (doc_.polys[std::size_t(j)].han == d.clipobject) {
+                    const tpoly& o = doc_.polys[std::size_t(j)];
+                    for (const Tmypoi& q : doc_.ps(j)) {
+                        const double x = q.x - o.blockbasex, y = q.y - o.blockbasey;
+                        if (Finite(x, y)) clip_.push_back(t.X(x, y)), clip_.push_back(t.Y(x, y));
+                    }
+                    break;
+                }
+        if (clip_.size() >= 6) {
+            const std::vector<double> outline = clip_; // the walk inside may clip again
+            sink_.PushClipPolygon(outline);
+        } else {
+            const double quad[8] = {t.X(cx - hw, cy - hh), t.Y(cx - hw, cy - hh),
+                                    t.X(cx + hw, cy - hh), t.Y(cx + hw, cy - hh),
+                                    t.X(cx + hw, cy + hh), t.Y(cx + hw, cy + hh),
+                                    t.X(cx - hw, cy + hh), t.Y(cx - hw, cy + hh)};
+            sink_.PushClip(quad);
+        }
+        // The layers frozen in this viewport stay hidden inside it.
+        const std::vector<std::uint64_t>* outer = frozen_;
+        frozen_ = d.frozenlayers.empty() ? nullptr : &d.frozenlayers;
         Walk(inner, t.Then(model), depth + 1, -1);
+        frozen_ = outer;
         sink_.PopClip();
     }
 
@@ -762,6 +787,9 @@ private:
     int tableDepth_ = 0;     ///< inside the blocks of this many tables
     std::int32_t top_ = -1;  ///< the top-level object being walked
     std::string text_;
+    std::vector<double> clip_;
+    /// Inside a viewport: the handles of the layers it freezes (null: none).
+    const std::vector<std::uint64_t>* frozen_ = nullptr;
 };
 
 } // namespace

@@ -6,6 +6,8 @@
 #include "dxf/DxfCodes.h"
 #include "dxf/DxfDocument.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -177,6 +179,17 @@ public:
     virtual void Text(const TDxfTextItem& text) = 0;
     /// Drawing inside a viewport: later output is clipped to the quadrangle (4 points).
     virtual void PushClip(const double (&quad)[8]) { (void)quad; }
+    /// The same for any polygon (x, y pairs): a viewport clipped by an outline of its own.
+    /// Sinks that clip by quadrangles only get the polygon's box.
+    virtual void PushClipPolygon(std::span<const double> xy) {
+        double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
+        for (std::size_t i = 0; i + 1 < xy.size(); i += 2) {
+            x0 = std::min(x0, xy[i]), x1 = std::max(x1, xy[i]);
+            y0 = std::min(y0, xy[i + 1]), y1 = std::max(y1, xy[i + 1]);
+        }
+        const double quad[8] = {x0, y0, x1, y0, x1, y1, x0, y1};
+        PushClip(quad);
+    }
     virtual void PopClip() {}
     virtual void EndObject() = 0;
     /// How much of an object whose points lie in the box (drawing coordinates) the sink

@@ -237,6 +237,16 @@ public:
         clip.addPolygon(quad);
         p_.setClipPath(clip, p_.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
     }
+    void PushClipPolygon(std::span<const double> xy) override {
+        p_.save();
+        QPolygonF outline;
+        for (std::size_t i = 0; i + 1 < xy.size(); i += 2)
+            outline.append(QPointF(X(xy[i]), Y(xy[i + 1])));
+        QPainterPath clip;
+        clip.addPolygon(outline);
+        clip.closeSubpath();
+        p_.setClipPath(clip, p_.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+    }
     void PopClip() override { p_.restore(); }
     TDetail Detail(double minx, double miny, double maxx, double maxy) const override {
         const double x0 = X(minx), x1 = X(maxx), y0 = Y(maxy), y1 = Y(miny);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,9 @@ public:
     }
     void PushClip(const double (&q)[8]) override {
         log.push_back("clip " + Num(q[0]) + " " + Num(q[1]) + " " + Num(q[4]) + " " + Num(q[5]));
+    }
+    void PushClipPolygon(std::span<const double> xy) override {
+        log.push_back("clip polygon of " + Num(double(xy.size() / 2)));
     }
     void PopClip() override { log.push_back("unclip"); }
     void EndObject() override { log.push_back("end"); }
@@ -183,6 +187,36 @@ TEST(DxfWalk, ViewportDrawsModelSpaceScaledAndClipped) {
     EXPECT_EQ(clip[2], "M 50 50");
     EXPECT_EQ(clip[3], "L 54 50");
     EXPECT_EQ(log.back(), "unclip");
+}
+
+// A viewport hides the layers it freezes (331: their handles) and is clipped by the outline
+// of the object it names (340) instead of its rectangle.
+TEST(DxfWalk, ViewportFrozenLayersAndClippingOutline) {
+    const std::string tables =
+        "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n0\nLAYER\n5\nA1\n2\nA\n70\n0\n62\n1\n"
+        "0\nLAYER\n5\nB1\n2\nB\n70\n0\n62\n3\n0\nENDTAB\n0\nENDSEC\n";
+    const std::string model = "0\nLINE\n8\nA\n10\n0\n20\n0\n11\n40\n21\n0\n"
+                              "0\nLINE\n8\nB\n10\n0\n20\n1\n11\n40\n21\n1\n";
+    const std::string triangle = "0\nLWPOLYLINE\n5\nC1\n67\n1\n8\n0\n90\n3\n70\n1\n10\n40\n20\n45\n"
+                                 "10\n60\n20\n45\n10\n50\n20\n55\n";
+    const auto walk = [&](const std::string& extra) {
+        return Walk(Groups(tables + "0\nSECTION\n2\nENTITIES\n" + model + triangle +
+                           "0\nVIEWPORT\n67\n1\n10\n50\n20\n50\n40\n20\n41\n10\n69\n2\n12\n0\n"
+                           "22\n0\n45\n100\n" +
+                           extra + "0\nENDSEC\n0\nEOF\n"),
+                    1);
+    };
+    const auto has = [](const Log& log, const std::string& line) {
+        return std::find(log.begin(), log.end(), line) != log.end();
+    };
+    const Log plain = walk("");
+    EXPECT_TRUE(has(plain, "begin LINE c1 p1") && has(plain, "begin LINE c3 p1"));
+    EXPECT_TRUE(has(plain, "clip 40 45 60 55"));
+    const Log frozen = walk("331\nA1\n340\nC1\n");
+    EXPECT_FALSE(has(frozen, "begin LINE c1 p1")) << "layer A frozen in the viewport";
+    EXPECT_TRUE(has(frozen, "begin LINE c3 p1"));
+    // The triangle, closed back to its first corner.
+    EXPECT_TRUE(has(frozen, "clip polygon of 4")) << ::testing::PrintToString(frozen);
 }
 
 TEST(DxfWalk, BrokenNumbersNeverReachTheSink) {
