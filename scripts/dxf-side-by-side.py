@@ -34,7 +34,10 @@ def layout_pictures(cli, path, name, png):
     """Ours and ezdxf's of layout `name`: the layout's own extents, white paper."""
     doc = pic.ezdxf.readfile(path)
     layout = doc.layouts.get(name)
-    box = pic.bbox.extents(layout, fast=True)
+    # The viewports and what is drawn on the sheet, not the sheet's own main viewport.
+    box = pic.bbox.extents((e for e in layout
+                            if not (e.dxftype() == "VIEWPORT" and e.dxf.get("id", 0) == 1)),
+                           fast=True)
     m = max(box.size.x, box.size.y) * pic.MARGIN
     area = (box.extmin.x - m, box.extmin.y - m, box.extmax.x + m, box.extmax.y + m)
     w, h = SIZE
