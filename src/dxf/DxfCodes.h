@@ -54,7 +54,7 @@ struct TDxfKindInfo {
                         ///< arrow, SOLID and HATCH are closed)
 };
 
-inline constexpr std::array<TDxfKindInfo, 26> dxfKinds{{
+inline constexpr std::array<TDxfKindInfo, 27> dxfKinds{{
     {"LINE", TDxfKind::Line, cAll, false, &tpoly::isline, nullptr},
     {"RAY", TDxfKind::Ray, cAll, false, &tpoly::ray, nullptr},
     {"XLINE", TDxfKind::XLine, cAll, false, &tpoly::xline, nullptr},
@@ -84,6 +84,7 @@ inline constexpr std::array<TDxfKindInfo, 26> dxfKinds{{
     // Kinds drawn as one of the above: an image by its frame (it has a wipeout's codes), a
     // table by its block (an insert's codes before its own), the other dimensions by theirs.
     {"IMAGE", TDxfKind::Wipeout, cAll, false, &tpoly::isimage, nullptr},
+    {"MESH", TDxfKind::Face, cAll, false, &tpoly::ismesh, &tpoly::issubdmesh},
     {"ACAD_TABLE", TDxfKind::Insert, cAll, false, &tpoly::isinsert, &tpoly::istable},
     {"ARC_DIMENSION", TDxfKind::Dimension, cAll, false, &tpoly::isdimension,
      &tpoly::isotherdimension},

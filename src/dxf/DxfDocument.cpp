@@ -362,6 +362,7 @@ std::string_view KindName(const tpoly& p) {
     if (p.isattrib) return "ATTRIB";
     if (p.isattdef) return "ATTDEF";
     if (p.isimage) return "IMAGE";
+    if (p.issubdmesh) return "MESH";
     if (p.istable) return "ACAD_TABLE";
     if (p.isotherdimension) return "DIMENSION"; // one of the kinds of dimension
     for (const TDxfKindInfo& k : dxfKinds)

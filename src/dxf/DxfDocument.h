@@ -222,8 +222,9 @@ struct tpoly {
     bool isimage = false, istable = false;
     /// ARC_DIMENSION or LARGE_RADIAL_DIMENSION: a dimension drawn by its block.
     bool isotherdimension = false;
-    float ltscale = 1;     ///< code 48: the object's own scale of its line type
-    std::uint8_t kind = 0; ///< TDxfKind of the object
+    bool issubdmesh = false; ///< MESH: drawn as the edges of its faces, as a 3DFACE is
+    float ltscale = 1;       ///< code 48: the object's own scale of its line type
+    std::uint8_t kind = 0;   ///< TDxfKind of the object
     double thewid = 0;
     double cx = 0, cy = 0, cz = 0;
     double blockbasex = 0, blockbasey = 0, blockbasez = 0;

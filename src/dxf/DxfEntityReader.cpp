@@ -46,6 +46,7 @@ void TDxfReader::ReadEntity(const TDxfKindInfo& kind, std::int32_t target) {
     text_.clear();
     faces_.clear();
     pattern_.clear();
+    meshfaces_.clear();
     s_ = TEntityState{};
     hatch_ = THatchState{};
     loop_.clear();
@@ -194,7 +195,18 @@ void TDxfReader::MeshEdges(tpoly& p, TDxfKind k) {
         out.back().moveonly = false;
         last = b;
     };
-    if (k == TDxfKind::Face) {
+    if (p.issubdmesh) {
+        // Each face: a vertex count, then the vertices (from 0), joined round.
+        for (std::size_t i = 0; i < meshfaces_.size();) {
+            const std::size_t n = std::size_t(std::max(0, meshfaces_[i]));
+            if (n > meshfaces_.size() - i - 1) break; // cut off
+            for (std::size_t j = 0; j < n && n >= 2; ++j) {
+                const std::int32_t a = meshfaces_[i + 1 + j], b = meshfaces_[i + 1 + (j + 1) % n];
+                if (a >= 0 && b >= 0) edge(std::size_t(a), std::size_t(b));
+            }
+            i += n + 1;
+        }
+    } else if (k == TDxfKind::Face) {
         // The fourth corner repeats the third on a triangle.
         std::size_t n = std::min<std::size_t>(nv, 4);
         if (n == 4 && pts_[3].x == pts_[2].x && pts_[3].y == pts_[2].y && pts_[3].z == pts_[2].z)
@@ -841,10 +853,24 @@ void TDxfReader::InsertGroup(tpoly& p, TDxfKind) {
     }
 }
 
-void TDxfReader::SolidGroup(tpoly&, TDxfKind k) {
+void TDxfReader::SolidGroup(tpoly& p, TDxfKind k) {
     double v;
     std::int32_t iv;
     TStoredPoint* last = Last();
+    if (p.issubdmesh) {
+        // MESH: vertices after 92, the face list after 93; the edges, creases and the
+        // binary proxy picture are not needed for its edges.
+        if (code_ >= 92 && code_ <= 95) {
+            s_.meshlist = code_ - 91;
+        } else if (s_.meshlist == 1 && code_ == 10) {
+            Add(X(), 0, 0).linex = ValueLine();
+        } else if (s_.meshlist == 1 && (code_ == 20 || code_ == 30)) {
+            if (last && Real(v)) (code_ == 20 ? last->y : last->z) = v;
+        } else if (s_.meshlist == 2 && code_ == 90 && Int(iv) && meshfaces_.size() < 10000000) {
+            meshfaces_.push_back(iv);
+        }
+        return;
+    }
     if (k == TDxfKind::Face && code_ == 70) {
         if (Int(iv)) s_.vertexflags = iv; // the invisible edges
     } else if (code_ >= 10 && code_ <= 13) {

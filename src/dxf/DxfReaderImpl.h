@@ -159,6 +159,8 @@ private:
     /// starts there is invisible, 0: none).
     std::vector<std::array<std::int32_t, 4>> faces_;
     std::vector<TDxfPatternLine> pattern_; ///< hatch: its pattern's line families
+    /// MESH: its face list (90 values after 93: a count, then that many vertex numbers).
+    std::vector<std::int32_t> meshfaces_;
     /// POLYLINE: ends the vertex being read (a face record keeps its numbers, not a point).
     void EndVertex();
     /// Replaces pts_ by the visible edges of a mesh or a 3DFACE (figures of their own).
@@ -230,6 +232,8 @@ private:
         /// column heights still to come.
         std::int32_t xtag = -1, xheights = 0;
         bool xcolumns = false; ///< inside ACAD's column groups of the extended data
+        /// MESH: the list being read: 1 vertices (92), 2 faces (93), 3 edges, creases...
+        int meshlist = 0;
         double tan0[3] = {0, 0, 0}, tan1[3] = {0, 0, 0}; ///< spline end tangents (12, 13)
         bool tan0Given = false, tan1Given = false;
     } s_;

@@ -362,6 +362,15 @@ TEST(DxfWalk, MeshesAndFacesAreDrawnAsTheirVisibleEdges) {
         {"3DFACE",
          face,
          {"begin 3DFACE c7 p1", "M 0 0", "L 2 0", "M 2 2", "L 0 2", "L 0 0", "end"}},
+        // A MESH: its binary picture and edge list skipped; a square, and a triangle naming a
+        // vertex it lacks (only its edge between vertices the mesh has is drawn).
+        {"MESH",
+         "0\nMESH\n8\n0\n160\n2\n310\nABCD\n100\nAcDbSubDMesh\n71\n2\n72\n0\n91\n0\n92\n4\n"
+         "10\n0\n20\n0\n30\n0\n10\n1\n20\n0\n30\n0\n10\n1\n20\n1\n30\n0\n10\n0\n20\n1\n30\n0\n"
+         "93\n9\n90\n4\n90\n0\n90\n1\n90\n2\n90\n3\n90\n3\n90\n0\n90\n9\n90\n1\n"
+         "94\n1\n90\n0\n90\n2\n",
+         {"begin 3DFACE c7 p1", "M 0 0", "L 1 0", "L 1 1", "L 0 1", "L 0 0", "M 1 0", "L 0 0",
+          "end"}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
