@@ -5,6 +5,7 @@
 #include "common/DynaArray.h"
 #include "common/Host.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -51,6 +52,17 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+/// The names of the files in `dir` whose names end in `extension` (".dxf"), sorted: a table
+/// of test inputs kept as files.
+inline std::vector<std::string> FilesIn(const std::string& dir, const std::string& extension) {
+    std::vector<std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        if (e.is_regular_file() && e.path().extension() == extension)
+            files.push_back(e.path().filename().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
 
 inline void WriteFile(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

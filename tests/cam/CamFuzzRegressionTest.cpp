@@ -2,6 +2,7 @@
 // its steps again; the sanitizer build reports what a fault would do there.
 
 #include "CamFuzzSteps.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +14,7 @@
 namespace {
 
 std::vector<std::string> RegressionFiles() {
-    std::vector<std::string> files;
-    for (const auto& e : std::filesystem::directory_iterator(ORVANTIS_CAM_FUZZ_REGRESSIONS))
-        if (e.is_regular_file() && e.path().extension() == ".dxf")
-            files.push_back(e.path().filename().string());
-    std::sort(files.begin(), files.end());
-    return files;
+    return FilesIn(ORVANTIS_CAM_FUZZ_REGRESSIONS, ".dxf");
 }
 
 class CamFuzzRegression : public ::testing::TestWithParam<std::string> {};

@@ -6,6 +6,7 @@
 #include "CaseNames.h"
 #include "DxfPaintFuzzStep.h"
 #include "DxfTestSupport.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -20,12 +21,7 @@
 namespace {
 
 std::vector<std::string> RegressionFiles() {
-    std::vector<std::string> files;
-    for (const auto& e : std::filesystem::directory_iterator(ORVANTIS_FUZZ_REGRESSIONS))
-        if (e.is_regular_file() && e.path().extension() == ".dxf")
-            files.push_back(e.path().filename().string());
-    std::sort(files.begin(), files.end());
-    return files;
+    return FilesIn(ORVANTIS_FUZZ_REGRESSIONS, ".dxf");
 }
 
 class DxfPaintRegression : public ::testing::TestWithParam<std::string> {};
