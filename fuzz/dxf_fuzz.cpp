@@ -11,12 +11,13 @@
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    // The picture's fonts need a QGuiApplication. It is never destroyed: at exit Qt's own
-    // statics may be gone before it.
-    static const TGuiForText* gui = new TGuiForText;
-    (void)gui;
+    // The picture's fonts need a QGuiApplication. It goes at exit before Qt's own statics:
+    // its end is registered after the first picture, when those made on first use exist.
+    static TGuiForText* gui = new TGuiForText;
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     if (!RunDxfFuzzSteps(bytes)) std::abort();
     RunDxfPaintFuzzStep(bytes);
+    static const bool registered = std::atexit([] { delete gui; }) == 0;
+    (void)registered;
     return 0;
 }
