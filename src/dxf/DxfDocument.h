@@ -18,6 +18,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 /// One point of an object, as its readers see it.
@@ -159,6 +160,10 @@ struct TPolyDetails {
     // clips it (340, a handle; 0: its rectangle).
     std::vector<std::uint64_t> frozenlayers;
     std::uint64_t clipobject = 0;
+    // IMAGE: its picture's definition (340, a handle of an IMAGEDEF), the corner the picture
+    // stands on and its sides (the pixel vectors 11/21 and 12/22 times its size 13/23).
+    std::uint64_t imagedef = 0;
+    double imagex = 0, imagey = 0, imageux = 0, imageuy = 0, imagevx = 0, imagevy = 0;
     // HATCH: its pattern's line families (TDxfDocument::Pattern).
     std::int32_t pattern0 = 0, npattern = 0;
     std::string insertstr;
@@ -373,6 +378,9 @@ public:
     double ltscale = 1; ///< $LTSCALE: the length of every line type's dashes
     /// WIPEOUTVARIABLES and RASTERVARIABLES (70): wipeouts' and images' frames are shown.
     bool wipeoutframes = true, imageframes = true;
+    /// IMAGEDEF objects: their handle and the file of their picture (as the drawing names
+    /// it: absolute, or relative to the drawing).
+    std::vector<std::pair<std::uint64_t, std::string>> imagefiles;
 
     /// Rebuilds every parsed structure from `dxf`. The result always equals a parse of the
     /// whole text; after edits that only overwrote values of objects, only those objects

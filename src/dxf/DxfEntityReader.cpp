@@ -370,6 +370,12 @@ void TDxfReader::Finish(tpoly& p, const TDxfKindInfo& kind) {
         }
         break;
     case TDxfKind::Wipeout:
+        if (p.isimage) {
+            det_.imagex = s_.px, det_.imagey = s_.py;
+            det_.imageux = s_.ux * s_.imagew, det_.imageuy = s_.uy * s_.imagew;
+            det_.imagevx = s_.vx * s_.imageh, det_.imagevy = s_.vy * s_.imageh;
+            needDetails_ = true;
+        }
         if (p.isimage && pts_.size() < 2) {
             // No clipping boundary: the frame of the whole picture, in the boundary's pixel
             // coordinates.
@@ -882,7 +888,7 @@ void TDxfReader::SolidGroup(tpoly& p, TDxfKind k) {
     }
 }
 
-void TDxfReader::WipeoutGroup(tpoly&, TDxfKind) {
+void TDxfReader::WipeoutGroup(tpoly& p, TDxfKind) {
     double v;
     TStoredPoint* last = Last();
     switch (code_) {
@@ -912,6 +918,9 @@ void TDxfReader::WipeoutGroup(tpoly&, TDxfKind) {
         break;
     case 32:
         Real(s_.vz);
+        break;
+    case 340:
+        if (p.isimage) ReadHandle(value_, det_.imagedef);
         break;
     case 13:
         Real(s_.imagew);

@@ -64,6 +64,20 @@ void TDxfReader::Run() {
                 ReadLayout();
                 continue;
             }
+            if (inObjects_ && value_ == "IMAGEDEF") {
+                std::uint64_t handle = 0;
+                std::string file;
+                while (Next()) {
+                    if (code_ == 0) {
+                        pending_ = true;
+                        break;
+                    }
+                    if (code_ == 5) ReadHandle(value_, handle);
+                    if (code_ == 1) file = d_.DecodeText(value_);
+                }
+                if (handle != 0 && !file.empty()) d_.imagefiles.emplace_back(handle, file);
+                continue;
+            }
             if (inObjects_ && (value_ == "WIPEOUTVARIABLES" || value_ == "RASTERVARIABLES")) {
                 // Code 70: whether wipeouts' and images' frames are shown.
                 bool& shown = value_ == "WIPEOUTVARIABLES" ? d_.wipeoutframes : d_.imageframes;
@@ -469,6 +483,7 @@ void TDxfDocument::FullParse() {
     nurbs_.clear();
     patterns_.clear();
     wipeoutframes = imageframes = true;
+    imagefiles.clear();
     insertlinepos = layerinsertlinenr = ltypeinsetlinenr = handleseedpos = -1;
     maxhandle = 0;
     maxviewportid = 2;

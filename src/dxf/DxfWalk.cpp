@@ -215,8 +215,7 @@ private:
 
     void Object(std::int32_t k, const tpoly& p, int pass, const TDxfView& view,
                 const TDxfTransform& t, int depth, std::int32_t byblock) {
-        if (p.isimage && !doc_.imageframes) return; // only its frame would be drawn
-        if (p.isattdef && depth > 0) return;        // an insert shows its ATTRIBs instead
+        if (p.isattdef && depth > 0) return; // an insert shows its ATTRIBs instead
         TDxfObjectProps props;
         props.index = k;
         props.top = top_;
@@ -259,7 +258,7 @@ private:
         props.dimension = dimensionDepth_ > 0 || TDxfKind(p.kind) == TDxfKind::Dimension;
         props.mesh = p.ismesh;
         props.notcut = p.isimage || tableDepth_ > 0 || p.istable;
-        props.noframe = p.iswipeout && !doc_.wipeoutframes;
+        props.noframe = (p.iswipeout && !doc_.wipeoutframes) || (p.isimage && !doc_.imageframes);
 
         const TDxfKind kind = TDxfKind(p.kind);
         if (kind == TDxfKind::Insert) {
@@ -429,6 +428,7 @@ private:
             }
         }
         if (p.isclosed && !split) sink_.Close();
+        if (p.isimage) ImageObject(k, t.Then(TDxfTransform::Translate(ox, oy)));
         if (p.patternfill && p.ishatch)
             if (const auto lines = doc_.Pattern(k); !lines.empty())
                 sink_.PatternLines(lines, t.Then(TDxfTransform::Translate(ox, oy)));
@@ -581,6 +581,24 @@ private:
         item.centred = true;
         item.text = text_;
         sink_.Text(item);
+    }
+
+    void ImageObject(std::int32_t k, const TDxfTransform& t) {
+        const TPolyDetails& d = doc_.Details(k);
+        if (d.imagedef == 0) return;
+        for (const auto& [handle, file] : doc_.imagefiles)
+            if (handle == d.imagedef) {
+                TDxfImageItem item;
+                item.file = file;
+                item.x = t.X(d.imagex, d.imagey), item.y = t.Y(d.imagex, d.imagey);
+                item.ux = t.a * d.imageux + t.c * d.imageuy;
+                item.uy = t.b * d.imageux + t.d * d.imageuy;
+                item.vx = t.a * d.imagevx + t.c * d.imagevy;
+                item.vy = t.b * d.imagevx + t.d * d.imagevy;
+                if (Finite(item.x, item.y) && Finite(item.ux, item.uy) && Finite(item.vx, item.vy))
+                    sink_.Image(item);
+                return;
+            }
     }
 
     /// The multiple insert (an array of cells) that attribute k belongs to; null when its

@@ -123,6 +123,14 @@ struct TDxfTextItem {
     bool Stretched() const { return sa != 1 || sb != 0 || sc != 0 || sd != 1; }
 };
 
+/// A raster picture to draw (an IMAGE): its file as the drawing names it, and where its
+/// pixels go: the lower left corner and the two sides (bottom, left), drawing coordinates.
+struct TDxfImageItem {
+    std::string_view file;
+    double x = 0, y = 0;
+    double ux = 0, uy = 0, vx = 0, vy = 0;
+};
+
 /// Receives the geometry of the visible objects in drawing coordinates (transforms applied).
 class TDxfSink {
 public:
@@ -177,6 +185,9 @@ public:
     /// Arrow head with its tip at (tx, ty) and base centre at (bx, by).
     virtual void Arrow(double tx, double ty, double bx, double by) = 0;
     virtual void Text(const TDxfTextItem& text) = 0;
+    /// An IMAGE's picture, inside its frame (handed over just before it, as a figure to clip
+    /// to). Sinks that draw no pictures ignore it.
+    virtual void Image(const TDxfImageItem& image) { (void)image; }
     /// Drawing inside a viewport: later output is clipped to the quadrangle (4 points).
     virtual void PushClip(const double (&quad)[8]) { (void)quad; }
     /// The same for any polygon (x, y pairs): a viewport clipped by an outline of its own.

@@ -4,6 +4,7 @@
 
 #include "backplot/HeadlessGui.h"
 
+#include <QCache>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -14,7 +15,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -64,6 +67,51 @@ bool SurelyInside(const TDxfTextItem& t, const TDxfExtents& e) {
     return t.x - ex >= e.minx && t.x + ex <= e.maxx && t.y - ey >= e.miny && t.y + ey <= e.maxy;
 }
 
+/// The pictures of IMAGE objects, read once per file (a file that cannot be read is
+/// remembered as such), at most 256 MB of them.
+class TPictures {
+public:
+    static TPictures& Instance() {
+        static TPictures p;
+        return p;
+    }
+    QImage Get(const QString& path) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (const QImage* cached = cache_.object(path)) return *cached;
+        QImage img(path);
+        if (!img.isNull() && img.format() != QImage::Format_ARGB32_Premultiplied)
+            img = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const qsizetype kb = std::max<qsizetype>(1, img.sizeInBytes() / 1024);
+        cache_.insert(path, new QImage(img), kb);
+        return img;
+    }
+
+private:
+    TPictures() : cache_(256 * 1024) {}
+    std::mutex mutex_;
+    QCache<QString, QImage> cache_;
+};
+
+/// The file of a picture as the drawing in `folder` names it: as it stands when it is there,
+/// else beside the drawing (relative, or only its name: drawings name files on the machines
+/// they were made on).
+QString PictureFile(std::string_view name, const std::filesystem::path& folder) {
+    const std::filesystem::path given(std::string{name});
+    std::error_code ec;
+    if (given.is_absolute() && std::filesystem::exists(given, ec))
+        return QString::fromStdString(given.string());
+    if (!folder.empty()) {
+        if (const auto rel = folder / given;
+            !given.is_absolute() && std::filesystem::exists(rel, ec))
+            return QString::fromStdString(rel.string());
+        const std::string s{name};
+        const std::size_t slash = s.find_last_of("/\\");
+        const auto only = folder / (slash == std::string::npos ? s : s.substr(slash + 1));
+        if (std::filesystem::exists(only, ec)) return QString::fromStdString(only.string());
+    }
+    return {};
+}
+
 QColor Rgb(std::uint32_t c) {
     return QColor(int(c >> 16) & 255, int(c >> 8) & 255, int(c) & 255);
 }
@@ -73,9 +121,10 @@ QColor Rgb(std::uint32_t c) {
 class TPainterSink final : public TDxfSink {
 public:
     TPainterSink(QPainter& painter, const TDxfPaintView& v, int width, int height,
-                 bool showmodelforcolor)
+                 bool showmodelforcolor, const std::string& drawing = {})
         : p_(painter), zoom_(v.zoomedvalue / 100), sx_(v.scrollx), sy_(v.scrolly), w_(width),
-          h_(height), showweight_(v.showweight), dpi_(v.dpi), model_(showmodelforcolor) {
+          h_(height), showweight_(v.showweight), dpi_(v.dpi), model_(showmodelforcolor),
+          folder_(std::filesystem::path(drawing).parent_path()) {
         pen_.setCapStyle(Qt::RoundCap);
         pen_.setJoinStyle(Qt::RoundJoin);
         poly_.reserve(256);
@@ -226,6 +275,22 @@ public:
                 p_.drawLine(QPointF(0, bar), QPointF(w, bar));
             }
         }
+        p_.restore();
+    }
+    void Image(const TDxfImageItem& im) override {
+        const QString file = PictureFile(im.file, folder_);
+        if (file.isEmpty()) return;
+        const QImage pic = TPictures::Instance().Get(file);
+        if (pic.isNull()) return;
+        // Its top left pixel corner stands on corner + v; rows run down along -v.
+        const double w = pic.width(), h = pic.height();
+        const QTransform m(zoom_ * im.ux / w, -zoom_ * im.uy / w, -zoom_ * im.vx / h,
+                           zoom_ * im.vy / h, X(im.x + im.vx), Y(im.y + im.vy));
+        if (!m.isInvertible() || !std::isfinite(m.m11() + m.m12() + m.m21() + m.m22())) return;
+        p_.save();
+        if (!path_.isEmpty()) p_.setClipPath(path_, Qt::IntersectClip);
+        p_.setTransform(m, true);
+        p_.drawImage(QPointF(0, 0), pic);
         p_.restore();
     }
     void PushClip(const double (&q)[8]) override {
@@ -412,6 +477,7 @@ private:
     QPointF figure_;
     QPainterPath path_;
     QList<qreal> dashes_;
+    std::filesystem::path folder_; ///< the drawing's: pictures are looked for there
     std::span<const TDxfPatternLine> pattern_;
     TDxfTransform patternMap_;
     QList<QLineF> segments_;
@@ -489,7 +555,7 @@ void PaintDxf(QImage& img, int width, int height, const TDxfDocument& doc,
             p.drawText(QPointF(ox - 6, oy - 64), QStringLiteral("Y"));
         }
     }
-    TPainterSink sink(p, v, width, height, darkObjects);
+    TPainterSink sink(p, v, width, height, darkObjects, doc.afilename);
     DrawTab(doc, view.tab, sink, index);
 }
 
@@ -515,7 +581,7 @@ void PaintDxfFrom(QImage& img, const TDxfDocument& doc, const TDxfPaintView& vie
     }
     const bool darkObjects = view.background == TDxfPaintView::White ||
                              (view.background == TDxfPaintView::AsWindow && model);
-    TPainterSink sink(p, v, img.width(), img.height(), darkObjects);
+    TPainterSink sink(p, v, img.width(), img.height(), darkObjects, doc.afilename);
     DrawTab(doc, view.tab, sink, index, first);
 }
 
@@ -639,7 +705,7 @@ void PrintDxfTab(QPainter& p, int width, int height, int dpi, const TDxfDocument
     const double m = margin * px;
     p.setClipRect(QRectF(m, m, width - 2 * m, height - 2 * m));
     // Paper is white: every tab prints with the model's colours (black foreground).
-    TPainterSink sink(p, v, width, height, true);
+    TPainterSink sink(p, v, width, height, true, doc.afilename);
     DrawTab(doc, tab, sink, &index);
     p.restore();
 }

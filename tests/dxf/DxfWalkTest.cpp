@@ -35,7 +35,7 @@ public:
         log.push_back("begin " + KindText(p.kind) + " c" + Num(p.colornr) + " p" + Num(p.pass) +
                       (p.dashes ? " dashed" : "") +
                       (p.lineweight >= 0 ? " w" + Num(p.lineweight) : "") +
-                      (p.notcut ? " notcut" : ""));
+                      (p.notcut ? " notcut" : "") + (p.noframe ? " noframe" : ""));
     }
     void MoveTo(double x, double y) override { log.push_back("M " + Num(x) + " " + Num(y)); }
     void LineTo(double x, double y) override { log.push_back("L " + Num(x) + " " + Num(y)); }
@@ -408,7 +408,7 @@ TEST(DxfWalk, AttributesOwnedByTheirInsertAreShownWithIt) {
 
 // Kinds drawn through another's shape: an IMAGE by its frame (insertion point its lower left
 // corner), an ACAD_TABLE and the other dimensions by their blocks; tables and images are never
-// cut. The drawing's variables hide image frames (and with them the image).
+// cut. The drawing's variables hide image frames (a picture would still be drawn).
 TEST(DxfWalk, ImagesTablesAndOtherDimensions) {
     const std::string blocks =
         "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\n*T1\n70\n1\n10\n0\n20\n0\n3\n*T1\n"
@@ -443,7 +443,8 @@ TEST(DxfWalk, ImagesTablesAndOtherDimensions) {
                                    "0\nWIPEOUTVARIABLES\n70\n0\n0\nENDSEC\n");
     EXPECT_FALSE(d2.imageframes);
     EXPECT_FALSE(d2.wipeoutframes);
-    EXPECT_EQ(std::find(hidden.begin(), hidden.end(), "begin WIPEOUT c7 p1 notcut"), hidden.end());
+    EXPECT_NE(std::find(hidden.begin(), hidden.end(), "begin WIPEOUT c7 p1 notcut noframe"),
+              hidden.end());
 }
 
 // A multiple insert's attributes stand in each of its cells (turned with the insert).

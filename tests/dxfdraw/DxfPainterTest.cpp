@@ -2,6 +2,7 @@
 
 #include "dxfdraw/DxfPainter.h"
 #include "DxfTestSupport.h"
+#include "TestSupport.h"
 #include "dxfdraw/DxfTextLayout.h"
 
 #include <QImage>
@@ -555,5 +556,36 @@ TEST(DxfPainter, MTextColumns) {
             if (c.columns[i] != c.columns[i - 1]) {
                 EXPECT_NEAR(layout.pieces[i].at.y(), layout.pieces[0].at.y(), 1) << "piece " << i;
             }
+    }
+}
+
+// An IMAGE shows its picture when the file it names can be read: as named, else beside the
+// drawing (a path from another machine by its name alone); its top row at the top.
+TEST(DxfPainter, ImagesShowTheirPictures) {
+    TTempDir dir;
+    QImage pic(4, 2, QImage::Format_RGB32);
+    pic.fill(Qt::red);
+    for (int x = 0; x < 4; ++x)
+        pic.setPixel(x, 0, qRgb(0, 0, 255)); // the top row blue
+    ASSERT_TRUE(pic.save(QString::fromStdString(dir.File("pic.png")), "PNG"));
+    for (const std::string& named :
+         {std::string("pic.png"), std::string("C:\\Bilder\\pic.png"), dir.File("pic.png")}) {
+        SCOPED_TRACE(named);
+        // 2 units a pixel from (2, 2): 8 x 4 units, pixels 20..100 across, rows 139..179.
+        WriteFile(dir.File("d.dxf"),
+                  Groups("0\nSECTION\n2\nENTITIES\n0\nIMAGE\n8\n0\n10\n2\n20\n2\n11\n2\n21\n0\n"
+                         "12\n0\n22\n2\n13\n4\n23\n2\n340\nA0\n0\nENDSEC\n"
+                         "0\nSECTION\n2\nOBJECTS\n0\nIMAGEDEF\n5\nA0\n1\n" +
+                         named + "\n0\nENDSEC\n0\nEOF\n"));
+        TDxfDocument d;
+        ASSERT_EQ(d.openfilewithname(dir.File("d.dxf")), TDxfLoadResult::Ok);
+        TDxfPaintView v;
+        v.zoomedvalue = 1000;
+        v.originmark = false;
+        QImage img;
+        PaintDxf(img, 200, 200, d, v);
+        EXPECT_EQ(Px(img, 60, 172), qRgb(255, 0, 0)) << "the bottom row";
+        EXPECT_EQ(Px(img, 60, 146), qRgb(0, 0, 255)) << "the top row";
+        EXPECT_TRUE(White(Px(img, 150, 160))) << "nothing beside it";
     }
 }
