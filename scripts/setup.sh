@@ -7,6 +7,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev qt6-serialport-dev libpolyclipping-dev
     qt6-translations-l10n
+    qt6-image-formats-plugins # TIFF (and more) pictures of a drawing's IMAGE objects
     fonts-dejavu-core
 )
 # With "tests": also what only the tests use: rs274, the independent G-code interpreter the
