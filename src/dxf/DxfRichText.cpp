@@ -1,5 +1,7 @@
 #include "dxf/DxfRichText.h"
 
+#include "common/Utf8.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -7,24 +9,6 @@
 #include <cstdlib>
 
 namespace {
-
-void AppendUtf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x110000) {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
-}
 
 /// Builds paragraphs of runs: text goes into the last run while the format stays; a changed
 /// format starts a new run.

@@ -6,11 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
 namespace {
 
 std::vector<std::string> RegressionFiles() {
@@ -20,12 +15,8 @@ std::vector<std::string> RegressionFiles() {
 class CamFuzzRegression : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(CamFuzzRegression, RunsThroughTheFuzzSteps) {
-    std::ifstream in(std::string(ORVANTIS_CAM_FUZZ_REGRESSIONS) + "/" + GetParam(),
-                     std::ios::binary);
-    ASSERT_TRUE(in);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    EXPECT_TRUE(RunCamFuzzSteps(bytes.str()));
+    EXPECT_TRUE(
+        RunCamFuzzSteps(ReadFile(std::string(ORVANTIS_CAM_FUZZ_REGRESSIONS) + "/" + GetParam())));
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, CamFuzzRegression, ::testing::ValuesIn(RegressionFiles()),

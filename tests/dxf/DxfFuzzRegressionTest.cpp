@@ -7,11 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
 namespace {
 
 std::vector<std::string> RegressionFiles() {
@@ -21,11 +16,8 @@ std::vector<std::string> RegressionFiles() {
 class DxfFuzzRegression : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(DxfFuzzRegression, RunsThroughTheFuzzSteps) {
-    std::ifstream in(std::string(ORVANTIS_FUZZ_REGRESSIONS) + "/" + GetParam(), std::ios::binary);
-    ASSERT_TRUE(in);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    EXPECT_TRUE(RunDxfFuzzSteps(bytes.str()));
+    EXPECT_TRUE(
+        RunDxfFuzzSteps(ReadFile(std::string(ORVANTIS_FUZZ_REGRESSIONS) + "/" + GetParam())));
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, DxfFuzzRegression, ::testing::ValuesIn(RegressionFiles()),

@@ -10,11 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,11 +23,7 @@ std::vector<std::string> RegressionFiles() {
 class DxfPaintRegression : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(DxfPaintRegression, IsPainted) {
-    std::ifstream in(std::string(ORVANTIS_FUZZ_REGRESSIONS) + "/" + GetParam(), std::ios::binary);
-    ASSERT_TRUE(in);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    RunDxfPaintFuzzStep(bytes.str());
+    RunDxfPaintFuzzStep(ReadFile(std::string(ORVANTIS_FUZZ_REGRESSIONS) + "/" + GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, DxfPaintRegression, ::testing::ValuesIn(RegressionFiles()),

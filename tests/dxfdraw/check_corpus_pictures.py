@@ -46,7 +46,6 @@ others; an open drawing that passes fails it, so that the list never outlives th
 
 import logging
 import os
-import subprocess
 import sys
 import tempfile
 import time
@@ -54,7 +53,7 @@ import time
 try:
     import numpy as np
     import ezdxf
-    from ezdxf import bbox, recover
+    from ezdxf import bbox
     import matplotlib
     matplotlib.use("Agg")
     from matplotlib.figure import Figure
@@ -69,6 +68,10 @@ except ImportError as missing:
           "installs them): check skipped" % missing)
     sys.exit(77)
 
+# Reading a drawing with ezdxf and running our CLI as the cut check does.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "dxf"))
+from check_corpus_cuts import read_drawing, run_cli  # noqa: E402
+
 logging.getLogger("ezdxf").setLevel(logging.CRITICAL)  # its repair and drawing notes are not ours
 logging.getLogger("matplotlib").setLevel(logging.ERROR)
 
@@ -80,19 +83,6 @@ NO_EXTENT = ("XLINE", "RAY")
 
 
 # --------------------------------------------------------------------------- ezdxf's side
-
-def read_drawing(path):
-    """(ezdxf document, how) or (None, why)."""
-    try:
-        return ezdxf.readfile(path), "read"
-    except Exception as first:
-        try:
-            doc, _auditor = recover.readfile(path)
-            return doc, "recovered"
-        except Exception as second:
-            return None, "%s: %s / recover: %s: %s" % (type(first).__name__, first,
-                                                       type(second).__name__, second)
-
 
 def add_missing_layers(doc):
     """Gives every layer that entities name but the LAYER table lacks a table entry with the
@@ -226,18 +216,6 @@ def on_white(rgba):
 
 
 # --------------------------------------------------------------------------- our side
-
-def run_cli(args):
-    """Runs the CLI; waits for it while it is being rebuilt (briefly missing or busy)."""
-    for _attempt in range(60):
-        if os.path.exists(args[0]):
-            try:
-                return subprocess.run(args, capture_output=True)
-            except OSError:  # replaced under us (text file busy)
-                pass
-        time.sleep(2)
-    raise SystemExit("%s is missing" % args[0])
-
 
 def our_picture(cli, dxf, area, size, png):
     """(RGB array or None, note) of orvantis-cli dxf-plot over `area`."""
