@@ -67,31 +67,6 @@ bool SurelyInside(const TDxfTextItem& t, const TDxfExtents& e) {
     return t.x - ex >= e.minx && t.x + ex <= e.maxx && t.y - ey >= e.miny && t.y + ey <= e.maxy;
 }
 
-/// The pictures of IMAGE objects, read once per file (a file that cannot be read is
-/// remembered as such), at most 256 MB of them.
-class TPictures {
-public:
-    static TPictures& Instance() {
-        static TPictures p;
-        return p;
-    }
-    QImage Get(const QString& path) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (const QImage* cached = cache_.object(path)) return *cached;
-        QImage img(path);
-        if (!img.isNull() && img.format() != QImage::Format_ARGB32_Premultiplied)
-            img = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        const qsizetype kb = std::max<qsizetype>(1, img.sizeInBytes() / 1024);
-        cache_.insert(path, new QImage(img), kb);
-        return img;
-    }
-
-private:
-    TPictures() : cache_(256 * 1024) {}
-    std::mutex mutex_;
-    QCache<QString, QImage> cache_;
-};
-
 /// The file of a picture as the drawing in `folder` names it: as it stands when it is there,
 /// else beside the drawing (relative, or only its name: drawings name files on the machines
 /// they were made on).
@@ -111,6 +86,36 @@ QString PictureFile(std::string_view name, const std::filesystem::path& folder) 
     }
     return {};
 }
+
+/// The pictures of IMAGE objects, read once per file and drawing folder (a file that cannot
+/// be found or read is remembered as such), at most 256 MB of them.
+class TPictures {
+public:
+    static TPictures& Instance() {
+        static TPictures p;
+        return p;
+    }
+    /// The picture named `name` by a drawing in `folder` (null when none can be read). The
+    /// file is looked for once, not on every repaint.
+    QImage Get(std::string_view name, const std::filesystem::path& folder) {
+        const QString key = QString::fromStdString(folder.string()) + QChar(0) +
+                            QString::fromUtf8(name.data(), qsizetype(name.size()));
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (const QImage* cached = cache_.object(key)) return *cached;
+        const QString path = PictureFile(name, folder);
+        QImage img = path.isEmpty() ? QImage() : QImage(path);
+        if (!img.isNull() && img.format() != QImage::Format_ARGB32_Premultiplied)
+            img = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const qsizetype kb = std::max<qsizetype>(1, img.sizeInBytes() / 1024);
+        cache_.insert(key, new QImage(img), kb);
+        return img;
+    }
+
+private:
+    TPictures() : cache_(256 * 1024) {}
+    std::mutex mutex_;
+    QCache<QString, QImage> cache_;
+};
 
 QColor Rgb(std::uint32_t c) {
     return QColor(int(c >> 16) & 255, int(c >> 8) & 255, int(c) & 255);
@@ -278,9 +283,7 @@ public:
         p_.restore();
     }
     void Image(const TDxfImageItem& im) override {
-        const QString file = PictureFile(im.file, folder_);
-        if (file.isEmpty()) return;
-        const QImage pic = TPictures::Instance().Get(file);
+        const QImage pic = TPictures::Instance().Get(im.file, folder_);
         if (pic.isNull()) return;
         // Its top left pixel corner stands on corner + v; rows run down along -v.
         const double w = pic.width(), h = pic.height();
