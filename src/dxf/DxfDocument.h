@@ -283,6 +283,8 @@ struct Tlayout {
     double lminx = 0, lminy = 0, lminz = 0;
     double lmaxx = 0, lmaxy = 0, lmaxz = 0;
     bool zoomsetted = false;
+    /// The plot settings' paper units (72 = 0): the layout's coordinates are inches on paper.
+    bool paperinches = false;
 };
 
 struct tblock {

@@ -318,6 +318,11 @@ void TDxfReader::ReadLayout() {
         case 71:
             Int(l.order);
             break;
+        case 72: {
+            std::int32_t units;
+            if (Int(units)) l.paperinches = units == 0;
+            break;
+        }
         case 330:
             ReadHandle(value_, l.layhan);
             break;

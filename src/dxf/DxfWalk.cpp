@@ -59,6 +59,7 @@ TDxfView TabView(const TDxfDocument& doc, int tab, std::string* block) {
     if (tab >= 0 && std::size_t(tab) < layouts.size()) {
         v.thelayhan = std::int64_t(layouts[std::size_t(tab)]->layhan);
         v.showmodel = tab == 0;
+        if (tab != 0 && layouts[std::size_t(tab)]->paperinches) v.mmperunit = 25.4;
         if (block)
             for (const tblock& b : doc.blocks)
                 if (std::int64_t(b.hand) == v.thelayhan) {

@@ -39,6 +39,9 @@ struct TDxfView {
     /// -999: the drawing has no layouts; else the owner handle of the layout to show.
     std::int64_t thelayhan = -999;
     bool showmodel = true;
+    /// Millimetres of paper per unit of the tab at 1:1: 25.4 on a layout whose paper units
+    /// are inches, else 1.
+    double mmperunit = 1;
     /// Empty: ordinary objects; else only the objects of the block of that name.
     std::string blocktodraw;
     /// Objects with a smaller index are left out (their blocks' contents are still drawn

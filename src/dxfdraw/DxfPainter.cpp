@@ -491,6 +491,11 @@ private:
 
 } // namespace
 
+double PageScale(const TDxfDocument& doc, int tab, double mmperunit) {
+    const double s = mmperunit > 0 && std::isfinite(mmperunit) ? mmperunit : 1;
+    return s * TabView(doc, tab).mmperunit;
+}
+
 void PaintDxf(QImage& img, int width, int height, const TDxfDocument& doc,
               const TDxfPaintView& view, const TDxfWalkIndex* index) {
     if (width <= 0 || height <= 0) return;
@@ -516,7 +521,7 @@ void PaintDxf(QImage& img, int width, int height, const TDxfDocument& doc,
         return std::clamp(height - (v.scrolly + zoom * y) - 1, -1e9, 1e9);
     };
     if (page) {
-        const double s = v.mmperunit > 0 && std::isfinite(v.mmperunit) ? v.mmperunit : 1;
+        const double s = PageScale(doc, view.tab, v.mmperunit);
         const double X = v.xoffset, Y = v.yoffset, R = v.margin, W = v.pagewidth, H = v.pageheight;
         const QRectF sheet(QPointF((sx(-(X + R) / s)), (sy((H - Y - R) / s))),
                            QPointF((sx((W - X - R) / s)), (sy(-(Y + R) / s))));
@@ -571,7 +576,7 @@ void PaintDxfFrom(QImage& img, const TDxfDocument& doc, const TDxfPaintView& vie
     TDxfPaintView v = view;
     if (!(v.zoomedvalue > 0) || !std::isfinite(v.zoomedvalue)) v.zoomedvalue = 100;
     if (!model || view.printpreview) {
-        const double s = v.mmperunit > 0 && std::isfinite(v.mmperunit) ? v.mmperunit : 1;
+        const double s = PageScale(doc, view.tab, v.mmperunit);
         const double zoom = v.zoomedvalue / 100, h = img.height();
         const auto sx = [&](double x) { return std::clamp(zoom * x - v.scrollx, -1e9, 1e9); };
         const auto sy = [&](double y) {
@@ -633,7 +638,7 @@ void ZoomAll(TDxfPaintView& view, const TDxfDocument& doc, int width, int height
              const TDxfWalkIndex* index) {
     TDxfExtents e = PictureExtents(doc, view.tab, index);
     if (!TabView(doc, view.tab).showmodel && view.tab > 0) {
-        const double s = view.mmperunit > 0 ? view.mmperunit : 1;
+        const double s = PageScale(doc, view.tab, view.mmperunit);
         if (e.empty) e = {0, 0, 10, 10, false};
         e.maxx = std::max(e.maxx, (view.pagewidth - 2 * view.margin) / s);
         e.maxy = std::max(e.maxy, (view.pageheight - 2 * view.margin) / s);
@@ -691,8 +696,7 @@ void PrintDxfTab(QPainter& p, int width, int height, int dpi, const TDxfDocument
     // Millimetres per inch as the page set-up has always counted them.
     constexpr double mmPerInch = 25.39995;
     const double px = dpi / mmPerInch;
-    const double s =
-        settings.mmperunit > 0 && std::isfinite(settings.mmperunit) ? settings.mmperunit : 1;
+    const double s = PageScale(doc, tab, settings.mmperunit);
     const double margin = std::isfinite(settings.margin) ? std::max(0.0, settings.margin) : 0;
     const double xoff = std::isfinite(settings.xoffset) ? settings.xoffset : 0;
     const double yoff = std::isfinite(settings.yoffset) ? settings.yoffset : 0;

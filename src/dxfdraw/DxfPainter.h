@@ -77,6 +77,11 @@ inline QImage RenderDxfPlot(const TDxfDocument& doc, int width, int height, int 
     return RenderDxfPlot(doc, o);
 }
 
+/// Millimetres on paper per unit of tab `tab` for a page set-up of `mmperunit` (out of range
+/// counts as 1): the set-up's scale is relative to the tab's paper units, so 1:1 puts an inch
+/// layout on paper at its own size.
+double PageScale(const TDxfDocument& doc, int tab, double mmperunit);
+
 /// How a tab is put on paper: the scale as millimetres for a drawing unit, the offset of the
 /// drawing's origin from the printable area's lower left corner, the page margin (mm).
 struct TDxfPrintSettings {

@@ -2,6 +2,7 @@
 // reshaping one through its handles (frame corners, view centre, view height).
 
 #include "common/NumberText.h"
+#include "dxf/DxfWalk.h"
 #include "dxfeditor/DxfEditStep.h"
 
 #include <algorithm>
@@ -67,11 +68,14 @@ bool ReadAt(const TDxfDocument& doc, std::int32_t line, double& v) {
 
 TDxfEditor::TViewportFrame TDxfEditor::DefaultViewport() {
     TViewportFrame f;
-    const double s = page.mmPerUnit > 0 && std::isfinite(page.mmPerUnit) ? page.mmPerUnit : 1;
+    // An inch layout counts its paper in inches.
+    const double paper = TabView(doc_, currenttab).mmperunit;
+    const double s =
+        (page.mmPerUnit > 0 && std::isfinite(page.mmPerUnit) ? page.mmPerUnit : 1) * paper;
     f.width = std::max(1.0, page.width - 2 * page.margin - 24) / s;
     f.height = std::max(1.0, page.height - 2 * page.margin - 24) / s;
-    f.cx = f.width / 2 + 12;
-    f.cy = f.height / 2 + 12;
+    f.cx = f.width / 2 + 12 / paper;
+    f.cy = f.height / 2 + 12 / paper;
     // The model extents.
     double minx = std::numeric_limits<double>::infinity(), miny = minx, maxx = -minx, maxy = -minx;
     const std::int32_t tab = currenttab;

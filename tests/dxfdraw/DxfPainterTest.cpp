@@ -6,6 +6,7 @@
 #include "dxfdraw/DxfTextLayout.h"
 
 #include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -587,5 +588,42 @@ TEST(DxfPainter, ImagesShowTheirPictures) {
         EXPECT_EQ(Px(img, 60, 172), qRgb(255, 0, 0)) << "the bottom row";
         EXPECT_EQ(Px(img, 60, 146), qRgb(0, 0, 255)) << "the top row";
         EXPECT_TRUE(White(Px(img, 150, 160))) << "nothing beside it";
+    }
+}
+
+// A layout's plot settings say whether its paper counts inches or millimetres (72): printed at
+// 1:1, a line one unit long is 25.4 mm on the inch layout and 1 mm on the other.
+TEST(DxfPainter, LayoutPaperUnits) {
+    const auto layout = [](int units) {
+        return Parse(Groups("0\nSECTION\n2\nENTITIES\n"
+                            "0\nLINE\n5\n31\n330\n2F\n67\n1\n8\n0\n10\n0\n20\n0.5\n11\n1\n21\n0.5\n"
+                            "0\nENDSEC\n0\nSECTION\n2\nOBJECTS\n"
+                            "0\nLAYOUT\n5\n40\n1\nModel\n71\n0\n330\n1F\n"
+                            "0\nLAYOUT\n5\n41\n100\nAcDbPlotSettings\n72\n" +
+                            std::to_string(units) +
+                            "\n100\nAcDbLayout\n1\nLayout1\n70\n1\n71\n1\n330\n2F\n" +
+                            "0\nENDSEC\n0\nEOF\n"));
+    };
+    for (const int units : {0, 1}) {
+        SCOPED_TRACE(units);
+        const TDxfDocument d = layout(units);
+        const double want = units == 0 ? 25.4 : 1;
+        EXPECT_DOUBLE_EQ(PageScale(d, 1, 1), want);
+        EXPECT_DOUBLE_EQ(PageScale(d, 1, 2), 2 * want); // the set-up's scale on top
+        EXPECT_DOUBLE_EQ(PageScale(d, 0, 1), 1);        // the model counts drawing units
+        // 10 pixels per millimetre, no margin: the line's ink ends at the unit's length.
+        QImage img(600, 200, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        {
+            QPainter p(&img);
+            TDxfPrintSettings s;
+            s.margin = 0;
+            PrintDxfTab(p, img.width(), img.height(), 254, d, 1, s);
+        }
+        int x1 = -1;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (!White(Px(img, x, y))) x1 = std::max(x1, x);
+        EXPECT_NEAR(x1, 10 * want, 2);
     }
 }
