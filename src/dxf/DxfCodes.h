@@ -54,7 +54,7 @@ struct TDxfKindInfo {
                         ///< arrow, SOLID and HATCH are closed)
 };
 
-inline constexpr std::array<TDxfKindInfo, 27> dxfKinds{{
+inline constexpr std::array<TDxfKindInfo, 28> dxfKinds{{
     {"LINE", TDxfKind::Line, cAll, false, &tpoly::isline, nullptr},
     {"RAY", TDxfKind::Ray, cAll, false, &tpoly::ray, nullptr},
     {"XLINE", TDxfKind::XLine, cAll, false, &tpoly::xline, nullptr},
@@ -90,6 +90,8 @@ inline constexpr std::array<TDxfKindInfo, 27> dxfKinds{{
      &tpoly::isotherdimension},
     {"LARGE_RADIAL_DIMENSION", TDxfKind::Dimension, cAll, false, &tpoly::isdimension,
      &tpoly::isotherdimension},
+    // Its leader lines are the points; its text and block stand in the details.
+    {"MULTILEADER", TDxfKind::Leader, cAll, false, &tpoly::isleader, &tpoly::ismleader},
 }};
 
 /// The kind named by a code-0 value; nullptr for kinds the reader skips.

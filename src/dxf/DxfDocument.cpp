@@ -364,6 +364,7 @@ std::string_view KindName(const tpoly& p) {
     if (p.isimage) return "IMAGE";
     if (p.issubdmesh) return "MESH";
     if (p.istable) return "ACAD_TABLE";
+    if (p.ismleader) return "MULTILEADER";
     if (p.isotherdimension) return "DIMENSION"; // one of the kinds of dimension
     for (const TDxfKindInfo& k : dxfKinds)
         if (std::uint8_t(k.kind) == p.kind) return k.name;

@@ -166,6 +166,16 @@ struct TPolyDetails {
     double imagex = 0, imagey = 0, imageux = 0, imageuy = 0, imagevx = 0, imagevy = 0;
     // HATCH: its pattern's line families (TDxfDocument::Pattern).
     std::int32_t pattern0 = 0, npattern = 0;
+    // MULTILEADER: the arrows' size and block (a BLOCK_RECORD handle; 0: a closed filled
+    // arrow); the colours of its lines, text and block as the file gives them (0xC0...: by
+    // layer, 0xC1...: by block, 0xC2RRGGBB, 0xC3 with a colour number); its text (textstr,
+    // the object's radius its height, its rotation the object's) at the anchor `cx1`, `cy1`;
+    // its block content (a BLOCK_RECORD handle) at `blockx`, `blocky` scaled and turned.
+    double arrowsize = 0;
+    std::uint64_t arrowblock = 0, contentblock = 0;
+    std::int32_t leadercolor = 0, textcolor = 0, blockcolor = 0;
+    bool hastext = false;
+    double blockx = 0, blocky = 0, blocksx = 1, blocksy = 1, blockrotation = 0;
     std::string insertstr;
     std::string messuaretxt;
     std::string textstr; ///< decoded as UTF-8 (see TDxfDocument::DecodeText)
@@ -228,6 +238,7 @@ struct tpoly {
     /// ARC_DIMENSION or LARGE_RADIAL_DIMENSION: a dimension drawn by its block.
     bool isotherdimension = false;
     bool issubdmesh = false; ///< MESH: drawn as the edges of its faces, as a 3DFACE is
+    bool ismleader = false;  ///< MULTILEADER: leader lines with arrows, and a text or a block
     float ltscale = 1;       ///< code 48: the object's own scale of its line type
     std::uint8_t kind = 0;   ///< TDxfKind of the object
     double thewid = 0;

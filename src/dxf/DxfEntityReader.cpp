@@ -1,5 +1,6 @@
 // The groups of one object: the codes common to all kinds and those of each kind.
 
+#include "dxf/DxfCurves.h"
 #include "dxf/DxfReaderImpl.h"
 
 #include <algorithm>
@@ -52,7 +53,9 @@ void TDxfReader::ReadEntity(const TDxfKindInfo& kind, std::int32_t target) {
     loop_.clear();
     det_ = TPolyDetails{};
     needDetails_ = k == TDxfKind::Dimension || k == TDxfKind::Viewport || k == TDxfKind::Ellipse ||
-                   k == TDxfKind::Text || k == TDxfKind::MText || k == TDxfKind::Insert;
+                   k == TDxfKind::Text || k == TDxfKind::MText || k == TDxfKind::Insert ||
+                   p.ismleader;
+    mlLines_.clear();
     if (k == TDxfKind::Ellipse) s_.end = 2 * pi;
 
     double v;
@@ -112,6 +115,11 @@ void TDxfReader::ReadEntity(const TDxfKindInfo& kind, std::int32_t target) {
         case TDxfKind::XLine:
         case TDxfKind::LwPolyline:
         case TDxfKind::Leader:
+            if (p.ismleader)
+                MLeaderGroup(p);
+            else
+                LinearGroup(p, k);
+            break;
         case TDxfKind::Polyline:
             LinearGroup(p, k);
             break;
@@ -262,6 +270,7 @@ void TDxfReader::Finish(tpoly& p, const TDxfKindInfo& kind) {
     case TDxfKind::LwPolyline:
     case TDxfKind::Leader:
     case TDxfKind::Polyline:
+        if (p.ismleader) MLeaderFinish(p);
         if (p.ismesh) MeshEdges(p, k);
         ExpandBulges(pts_, p.isclosed, ocs, runs_, snaps_);
         if (pts_.size() >= 2 && (k == TDxfKind::XLine || k == TDxfKind::Ray)) {
@@ -1049,4 +1058,262 @@ bool TDxfReader::FiniteShape() const {
     for (const TSnapPoint& q : snaps_)
         if (!ok(q.x) || !ok(q.y) || !ok(q.z)) return false;
     return true;
+}
+
+void TDxfReader::MLeaderGroup(tpoly& p) {
+    // The groups nest: the entity's own, its context data (300 ... 301), in that each leader
+    // (302 ... 303) and in a leader each line (304 ... 305). The same codes mean other things
+    // at each depth.
+    std::int32_t iv;
+    double v;
+    int& depth = s_.mldepth;
+    const bool opens = !value_.empty() && value_.back() == '{';
+    if (depth == 0) {
+        if (code_ == 300 && opens) {
+            depth = 1;
+        } else if (code_ == 170 && Int(iv)) {
+            s_.mltype = iv;
+        } else if (code_ == 291 && Int(iv)) {
+            s_.mldogleg = iv != 0;
+        } else if (code_ == 91 && Int(iv)) {
+            det_.leadercolor = iv;
+        } else if (code_ == 342) {
+            ReadHandle(value_, det_.arrowblock);
+        } else if (code_ == 42 && det_.arrowsize == 0 && Real(v)) {
+            det_.arrowsize = v;
+        }
+        return;
+    }
+    if (depth == 1) {
+        switch (code_) {
+        case 301:
+            depth = 0;
+            break;
+        case 302:
+            if (opens) {
+                depth = 2;
+                s_.mlhasend = false;
+                s_.mlhorizontal = true;
+                s_.mldogx = 1, s_.mldogy = 0, s_.mldoglen = 0;
+                mlLines_.clear();
+            }
+            break;
+        case 40:
+            if (Real(v)) s_.mlscale = v;
+            break;
+        case 41:
+            if (Real(v)) p.radius = v;
+            break;
+        case 140:
+            if (Real(v)) det_.arrowsize = v;
+            break;
+        case 290:
+            if (Int(iv)) det_.hastext = iv != 0;
+            break;
+        case 304:
+            text_ += value_;
+            break;
+        case 12:
+            det_.cx1 = X();
+            break;
+        case 22:
+            if (Real(v)) det_.cy1 = v;
+            break;
+        case 13:
+            s_.mldirx = X(), s_.mltextangle = 1;
+            break;
+        case 23:
+            if (Real(v)) s_.mldiry = v;
+            break;
+        case 42:
+            if (!s_.mltextangle && Real(v)) p.rotation = v * 180 / pi;
+            break;
+        case 43:
+            if (Real(v)) det_.refwidth = v;
+            break;
+        case 45:
+            if (Real(v)) det_.linespacing = v;
+            break;
+        case 171:
+            if (Int(iv)) det_.attachment = iv;
+            break;
+        case 90:
+            if (Int(iv)) det_.textcolor = iv;
+            break;
+        case 341:
+            ReadHandle(value_, det_.contentblock);
+            break;
+        case 15:
+            det_.blockx = X();
+            break;
+        case 25:
+            if (Real(v)) det_.blocky = v;
+            break;
+        case 16:
+            s_.mlbsx = X();
+            break;
+        case 26:
+            if (Real(v)) s_.mlbsy = v;
+            break;
+        case 46:
+            if (Real(v)) det_.blockrotation = v * 180 / pi;
+            break;
+        case 93:
+            if (Int(iv)) det_.blockcolor = iv;
+            break;
+        default:
+            break;
+        }
+        return;
+    }
+    if (depth == 2) {
+        switch (code_) {
+        case 303:
+            MLeaderEndLeader();
+            depth = 1;
+            break;
+        case 304:
+            if (opens) depth = 3, s_.mlnewline = true;
+            break;
+        case 10:
+            s_.mlendx = X(), s_.mlhasend = true;
+            break;
+        case 20:
+            if (Real(v)) s_.mlendy = v;
+            break;
+        case 30:
+            if (Real(v)) s_.mlendz = v;
+            break;
+        case 11:
+            s_.mldogx = X();
+            break;
+        case 21:
+            if (Real(v)) s_.mldogy = v;
+            break;
+        case 40:
+            if (Real(v)) s_.mldoglen = v;
+            break;
+        case 271:
+            if (Int(iv)) s_.mlhorizontal = iv == 0;
+            break;
+        default:
+            break;
+        }
+        return;
+    }
+    // A leader line: its vertices, the first one starting it.
+    if (code_ == 305) {
+        depth = 2;
+    } else if (code_ == 10) {
+        TStoredPoint q;
+        q.x = X();
+        q.linex = ValueLine();
+        q.moveonly = s_.mlnewline;
+        s_.mlnewline = false;
+        mlLines_.push_back(q);
+    } else if ((code_ == 20 || code_ == 30) && !mlLines_.empty() && Real(v)) {
+        (code_ == 20 ? mlLines_.back().y : mlLines_.back().z) = v;
+        (code_ == 20 ? mlLines_.back().liney : mlLines_.back().linez) = ValueLine();
+    }
+}
+
+void TDxfReader::MLeaderEndLeader() {
+    // Each line runs on to the leader's end; a horizontal attachment adds the dogleg (drawn
+    // or not is told by the entity's flags, which follow the context data: see Finish).
+    double dx = s_.mldogx, dy = s_.mldogy;
+    const double len = std::hypot(dx, dy);
+    if (len > 0 && std::isfinite(len))
+        dx /= len, dy /= len;
+    else
+        dx = 1, dy = 0;
+    const double d = std::isfinite(s_.mldoglen) ? s_.mldoglen : 0;
+    for (std::size_t i = 0; i < mlLines_.size(); ++i) {
+        pts_.push_back(mlLines_[i]);
+        const bool lineEnds = i + 1 == mlLines_.size() || mlLines_[i + 1].moveonly;
+        if (!lineEnds || !s_.mlhasend) continue;
+        TStoredPoint& end = Add(s_.mlendx, s_.mlendy, s_.mlendz);
+        if (!s_.mlhorizontal) {
+            end.mode = 3;
+            continue;
+        }
+        end.mode = 1;
+        Add(s_.mlendx + dx * d, s_.mlendy + dy * d, s_.mlendz).mode = 2;
+    }
+    mlLines_.clear();
+}
+
+void TDxfReader::MLeaderFinish(tpoly& p) {
+    if (s_.mltype == 0) pts_.clear(); // invisible leaders
+    if (s_.mltype == 2) MLeaderSplines();
+    // The leader's end stays where a dogleg is drawn to it.
+    std::size_t n = 0;
+    for (TStoredPoint q : pts_) {
+        if (q.mode == 1 && !s_.mldogleg) continue;
+        q.mode = 0;
+        pts_[n++] = q;
+    }
+    pts_.resize(n);
+    if (!det_.hastext) det_.textstr.clear();
+    det_.refwidth *= s_.mlscale;
+    if (s_.mltextangle) p.rotation = std::atan2(s_.mldiry, s_.mldirx) * 180 / pi;
+    det_.blocksx = s_.mlbsx, det_.blocksy = s_.mlbsy;
+}
+
+void TDxfReader::MLeaderSplines() {
+    // Each line a spline through its vertices and on to the dogleg's end (a spline has no
+    // dogleg of its own): from the arrow's base along the arrow, reaching the end along the
+    // dogleg (or along its last segment when attached above or below). The arrow's tip stays
+    // the line's first point.
+    std::vector<TStoredPoint> out;
+    const double size = std::isfinite(det_.arrowsize) ? std::max(0.0, det_.arrowsize) : 0;
+    for (std::size_t a = 0; a < pts_.size();) {
+        std::size_t b = a + 1;
+        while (b < pts_.size() && !pts_[b].moveonly)
+            ++b;
+        std::vector<TXyz> fit;
+        TXyz t1{0, 0, 0};
+        for (std::size_t i = a; i < b; ++i) {
+            const TStoredPoint& q = pts_[i];
+            if (q.mode == 1) {
+                if (i + 1 < b && pts_[i + 1].mode == 2)
+                    t1 = {pts_[i + 1].x - q.x, pts_[i + 1].y - q.y, pts_[i + 1].z - q.z};
+                continue;
+            }
+            fit.push_back({q.x, q.y, q.z});
+        }
+        const std::size_t m = fit.size();
+        TNurbs curve;
+        TXyz t0{0, 0, 0};
+        if (m >= 2) {
+            t0 = {fit[1].x - fit[0].x, fit[1].y - fit[0].y, fit[1].z - fit[0].z};
+            const double len = std::sqrt(t0.x * t0.x + t0.y * t0.y + t0.z * t0.z);
+            if (len > size && std::isfinite(len)) {
+                fit[0] = {fit[0].x + t0.x / len * size, fit[0].y + t0.y / len * size,
+                          fit[0].z + t0.z / len * size};
+                if (t1.x == 0 && t1.y == 0 && t1.z == 0)
+                    t1 = {fit[m - 1].x - fit[m - 2].x, fit[m - 1].y - fit[m - 2].y,
+                          fit[m - 1].z - fit[m - 2].z};
+                curve = CadFitPointSpline(fit, &t0, &t1);
+            }
+        }
+        if (curve.Valid()) {
+            TStoredPoint tip = pts_[a];
+            tip.mode = 0;
+            tip.moveonly = true;
+            out.push_back(tip);
+            constexpr int samples = 40;
+            for (int i = 0; i < samples; ++i) {
+                const TXyz q =
+                    curve.At(curve.Start() + (curve.End() - curve.Start()) * i / (samples - 1));
+                TStoredPoint s;
+                s.x = q.x, s.y = q.y, s.z = q.z;
+                out.push_back(s);
+            }
+        } else {
+            for (std::size_t i = a; i < b; ++i)
+                if (pts_[i].mode != 1) out.push_back(pts_[i]);
+        }
+        a = b;
+    }
+    pts_.swap(out);
 }

@@ -89,6 +89,10 @@ private:
     bool CommonCode(tpoly& p, std::uint8_t common);
     // The groups of each kind (the current group; p is the object being read).
     void LinearGroup(tpoly& p, TDxfKind k);
+    void MLeaderGroup(tpoly& p);
+    void MLeaderEndLeader();
+    void MLeaderFinish(tpoly& p);
+    void MLeaderSplines();
     void ArcGroup(tpoly& p, TDxfKind k);
     void EllipseGroup(tpoly& p, TDxfKind k);
     void SplineGroup(tpoly& p, TDxfKind k);
@@ -236,7 +240,19 @@ private:
         int meshlist = 0;
         double tan0[3] = {0, 0, 0}, tan1[3] = {0, 0, 0}; ///< spline end tangents (12, 13)
         bool tan0Given = false, tan1Given = false;
+        /// MULTILEADER: 0 its own groups, 1 in its context data, 2 in a leader, 3 in a
+        /// leader line; the leader type (0 none, 1 straight, 2 spline) and dogleg flag; the
+        /// current leader's end, dogleg direction and length, and attachment (0 horizontal).
+        int mldepth = 0, mltype = 1;
+        bool mldogleg = true, mlhorizontal = true, mlhasend = false, mlnewline = false;
+        double mlendx = 0, mlendy = 0, mlendz = 0, mldogx = 1, mldogy = 0, mldoglen = 0;
+        double mlscale = 1, mlbsx = 1, mlbsy = 1; ///< content scale; block scale (16)
+        int mltextangle = 0;                      ///< 13 read: the text's direction
+        double mldirx = 1, mldiry = 0;
     } s_;
+    /// MULTILEADER: the vertices of the current leader's lines (each line's first marked
+    /// `moveonly`), closed with the leader's end when the leader ends.
+    std::vector<TStoredPoint> mlLines_;
     std::size_t curve0_ = 0; ///< the document's curves before the object's own
     /// Samples `count` points of B-spline `nurbs` (an index of the document's) evenly over
     /// its domain into `out` and records the curve; the first point carries its index.

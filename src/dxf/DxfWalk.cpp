@@ -258,12 +258,16 @@ private:
         props.ispoint = p.ispoint;
         props.dimension = dimensionDepth_ > 0 || TDxfKind(p.kind) == TDxfKind::Dimension;
         props.mesh = p.ismesh;
-        props.notcut = p.isimage || tableDepth_ > 0 || p.istable;
+        props.notcut = p.isimage || tableDepth_ > 0 || p.istable || p.ismleader;
         props.noframe = (p.iswipeout && !doc_.wipeoutframes) || (p.isimage && !doc_.imageframes);
 
         const TDxfKind kind = TDxfKind(p.kind);
         if (kind == TDxfKind::Insert) {
             Insert(k, p, view, t, depth, colour);
+            return;
+        }
+        if (p.ismleader) {
+            MultiLeader(k, p, props, view, t, depth);
             return;
         }
         // A dimension is drawn as the file's own block for it shows it; our picture from its
@@ -273,7 +277,7 @@ private:
         if ((kind == TDxfKind::Text || kind == TDxfKind::MText)) {
             if (pts.empty()) return;
             sink_.BeginObject(props);
-            TextObject(k, p, pts[0], t);
+            TextObject(k, p, pts[0], t, p.ismtext);
             // The attributes of a multiple insert stand in each of its cells.
             if (p.isattrib)
                 if (const tpoly* ins = AttributesInsert(k); ins) {
@@ -288,7 +292,7 @@ private:
                             const double oy = double(r) * d.rowspacing;
                             const TDxfTransform cell =
                                 t.Then(TDxfTransform::Translate(turn.X(ox, oy), turn.Y(ox, oy)));
-                            TextObject(k, p, pts[0], cell);
+                            TextObject(k, p, pts[0], cell, p.ismtext);
                         }
                 }
             sink_.EndObject();
@@ -615,7 +619,108 @@ private:
         return nullptr;
     }
 
-    void TextObject(std::int32_t k, const tpoly& p, const Tmypoi& at, const TDxfTransform& t) {
+    /// A colour as a multileader gives it (by layer, by block, a number or RGB) on `props`.
+    static void RawColour(std::int32_t raw, TDxfObjectProps& props) {
+        const std::uint32_t u = std::uint32_t(raw);
+        if ((u >> 24) == 0xC2) props.truecolor = std::int32_t(u & 0xFFFFFF);
+        if ((u >> 24) == 0xC3 && (u & 0xFF) >= 1 && (u & 0xFF) <= 255)
+            props.colornr = std::int32_t(u & 0xFF), props.truecolor = -1;
+    }
+
+    /// The name of the block whose BLOCK_RECORD has handle `h`; empty when there is none.
+    std::string_view BlockOfRecord(std::uint64_t h) const {
+        if (h == 0) return {};
+        for (const tblock& b : doc_.blocks)
+            if (b.hand == h) return b.blockname;
+        return {};
+    }
+
+    /// Draws the objects of block `name` through `place`; false when it has none (or would
+    /// insert itself).
+    bool BlockThrough(std::string_view name, const TDxfView& view, const TDxfTransform& place,
+                      int depth, std::int32_t colour) {
+        if (name.empty() || depth >= maxInsertDepth) return false;
+        for (const std::string_view s : stack_)
+            if (s == name) return false;
+        const std::vector<std::int32_t>* members = index_.BlockObjects(name);
+        if (!members || members->empty()) return false;
+        TDxfView inner;
+        inner.thelayhan = -999;
+        inner.showmodel = view.showmodel;
+        inner.blocktodraw = std::string(name);
+        stack_.push_back(inner.blocktodraw);
+        ++tableDepth_; // never cut
+        Walk(inner, place, depth + 1, colour);
+        --tableDepth_;
+        stack_.pop_back();
+        return true;
+    }
+
+    /// A multileader: its leader lines with an arrow at each start (the file's arrow block,
+    /// else a closed filled one), then its text or its block.
+    void MultiLeader(std::int32_t k, const tpoly& p, const TDxfObjectProps& props,
+                     const TDxfView& view, const TDxfTransform& t, int depth) {
+        const TPolyDetails& d = doc_.Details(k);
+        const double ox = -p.blockbasex, oy = -p.blockbasey;
+        const TPointList pts = doc_.ps(k);
+        TDxfObjectProps lp = props;
+        RawColour(d.leadercolor, lp);
+        const double size = std::isfinite(d.arrowsize) && d.arrowsize > 0 ? d.arrowsize : 0;
+        const std::string_view arrowBlock = BlockOfRecord(d.arrowblock);
+        const bool ownArrows = !arrowBlock.empty() && index_.BlockObjects(arrowBlock);
+        std::vector<std::array<double, 4>> arrows; // tip and the direction along the line
+        if (!pts.empty()) {
+            sink_.BeginObject(lp);
+            Geometry(k, p, pts, t);
+            for (std::int32_t i = 0; i + 1 < pts.size(); ++i) {
+                const Tmypoi a = pts[i], b = pts[i + 1];
+                if (!(a.moveonly || i == 0) || b.moveonly) continue;
+                const double ax = a.x + ox, ay = a.y + oy, bx = b.x + ox, by = b.y + oy;
+                const double len = std::hypot(bx - ax, by - ay);
+                if (!(len > 0) || !std::isfinite(len) || !(size > 0)) continue;
+                arrows.push_back({ax, ay, (bx - ax) / len, (by - ay) / len});
+                if (!ownArrows) {
+                    const double cx = ax + (bx - ax) / len * size, cy = ay + (by - ay) / len * size;
+                    sink_.Arrow(t.X(ax, ay), t.Y(ax, ay), t.X(cx, cy), t.Y(cx, cy));
+                }
+            }
+            sink_.EndObject();
+        }
+        // An arrow block points along +x: turned to point back along the line.
+        if (ownArrows)
+            for (const auto& [ax, ay, ux, uy] : arrows) {
+                const double deg = std::atan2(-uy, -ux) * 180 / std::numbers::pi;
+                BlockThrough(arrowBlock, view,
+                             t.Then(TDxfTransform::Translate(ax, ay))
+                                 .Then(TDxfTransform::Rotate(deg))
+                                 .Then(TDxfTransform::Scale(size, size)),
+                             depth, lp.colornr);
+            }
+        if (d.hastext && !d.textstr.empty()) {
+            TDxfObjectProps tp = props;
+            RawColour(d.textcolor, tp);
+            Tmypoi at;
+            at.x = d.cx1, at.y = d.cy1;
+            sink_.BeginObject(tp);
+            TextObject(k, p, at, t, true);
+            sink_.EndObject();
+        } else if (const std::string_view block = BlockOfRecord(d.contentblock); !block.empty()) {
+            const double bx = d.blockx + ox, by = d.blocky + oy;
+            const double sx = d.blocksx == 0 ? 1 : d.blocksx, sy = d.blocksy == 0 ? 1 : d.blocksy;
+            if (Finite(bx, by) && Finite(sx, sy) && std::isfinite(d.blockrotation)) {
+                TDxfObjectProps bp = props;
+                RawColour(d.blockcolor, bp);
+                BlockThrough(block, view,
+                             t.Then(TDxfTransform::Translate(bx, by))
+                                 .Then(TDxfTransform::Rotate(d.blockrotation))
+                                 .Then(TDxfTransform::Scale(sx, sy)),
+                             depth, bp.colornr);
+            }
+        }
+    }
+
+    void TextObject(std::int32_t k, const tpoly& p, const Tmypoi& at, const TDxfTransform& t,
+                    bool mtext) {
         const TPolyDetails& d = doc_.Details(k);
         const double x = at.x - p.blockbasex, y = at.y - p.blockbasey;
         if (!Finite(x, y) || !std::isfinite(p.radius) || !std::isfinite(p.rotation)) return;
@@ -644,8 +749,8 @@ private:
         const bool frombelow = d.ext230 < 0;
         item.rotation = p.rotation + turn;
         item.oblique = std::isfinite(d.oblique) ? d.oblique : 0;
-        item.mtext = p.ismtext;
-        if (!p.ismtext) {
+        item.mtext = mtext;
+        if (!mtext) {
             item.halign = d.halign, item.valign = d.valign;
             item.widthfactor = d.widthfactor;
             if (d.textbetween && std::isfinite(d.textx0) && std::isfinite(d.texty0)) {
@@ -665,7 +770,7 @@ private:
             item.upsidedown = d.textflags & 4;
         }
         item.upsidedown = item.upsidedown != frombelow;
-        if (p.ismtext) {
+        if (mtext) {
             item.attachment = d.attachment;
             item.refwidth = d.refwidth * scale;
             item.linespacing = d.linespacing;

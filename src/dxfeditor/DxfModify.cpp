@@ -167,6 +167,23 @@ TRole RoleOf(TDxfKind k, int base, int segment, const THatchState& h) {
     return TRole::None;
 }
 
+/// The points of a multileader at each depth: in its context data the content's base (10),
+/// its text (12) and its block (15), not the directions (11, 13, 14) nor the block's scale
+/// (16); in a leader its end (10) and breaks (12, 13), not the dogleg's direction (11); in a
+/// leader line its vertices (10) and breaks (11, 12). Its own groups hold none.
+TRole MLeaderRole(int depth, int base) {
+    switch (depth) {
+    case 1:
+        return base == 0 || base == 2 || base == 5 ? TRole::Point : TRole::None;
+    case 2:
+        return base == 0 || base == 2 || base == 3 ? TRole::Point : TRole::None;
+    case 3:
+        return base <= 2 ? TRole::Point : TRole::None;
+    default:
+        return TRole::None;
+    }
+}
+
 struct TValue {
     std::int32_t line = -1;
     double v = 0;
@@ -183,6 +200,9 @@ bool MapObject(const TDxfDocument& doc, std::int32_t k, const TAffine2& world, T
     for (const TDxfKindInfo& ki : dxfKinds)
         if (ki.kind == kind) info = &ki;
     if (!info) return false;
+    // A multileader's text, block and leaders are told by points among directions and sizes
+    // at several depths: it is moved whole, never turned, scaled or mirrored half-way.
+    if (p.ismleader && !world.IsTranslation()) return false;
 
     // First look: extrusion and polyline flags of the object's own head.
     double ex = 0, ey = 0, ez = 1;
@@ -224,6 +244,7 @@ bool MapObject(const TDxfDocument& doc, std::int32_t k, const TAffine2& world, T
         if (newv != oldv && std::isfinite(newv)) out.values.emplace_back(line, num(newv));
     };
 
+    int mldepth = 0; ///< a multileader's nesting (see below)
     TValue pendingX[7];
     TValue a50, a51, e41, e42, ins41, ins42, rot50, hatch50;
     std::int32_t afterPoint = -1; ///< the line after the object's first point group
@@ -239,6 +260,19 @@ bool MapObject(const TDxfDocument& doc, std::int32_t k, const TAffine2& world, T
             continue;
         }
         if (code >= 1000) continue; // extended data is left as it is
+        if (p.ismleader && code >= 300 && code <= 305) {
+            // Its nesting: context data (300 ... 301), leaders (302 ... 303), their lines
+            // (304 ... 305; a 304 in the context is the text).
+            const std::string_view val = Trim(t[std::size_t(vl)]);
+            const bool opens = !val.empty() && val.back() == '{';
+            if (code == 300 && opens) mldepth = 1;
+            if (code == 302 && opens) mldepth = 2;
+            if (code == 304 && opens && mldepth == 2) mldepth = 3;
+            if (code == 305) mldepth = 2;
+            if (code == 303) mldepth = 1;
+            if (code == 301) mldepth = 0;
+            continue;
+        }
         double v;
         const bool isnum = ReadDxfReal(Trim(t[std::size_t(vl)]), v);
         if (!isnum) continue;
@@ -263,7 +297,8 @@ bool MapObject(const TDxfDocument& doc, std::int32_t k, const TAffine2& world, T
             TValue& x = pendingX[code - 20];
             const int base = code - 20;
             if (x.line < 0) continue;
-            const TRole role = RoleOf(kind, base, segment, hs);
+            const TRole role =
+                p.ismleader ? MLeaderRole(mldepth, base) : RoleOf(kind, base, segment, hs);
             double nx = x.v, ny = v;
             if (role == TRole::Point) {
                 m.Apply(nx, ny);

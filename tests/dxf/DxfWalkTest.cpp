@@ -464,3 +464,109 @@ TEST(DxfWalk, AttributesOfAMultipleInsertInEveryCell) {
     EXPECT_EQ(texts, (Log{"text 'WERT' 6 7 h2 r0", "text 'WERT' 6 17 h2 r0",
                           "text 'WERT' -14 7 h2 r0", "text 'WERT' -14 17 h2 r0"}));
 }
+
+// A MULTILEADER: its leader lines run on to the leader's end and the dogleg, an arrow at each
+// line's start, then its text or its block; nothing of it is cut.
+struct TMLeaderCase {
+    const char* name;
+    TMLeaderFixture f;
+    Log want;
+};
+
+class DxfWalkMLeader : public ::testing::TestWithParam<TMLeaderCase> {};
+
+TEST_P(DxfWalkMLeader, DrawsLeadersThenContent) {
+    const TMLeaderCase& c = GetParam();
+    // MARK: a line from (0, 0) to (1, 0); TICK likewise, as an arrow block.
+    const std::string blocks =
+        "0\nSECTION\n2\nBLOCKS\n"
+        "0\nBLOCK\n5\n30\n330\n31\n8\n0\n2\nMARK\n70\n0\n10\n0\n20\n0\n30\n0\n"
+        "0\nLINE\n5\n32\n330\n31\n8\n0\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n"
+        "0\nENDBLK\n5\n33\n330\n31\n"
+        "0\nBLOCK\n5\n40\n330\n41\n8\n0\n2\nTICK\n70\n0\n10\n0\n20\n0\n30\n0\n"
+        "0\nLINE\n5\n42\n330\n41\n8\n0\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n"
+        "0\nENDBLK\n5\n43\n330\n41\n0\nENDSEC\n";
+    const Log got = Walk(
+        Groups(blocks + "0\nSECTION\n2\nENTITIES\n" + MLeaderGroups(c.f) + "0\nENDSEC\n0\nEOF\n"));
+    EXPECT_EQ(got, c.want);
+}
+
+const Log hiText = {"begin LEADER c7 p1 notcut", "text 'Hi' 13 6 h2.5 r0", "end"};
+
+template <class Change> TMLeaderFixture With(Change change) {
+    TMLeaderFixture f;
+    change(f);
+    return f;
+}
+
+Log Then(Log a, const Log& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DxfWalkMLeader,
+    ::testing::Values(
+        TMLeaderCase{"TextWithDogleg",
+                     {},
+                     Then({"begin LEADER c7 p1 notcut", "M 0 0", "L 10 5", "L 12 5",
+                           "arrow 0 0 to 0.894 0.447", "end"},
+                          hiText)},
+        // Without the dogleg the line runs straight to where the dogleg would end.
+        TMLeaderCase{"NoDogleg", With([](auto& f) { f.dogleg = false; }),
+                     Then({"begin LEADER c7 p1 notcut", "M 0 0", "L 12 5",
+                           "arrow 0 0 to 0.923 0.385", "end"},
+                          hiText)},
+        TMLeaderCase{"AttachedAbove", With([](auto& f) { f.vertical = true; }),
+                     Then({"begin LEADER c7 p1 notcut", "M 0 0", "L 10 5",
+                           "arrow 0 0 to 0.894 0.447", "end"},
+                          hiText)},
+        TMLeaderCase{"InvisibleLeader", With([](auto& f) { f.leadertype = 0; }), hiText},
+        TMLeaderCase{"Bent", With([](auto& f) { f.bent = true; }),
+                     Then({"begin LEADER c7 p1 notcut", "M 0 0", "L 5 0", "L 10 5", "L 12 5",
+                           "arrow 0 0 to 1 0", "end"},
+                          hiText)},
+        // 0xC3000001: colour number 1.
+        TMLeaderCase{"TextColour",
+                     With([](auto& f) { f.leadertype = 0, f.textcolor = "-1023410175"; }),
+                     {"begin LEADER c1 p1 notcut", "text 'Hi' 13 6 h2.5 r0", "end"}},
+        // The block at (13, 6), scaled 2, turned 90°.
+        TMLeaderCase{"BlockContent",
+                     With([](auto& f) { f.leadertype = 0, f.block = "31"; }),
+                     {"begin LINE c7 p1 notcut", "M 13 6", "L 13 8", "end"}},
+        // The arrow block points back along the line, scaled by the arrow size.
+        TMLeaderCase{"ArrowBlock", With([](auto& f) { f.arrow = "41"; }),
+                     Then(Then({"begin LEADER c7 p1 notcut", "M 0 0", "L 10 5", "L 12 5", "end"},
+                               {"begin LINE c7 p1 notcut", "M 0 0", "L -0.894 -0.447", "end"}),
+                          hiText)},
+        // An arrow block the drawing lacks: the closed filled arrow.
+        TMLeaderCase{"MissingArrowBlock", With([](auto& f) { f.arrow = "99"; }),
+                     Then({"begin LEADER c7 p1 notcut", "M 0 0", "L 10 5", "L 12 5",
+                           "arrow 0 0 to 0.894 0.447", "end"},
+                          hiText)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A spline leader: a curve from the arrow's tip to the dogleg's end through the vertices,
+// leaving along the arrow.
+TEST(DxfWalk, MLeaderSpline) {
+    TMLeaderFixture f;
+    f.leadertype = 2, f.bent = true;
+    const TDxfDocument d = Parse(InEntities(MLeaderGroups(f)));
+    ASSERT_EQ(d.anzpoly, 1);
+    std::vector<Tmypoi> pts;
+    for (const Tmypoi& q : d.ps(0))
+        pts.push_back(q);
+    ASSERT_GT(pts.size(), 10u);
+    EXPECT_TRUE(pts[0].moveonly);
+    EXPECT_NEAR(pts[0].x, 0, 1e-9);
+    EXPECT_NEAR(pts[0].y, 0, 1e-9);
+    EXPECT_NEAR(pts[1].x, 1, 1e-9); // the arrow's base: size 1 along (5, 0)
+    EXPECT_NEAR(pts[1].y, 0, 1e-9);
+    EXPECT_NEAR(pts.back().x, 12, 1e-9);
+    EXPECT_NEAR(pts.back().y, 5, 1e-9);
+    // Through the bend at (5, 0), never through the leader's end with a corner.
+    double best = 1e9;
+    for (const Tmypoi& q : pts)
+        best = std::min(best, std::hypot(q.x - 5, q.y));
+    EXPECT_LT(best, 0.2);
+}

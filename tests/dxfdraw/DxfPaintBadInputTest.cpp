@@ -48,7 +48,13 @@ TEST(DxfPaintBadInput, CostlyDrawingsStayBounded) {
                               "3\nB\n0\nLINE\n10\n0\n20\n0\n11\n1\n21\n1\n"
                               "0\nMTEXT\n10\n0\n20\n0\n40\n1\n1\nText\n"
                               "0\nHATCH\n70\n1\n91\n1\n92\n2\n72\n0\n73\n1\n93\n3\n10\n0\n20\n0\n"
-                              "10\n1\n20\n0\n10\n1\n20\n1\n97\n0\n0\nENDBLK\n0\nENDSEC\n";
+                              "10\n1\n20\n0\n10\n1\n20\n1\n97\n0\n0\nENDBLK\n"
+                              // A block holding a multileader whose content and arrows are
+                              // the block itself.
+                              "0\nBLOCK\n330\n50\n8\n0\n2\nSELF\n70\n0\n10\n0\n20\n0\n"
+                              "0\nMULTILEADER\n300\nCONTEXT_DATA{\n140\n1\n296\n1\n341\n50\n"
+                              "302\nLEADER{\n10\n1\n20\n1\n304\nLEADER_LINE{\n10\n0\n20\n0\n"
+                              "305\n}\n303\n}\n301\n}\n342\n50\n0\nENDBLK\n0\nENDSEC\n";
     struct TCase {
         const char* name;
         std::string entities;
@@ -71,6 +77,14 @@ TEST(DxfPaintBadInput, CostlyDrawingsStayBounded) {
          "0\nVERTEX\n10\n1\n20\n0\n70\n192\n0\nVERTEX\n10\n0\n20\n0\n70\n128\n71\n1\n72\n2000000000"
          "\n"
          "73\n-2147483648\n0\nSEQEND\n"},
+        {"a multileader whose nesting never closes, with vertices far out and not numbers",
+         "0\nMULTILEADER\n300\nCONTEXT_DATA{\n302\nLEADER{\n304\nLEADER_LINE{\n10\n1e308\n"
+         "20\n-1e308\n10\nnan\n20\ninf\n10\n0\n"},
+        {"a multileader of spline leaders through one point again and again, arrows of 1e300",
+         "0\nMULTILEADER\n300\nCONTEXT_DATA{\n140\n1e300\n41\n1e300\n290\n1\n304\nx\n"
+         "302\nLEADER{\n10\n1\n20\n1\n11\n0\n21\n0\n40\n1e308\n304\nLEADER_LINE{\n10\n1\n"
+         "20\n1\n10\n1\n20\n1\n10\n1\n20\n1\n305\n}\n303\n}\n301\n}\n170\n2\n"},
+        {"a multileader in a block shows that block", "0\nINSERT\n2\nSELF\n10\n0\n20\n0\n"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,6 +1,7 @@
 // Selection and transformations of the editor: every object kind mapped by move, rotate,
 // scale and mirror, checked by reading the written text again; undo back to the bytes.
 
+#include "DxfTestSupport.h"
 #include "dxfeditor/DxfEditor.h"
 
 #include <gtest/gtest.h>
@@ -289,6 +290,43 @@ TEST(DxfModify, TiltedObjectsAreOnlyMoved) {
     ASSERT_TRUE(d.ed.MoveObjects(0, 5));
     EXPECT_EQ(d.Value(0, "10"), "6");
     EXPECT_EQ(d.Value(0, "20"), "2");
+}
+
+// A multileader holds points (10 content base and leader points, 12 its text, 15 its block)
+// among directions and sizes: a move moves the points only; turning, scaling or mirroring it
+// is refused rather than done half-way.
+TEST(DxfModify, MultiLeadersAreOnlyMoved) {
+    TDrawing d(true);
+    std::vector<std::string> lines;
+    std::string groups = MLeaderGroups({});
+    for (std::size_t at = 0; at < groups.size();) {
+        const std::size_t nl = groups.find('\n', at);
+        lines.push_back(groups.substr(at, nl - at));
+        at = nl + 1;
+    }
+    d.Raw(lines);
+    ASSERT_EQ(d.doc.anzpoly, 1);
+    ASSERT_TRUE(d.doc.polys[0].ismleader);
+    d.ed.SelectAll();
+    std::int32_t skipped = 0;
+    EXPECT_FALSE(d.ed.TransformObjects(TAffine2::Rotation(0, 0, 30), &skipped));
+    EXPECT_EQ(skipped, 1);
+    ASSERT_TRUE(d.ed.MoveObjects(100, 50));
+    EXPECT_EQ(d.Value(0, "10"), "113"); // the content base point
+    EXPECT_EQ(d.Value(0, "20"), "56");
+    EXPECT_EQ(d.Value(0, "11"), "0");   // the text's normal
+    EXPECT_EQ(d.Value(0, "12"), "113"); // the text
+    EXPECT_EQ(d.Value(0, "22"), "56");
+    EXPECT_EQ(d.Value(0, "13"), "1");      // its direction
+    EXPECT_EQ(d.Value(0, "10", 1), "110"); // the leader's end
+    EXPECT_EQ(d.Value(0, "11", 1), "1");   // the dogleg's direction
+    EXPECT_EQ(d.Value(0, "10", 2), "100"); // the line's vertex
+    EXPECT_EQ(d.Value(0, "20", 2), "50");
+    EXPECT_EQ(d.Value(0, "10", 3), "1"); // the entity's block scale
+    // Read again, the picture moved with it.
+    const TPolyDetails& det = d.doc.Details(0);
+    EXPECT_DOUBLE_EQ(det.cx1, 113);
+    EXPECT_DOUBLE_EQ(det.cy1, 56);
 }
 
 struct TPointCase {
