@@ -164,8 +164,10 @@ struct TPolyDetails {
     // stands on and its sides (the pixel vectors 11/21 and 12/22 times its size 13/23).
     std::uint64_t imagedef = 0;
     double imagex = 0, imagey = 0, imageux = 0, imageuy = 0, imagevx = 0, imagevy = 0;
-    // HATCH: its pattern's line families (TDxfDocument::Pattern).
+    // HATCH: its pattern's line families (TDxfDocument::Pattern), and the loops (by number,
+    // from 0) that take no part in its fill: boxes of texts where the fill leaves a hole.
     std::int32_t pattern0 = 0, npattern = 0;
+    std::vector<std::int32_t> unfilledloops;
     // MULTILEADER: the arrows' size and block (a BLOCK_RECORD handle; 0: a closed filled
     // arrow); the colours of its lines, text and block as the file gives them (0xC0...: by
     // layer, 0xC1...: by block, 0xC2RRGGBB, 0xC3 with a colour number); its text (textstr,

@@ -56,6 +56,7 @@ void TDxfReader::ReadEntity(const TDxfKindInfo& kind, std::int32_t target) {
                    k == TDxfKind::Text || k == TDxfKind::MText || k == TDxfKind::Insert ||
                    p.ismleader;
     mlLines_.clear();
+    hatchLoops_.clear();
     if (k == TDxfKind::Ellipse) s_.end = 2 * pi;
 
     double v;
@@ -342,7 +343,8 @@ void TDxfReader::Finish(tpoly& p, const TDxfKindInfo& kind) {
             ocs.ToWorld(q.x, q.y, q.z);
         break;
     case TDxfKind::Hatch:
-        EndHatchLoop();                                // a file cut off inside the boundary
+        EndHatchLoop(); // a file cut off inside the boundary
+        UnfilledTextBoxes();
         ExpandBulges(pts_, false, ocs, runs_, snaps_); // each loop is closed already
         if (!ocs.identity) {
             // The exact curves of the edges into world coordinates as their points are.

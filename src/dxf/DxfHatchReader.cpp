@@ -80,7 +80,10 @@ void TDxfReader::HatchGroup(tpoly&, TDxfKind) {
     switch (code_) {
     case 92: // a new loop: its path type flags
         EndHatchLoop();
-        h.polyPath = Int(iv) && (iv & 2) != 0;
+        iv = 0;
+        Int(iv);
+        h.polyPath = (iv & 2) != 0;
+        h.textbox = (iv & 8) != 0;
         h.inLoop = true;
         return;
     case 75:
@@ -377,6 +380,45 @@ void TDxfReader::EndHatchLoop() {
     }
     loop_.back().bulge = 0;
     loop_.front().moveonly = !pts_.empty(); // each loop is a figure of its own
+    hatchLoops_.push_back({pts_.size(), h.textbox});
     pts_.insert(pts_.end(), loop_.begin(), loop_.end());
     loop_.clear();
+}
+
+void TDxfReader::UnfilledTextBoxes() {
+    // A text's box keeps the fill away from its text; where the other loops leave a hole
+    // around it, filling it by parity would fill the box instead. Its place in the loops'
+    // nesting (by their boxes: how many larger loops hold its centre) tells: inside an odd
+    // number it is a hole; else it takes no part in the fill (it is still a loop of the
+    // boundary).
+    const std::size_t n = hatchLoops_.size();
+    if (std::none_of(hatchLoops_.begin(), hatchLoops_.end(),
+                     [](const auto& l) { return l.second; }))
+        return;
+    struct TBox {
+        double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
+        double Area() const { return x1 >= x0 ? (x1 - x0) * (y1 - y0) : 0; }
+    };
+    std::vector<TBox> boxes(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t end = i + 1 < n ? hatchLoops_[i + 1].first : pts_.size();
+        for (std::size_t j = hatchLoops_[i].first; j < end; ++j) {
+            const TStoredPoint& q = pts_[j];
+            if (!std::isfinite(q.x) || !std::isfinite(q.y)) continue;
+            boxes[i].x0 = std::min(boxes[i].x0, q.x), boxes[i].x1 = std::max(boxes[i].x1, q.x);
+            boxes[i].y0 = std::min(boxes[i].y0, q.y), boxes[i].y1 = std::max(boxes[i].y1, q.y);
+        }
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!hatchLoops_[i].second || !(boxes[i].x1 >= boxes[i].x0)) continue;
+        const double cx = (boxes[i].x0 + boxes[i].x1) / 2, cy = (boxes[i].y0 + boxes[i].y1) / 2;
+        const double area = boxes[i].Area();
+        std::size_t around = 0;
+        for (std::size_t j = 0; j < n; ++j)
+            if (j != i && boxes[j].Area() > area && cx >= boxes[j].x0 && cx <= boxes[j].x1 &&
+                cy >= boxes[j].y0 && cy <= boxes[j].y1)
+                ++around;
+        if (around % 2 == 0) det_.unfilledloops.push_back(std::int32_t(i));
+    }
+    if (!det_.unfilledloops.empty()) needDetails_ = true;
 }

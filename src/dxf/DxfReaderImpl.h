@@ -173,6 +173,7 @@ private:
         bool inBoundary = false; ///< past code 91
         bool inLoop = false;
         bool polyPath = false;            ///< the loop is a polyline path (else an edge path)
+        bool textbox = false;             ///< the loop is a text's box (path flag 8)
         bool sources = false;             ///< past the loop's geometry: its source object handles
         bool stopped = false;             ///< past the boundary (pattern, seeds)
         bool gradient = false;            ///< 450 = 1: a gradient fill, drawn in its first colour
@@ -253,6 +254,9 @@ private:
     /// MULTILEADER: the vertices of the current leader's lines (each line's first marked
     /// `moveonly`), closed with the leader's end when the leader ends.
     std::vector<TStoredPoint> mlLines_;
+    /// HATCH: where each loop's points start, and whether it is a text's box.
+    std::vector<std::pair<std::size_t, bool>> hatchLoops_;
+    void UnfilledTextBoxes();
     std::size_t curve0_ = 0; ///< the document's curves before the object's own
     /// Samples `count` points of B-spline `nurbs` (an index of the document's) evenly over
     /// its domain into `out` and records the curve; the first point carries its index.

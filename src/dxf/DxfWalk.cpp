@@ -354,6 +354,10 @@ private:
         const bool wholeArcs = sink_.WholeArcs();
         const bool wholeCurves = sink_.WholeCurves();
         const TPointList::iterator end = pts.end();
+        const std::vector<std::int32_t>* unfilled =
+            p.ishatch && p.details >= 0 && !doc_.Details(k).unfilledloops.empty()
+                ? &doc_.Details(k).unfilledloops
+                : nullptr;
         for (TPointList::iterator it = pts.begin(); it != end;) {
             const TArcRun* run = wholeArcs || wholeCurves ? it.RunHere() : nullptr;
             const Tmypoi q = *it;
@@ -382,6 +386,9 @@ private:
             prevSetwid = q.setwid, prevWid = q.wid;
             if (!have || q.moveonly) {
                 sink_.MoveTo(t.X(x, y), t.Y(x, y));
+                if (unfilled &&
+                    std::find(unfilled->begin(), unfilled->end(), figures) != unfilled->end())
+                    sink_.UnfilledLoop();
                 if (figures++ == 0) startx = x, starty = y;
                 have = true;
             } else {

@@ -178,6 +178,9 @@ public:
     virtual void SetWidth(double) {}
     /// Closes the current figure back to its last MoveTo.
     virtual void Close() {}
+    /// The figure just begun is a loop of a hatch's boundary that takes no part in its fill
+    /// (a text's box where the fill leaves a hole already).
+    virtual void UnfilledLoop() {}
     /// The object's figures so far are filled.
     virtual void Fill(TDxfFillKind) {}
     /// The line families of the pattern the next Fill(Pattern) fills with; `t` maps their

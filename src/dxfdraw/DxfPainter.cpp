@@ -157,6 +157,8 @@ public:
         point_ = o.ispoint;
         poly_.clear();
         path_.clear();
+        aside_.clear();
+        asideNow_ = false;
         pointDone_ = false;
     }
 
@@ -168,6 +170,7 @@ public:
         }
         if (fillObject_) {
             path_.moveTo(q);
+            asideNow_ = false;
             return;
         }
         Flush();
@@ -177,13 +180,20 @@ public:
     void LineTo(double x, double y) override {
         const QPointF q(X(x), Y(y));
         if (fillObject_)
-            path_.lineTo(q);
+            (asideNow_ ? aside_ : path_).lineTo(q);
         else
             poly_.append(q);
     }
+    void UnfilledLoop() override {
+        if (!fillObject_) return;
+        // Neither filled nor outlined: the point moved to stays behind as an empty figure.
+        asideNow_ = true;
+        aside_.clear();
+        aside_.moveTo(path_.currentPosition());
+    }
     void Close() override {
         if (fillObject_)
-            path_.closeSubpath();
+            (asideNow_ ? aside_ : path_).closeSubpath();
         else if (poly_.size() > 1)
             poly_.append(figure_);
     }
@@ -479,6 +489,8 @@ private:
     QPolygonF poly_;
     QPointF figure_;
     QPainterPath path_;
+    QPainterPath aside_;    ///< a figure that is not part of the fill
+    bool asideNow_ = false; ///< the figure being drawn goes aside
     QList<qreal> dashes_;
     std::filesystem::path folder_; ///< the drawing's: pictures are looked for there
     std::span<const TDxfPatternLine> pattern_;

@@ -44,6 +44,7 @@ public:
         last = {x, y};
     }
     void Close() override { log.push_back("close"); }
+    void UnfilledLoop() override { log.push_back("unfilled"); }
     void Fill(TDxfFillKind k) override { log.push_back("fill " + Num(int(k))); }
     void Arrow(double tx, double ty, double bx, double by) override {
         log.push_back("arrow " + Num(tx) + " " + Num(ty) + " to " + Num(bx) + " " + Num(by));
@@ -569,4 +570,44 @@ TEST(DxfWalk, MLeaderSpline) {
     for (const Tmypoi& q : pts)
         best = std::min(best, std::hypot(q.x - 5, q.y));
     EXPECT_LT(best, 0.2);
+}
+
+// A hatch's text box (path flag 8) keeps the fill away from its text: it stays a hole where
+// the fill is, and takes no part in the fill where the other loops leave a hole already
+// (filled by parity it would fill the box instead). It stays a loop of the boundary.
+TEST(DxfWalk, HatchTextBoxesNeverFill) {
+    const auto loop = [](int flags, double x0, double y0, double x1, double y1) {
+        const auto n = [](double v) { return Num(v); };
+        return "92\n" + std::to_string(flags) + "\n72\n0\n73\n1\n93\n4\n10\n" + n(x0) + "\n20\n" +
+               n(y0) + "\n10\n" + n(x1) + "\n20\n" + n(y0) + "\n10\n" + n(x1) + "\n20\n" + n(y1) +
+               "\n10\n" + n(x0) + "\n20\n" + n(y1) + "\n97\n0\n";
+    };
+    const std::string outer = loop(3, 0, 0, 100, 100), hole = loop(18, 20, 20, 80, 80);
+    const struct {
+        const char* name;
+        std::string loops;
+        int count;
+        bool unfilled;
+    } cases[] = {
+        {"in the fill: a hole", outer + hole + loop(10, 5, 5, 15, 15), 3, false},
+        {"in the hole: no part of the fill", outer + hole + loop(10, 30, 30, 40, 40), 3, true},
+        {"across fill and hole, centre in the fill: a hole",
+         outer + hole + loop(10, 10, 30, 28, 40), 3, false},
+        {"alone: no part of the fill", loop(10, 0, 0, 10, 10), 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Log log =
+            Walk(InEntities("0\nHATCH\n10\n0\n20\n0\n30\n0\n2\nSOLID\n70\n1\n71\n0\n91\n" +
+                            std::to_string(c.count) + "\n" + c.loops + "75\n0\n76\n1\n98\n0\n"));
+        EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                                [](const std::string& s) { return s.rfind("M ", 0) == 0; }),
+                  c.count);
+        const auto box = std::find(log.begin(), log.end(), "unfilled");
+        EXPECT_EQ(box != log.end(), c.unfilled);
+        // Told right after the box's first point: the last loop's.
+        if (box != log.end()) {
+            EXPECT_EQ(*(box - 1), c.count == 1 ? "M 0 0" : "M 30 30");
+        }
+    }
 }
