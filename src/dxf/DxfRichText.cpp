@@ -118,7 +118,9 @@ std::size_t Special(std::string_view s, std::size_t i, TBuilder& b, bool lineBre
         const unsigned control = unsigned(static_cast<unsigned char>(c)) ^ 0x40;
         if (control < 32) {
             if (control == 9) b.Text(" "); // tab
-            if (control == 10 || control == 13) {
+            // A line feed breaks the line; a carriage return alone is no line end, and like
+            // the other control characters shows nothing.
+            if (control == 10) {
                 if (lineBreaks)
                     b.NewParagraph(false, true);
                 else

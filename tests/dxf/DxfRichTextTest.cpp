@@ -19,6 +19,7 @@ TEST(DxfTextCodes, SpecialCodesAreDecoded) {
         {"100%%%", "100%"},
         {"%%065BC", "ABC"},
         {"A^JB", "A B"}, // a line break: TEXT holds one line
+        {"A^MB^AC", "ABC"}, // a carriage return and other control characters: nothing
         {"x^ y", "x^y"}, // "^ " is the caret itself
         {"50%", "50%"},  // a lone percent sign stays
         {"%%", "%%"},    // cut off
@@ -67,6 +68,7 @@ TEST(DxfMText, ParagraphsColumnsAndEscapes) {
          "12 mm",
          1},
         {"1^J2", "1\n2", 2},
+        {"1^M2", "12", 1},
         // Bad input: unbalanced braces, unknown and cut-off codes.
         {"}}a{{b", "ab", 1},
         {"{\\C1;a", "a", 1},
