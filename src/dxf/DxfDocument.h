@@ -154,6 +154,11 @@ struct TPolyDetails {
     // 0 for no limit); each next column `columnwidth` + `columngutter` to the right.
     std::int32_t columntype = 0;
     bool autoheight = false;
+    // MTEXT background (90): 1 filled with `bgcolour` (63) or `bgtrue` (421, 0xRRGGBB; -1
+    // none), 2 with the window's colour, 16 framed; the box reaches `bgscale` (45) times the
+    // text's height round it, counted from the text's own box.
+    std::int32_t bgflags = 0, bgcolour = 0, bgtrue = -1;
+    double bgscale = 1.5;
     double columnwidth = 0, columngutter = 0, definedheight = 0;
     std::vector<double> columnheights;
     // VIEWPORT: the layers frozen in it (331, their handles) and the object whose outline
@@ -370,6 +375,10 @@ public:
     std::vector<TLineType> linetype;
     std::int32_t anzlt = 0;
     std::vector<Tlayout> layouts;
+    /// MTEXTs that go on with another one's static columns (newer files write each column
+    /// after the first as an MTEXT of its own, listed by the first one): their handle and the
+    /// column width they wrap at.
+    std::vector<std::pair<std::uint64_t, double>> linkedcolumns;
     std::vector<tblock> blocks;
     std::int32_t insertlinepos = -1;
     std::int32_t layerinsertlinenr = -1;

@@ -57,6 +57,7 @@ void TDxfReader::ReadEntity(const TDxfKindInfo& kind, std::int32_t target) {
                    p.ismleader;
     mlLines_.clear();
     hatchLoops_.clear();
+    linked_.clear();
     if (k == TDxfKind::Ellipse) s_.end = 2 * pi;
 
     double v;
@@ -322,6 +323,9 @@ void TDxfReader::Finish(tpoly& p, const TDxfKindInfo& kind) {
             }
             if (!ocs.identity) p.rotation = ocs.WorldAngle(p.rotation * pi / 180) * 180 / pi;
         } else {
+            if (det_.columntype == 1 && det_.columnwidth > 0 && std::isfinite(det_.columnwidth))
+                for (const std::uint64_t h : linked_)
+                    d_.linkedcolumns.emplace_back(h, det_.columnwidth);
             if (!s_.rotationGiven)
                 p.rotation = std::atan2(s_.diry, s_.dirx) * 180 / pi;
             else if (!TOcs::FromExtrusion(s_.ex, s_.ey, s_.ez).identity)
@@ -694,6 +698,16 @@ void TDxfReader::MTextColumnGroup(bool xdata) {
     std::int32_t tag = code_;
     if (xdata) {
         // Only the column groups ACAD writes: other applications' pairs mean other things.
+        if (code_ == 1000 &&
+            (value_ == "ACAD_MTEXT_COLUMNS_BEGIN" || value_ == "ACAD_MTEXT_COLUMNS_END")) {
+            s_.xlinked = value_ == "ACAD_MTEXT_COLUMNS_BEGIN";
+            return;
+        }
+        if (code_ == 1005 && s_.xlinked) {
+            // The MTEXTs holding the next columns: they wrap at this one's column width.
+            if (std::uint64_t h = 0; ReadHandle(value_, h) && h != 0) linked_.push_back(h);
+            return;
+        }
         if (code_ == 1000) {
             const bool begin = value_ == "ACAD_MTEXT_COLUMN_INFO_BEGIN" ||
                                value_ == "ACAD_MTEXT_DEFINED_HEIGHT_BEGIN";
@@ -702,7 +716,7 @@ void TDxfReader::MTextColumnGroup(bool xdata) {
                 s_.xcolumns = begin, s_.xtag = -1, s_.xheights = 0;
             return;
         }
-        if (code_ == 1001) s_.xcolumns = false;
+        if (code_ == 1001) s_.xcolumns = s_.xlinked = false;
         if (!s_.xcolumns || (code_ != 1070 && code_ != 1040)) return;
         if (s_.xheights > 0 && code_ == 1040) {
             --s_.xheights;
@@ -829,6 +843,18 @@ void TDxfReader::TextGroup(tpoly& p, TDxfKind k) {
         break;
     case 46:
         if (k == TDxfKind::MText && Real(v)) det_.definedheight = v;
+        break;
+    case 90:
+        if (k == TDxfKind::MText && Int(iv)) det_.bgflags = iv;
+        break;
+    case 63:
+        if (k == TDxfKind::MText && Int(iv)) det_.bgcolour = iv;
+        break;
+    case 421:
+        if (k == TDxfKind::MText && Int(iv)) det_.bgtrue = iv & 0xFFFFFF;
+        break;
+    case 45:
+        if (k == TDxfKind::MText && Real(v) && std::isfinite(v)) det_.bgscale = v;
         break;
     default:
         break;

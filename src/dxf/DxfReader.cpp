@@ -479,6 +479,7 @@ void TDxfDocument::FullParse() {
     layers.clear();
     linetype.clear();
     layouts.clear();
+    linkedcolumns.clear();
     blocks.clear();
     pointpool_.clear();
     runpool_.clear();

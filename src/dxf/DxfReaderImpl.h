@@ -237,6 +237,7 @@ private:
         /// column heights still to come.
         std::int32_t xtag = -1, xheights = 0;
         bool xcolumns = false; ///< inside ACAD's column groups of the extended data
+        bool xlinked = false;  ///< inside its list of the MTEXTs of the next columns
         /// MESH: the list being read: 1 vertices (92), 2 faces (93), 3 edges, creases...
         int meshlist = 0;
         double tan0[3] = {0, 0, 0}, tan1[3] = {0, 0, 0}; ///< spline end tangents (12, 13)
@@ -256,6 +257,8 @@ private:
     std::vector<TStoredPoint> mlLines_;
     /// HATCH: where each loop's points start, and whether it is a text's box.
     std::vector<std::pair<std::size_t, bool>> hatchLoops_;
+    /// MTEXT: the handles of the MTEXTs that hold its next columns.
+    std::vector<std::uint64_t> linked_;
     void UnfilledTextBoxes();
     std::size_t curve0_ = 0; ///< the document's curves before the object's own
     /// Samples `count` points of B-spline `nurbs` (an index of the document's) evenly over

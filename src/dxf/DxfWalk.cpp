@@ -781,6 +781,14 @@ private:
             item.attachment = d.attachment;
             item.refwidth = d.refwidth * scale;
             item.linespacing = d.linespacing;
+            // A column of another MTEXT's static columns wraps at their width.
+            if (d.columntype == 0)
+                for (const auto& [h, w] : doc_.linkedcolumns)
+                    if (h == p.han && p.han != 0) item.refwidth = w * scale;
+            item.bgflags = d.bgflags, item.bgcolour = d.bgcolour, item.bgtrue = d.bgtrue;
+            if (std::isfinite(d.bgscale) && d.bgscale > 1)
+                item.bgmargin = p.radius * (std::min(d.bgscale, 5.0) - 1) * scale;
+            if (d.definedheight > 0 && d.columntype != 2) item.boxheight = d.definedheight * scale;
             if (d.columntype > 0 && d.columnwidth > 0) {
                 item.columntype = d.columntype;
                 // The columns' own width is the one words wrap at.

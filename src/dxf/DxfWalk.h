@@ -107,6 +107,11 @@ struct TDxfTextItem {
     bool backwards = false, upsidedown = false; ///< TEXT: flags 2 and 4 of code 71
     double refwidth = 0;    ///< MTEXT: the width words wrap at, drawing units (0: none)
     double linespacing = 1; ///< MTEXT: line spacing factor
+    /// MTEXT background (see TPolyDetails): its flags, colour number and RGB colour (-1:
+    /// none), how far it reaches round the text's box; the height of that box (0: as high as
+    /// the text).
+    std::int32_t bgflags = 0, bgcolour = 0, bgtrue = -1;
+    double bgmargin = 0, boxheight = 0;
     /// MTEXT columns (see TPolyDetails): 1 static, 2 dynamic; drawing units.
     std::int32_t columntype = 0;
     double columnstep = 0;   ///< from one column's left side to the next one's

@@ -262,6 +262,21 @@ public:
         const QTransform base = p_.transform();
         QPen line(colour_, 1);
         line.setCosmetic(true); // thin at every size
+        if ((t.bgflags & (1 | 2 | 16)) && t.mtext) {
+            // Behind the text: each column's box, filled with the text's background colour
+            // (or the picture's own, hiding what lies under it), framed when asked.
+            const double m = t.height > 0 ? t.bgmargin / t.height * textLayoutCap : 0;
+            const QColor fill = (t.bgflags & 2) ? (model_ ? QColor(Qt::white) : QColor(Qt::black))
+                                : t.bgtrue >= 0 ? Rgb(std::uint32_t(t.bgtrue))
+                                : t.bgcolour >= 1 && t.bgcolour <= 255
+                                    ? Rgb(getcolornr(t.bgcolour, model_))
+                                    : colour_;
+            p_.setPen(t.bgflags & 16 ? line : QPen(Qt::NoPen));
+            p_.setBrush(t.bgflags & 3 ? QBrush(fill) : QBrush());
+            for (const QRectF& c : layout_.columns)
+                p_.drawRect(c.adjusted(-m, -m, m, m));
+            p_.setBrush(Qt::NoBrush);
+        }
         for (const TTextPiece& piece : layout_.pieces) {
             const TTextRun& run = *piece.run;
             QColor c = colour_;

@@ -38,6 +38,9 @@ struct TLine {
     double indent = 0;
     bool wrapped = false; ///< broken at the width, not at the paragraph's end
     double colx = 0;      ///< its column's left side
+    int column = 0;
+    double y = 0;      ///< where its pieces were set (the base line of equal lines)
+    double height = 0; ///< its tallest capitals (MTEXT)
 };
 
 } // namespace
@@ -48,6 +51,7 @@ void LayOut(const TDxfTextItem& t, double capPx, TTextFonts& fonts, TTextLayout&
 
 void LayTextOut(const TDxfTextItem& t, double capPx, TTextFonts& fonts, TTextLayout& out) {
     out.pieces.clear();
+    out.columns.clear();
     out.box = QRectF();
     out.paragraphs.clear();
     out.scale = 1;
@@ -129,6 +133,11 @@ void LayOut(const TDxfTextItem& t, double capPx, TTextFonts& fonts, TTextLayout&
             line.width = x - trailing - line.indent;
             line.wrapped = wrapped;
             line.colx = col * t.columnstep * perUnit;
+            line.column = col;
+            line.y = y;
+            line.height = line.end > line.first ? 0 : capPx;
+            for (std::size_t k = line.first; k < line.end; ++k)
+                line.height = std::max(line.height, capPx * out.pieces[k].run->height);
             trailing = 0;
             lines.push_back(line);
             mostLines = std::max(mostLines, ++colLines);
@@ -205,7 +214,22 @@ void LayOut(const TDxfTextItem& t, double capPx, TTextFonts& fonts, TTextLayout&
     for (const TLine& l : lines)
         boxWidth = std::max(boxWidth, l.indent + l.width);
     if (std::isfinite(wrap)) boxWidth = std::max(boxWidth, wrap);
-    const double total = capPx + step * double(std::max(mostLines, 1) - 1);
+    // MTEXT lines stand as far apart as their capitals are high: each line's top 5/3 of the
+    // capitals of the line above (times the spacing factor) below that line's top, its base
+    // line its own capitals below its top. Lines set at one height keep where they were set.
+    std::vector<double> lift(lines.size(), 0.0);
+    double total = capPx + step * double(std::max(mostLines, 1) - 1);
+    if (t.mtext) {
+        total = 0;
+        double top = 0;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (i > 0 && lines[i].column != lines[i - 1].column) top = 0;
+            const double base = top + lines[i].height;
+            lift[i] = base - capPx - lines[i].y;
+            total = std::max(total, base);
+            top += lines[i].height * 5 / 3 * t.linespacing;
+        }
+    }
     double dy = 0, dx = 0;
     if (t.centred) {
         dx = -boxWidth / 2;
@@ -223,7 +247,18 @@ void LayOut(const TDxfTextItem& t, double capPx, TTextFonts& fonts, TTextLayout&
         if (t.valign == 1) dy = -face.metrics.descent();
         dx = textAlign == 1 ? -lines.front().width / 2 : textAlign == 2 ? -lines.front().width : 0;
     }
-    for (const TLine& l : lines) {
+    if (t.mtext) {
+        // The columns' boxes, for a background or a frame.
+        const double fixed =
+            t.boxheight > 0 && std::isfinite(t.boxheight) ? t.boxheight * perUnit : 0;
+        for (const TLine& l : lines) {
+            if (l.column < int(out.columns.size())) continue;
+            const double h = fixed > 0 ? fixed : limit(l.column) > 0 ? limit(l.column) : total;
+            out.columns.emplace_back(dx + l.colx, dy - capPx, boxWidth, h);
+        }
+    }
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const TLine& l = lines[i];
         double shift = dx + l.colx, spread = 0;
         if (t.mtext || t.centred) {
             const double room = boxWidth - l.indent - l.width;
@@ -235,7 +270,7 @@ void LayOut(const TDxfTextItem& t, double capPx, TTextFonts& fonts, TTextLayout&
         }
         for (std::size_t k = l.first; k < l.end; ++k) {
             TTextPiece& p = out.pieces[k];
-            p.at += QPointF(shift + spread * double(k - l.first), dy);
+            p.at += QPointF(shift + spread * double(k - l.first), dy + lift[i]);
             const QFontMetricsF& m = p.face->metrics;
             out.box |= QRectF(p.at.x(), p.at.y() - m.ascent(), p.width, m.ascent() + m.descent());
         }

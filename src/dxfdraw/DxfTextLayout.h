@@ -49,6 +49,9 @@ struct TTextLayout {
     std::vector<TTextParagraph> paragraphs; ///< the runs the pieces point to
     std::vector<TTextPiece> pieces;
     QRectF box; ///< all pieces (layout pixels)
+    /// MTEXT: the box of each column it fills (layout pixels): its width, from the top of
+    /// its first line down to its defined height, or to its last line where it has none.
+    std::vector<QRectF> columns;
     /// Picture pixels per layout pixel. Texts are laid out at one size, whatever the zoom,
     /// so that where lines break and how long they are never depends on pixel rounding.
     double scale = 1;

@@ -611,3 +611,44 @@ TEST(DxfWalk, HatchTextBoxesNeverFill) {
         }
     }
 }
+
+// Newer files write each static column after the first as an MTEXT of its own, listed in the
+// first one's extended data: those wrap at the first one's column width, not at their own
+// (which spans all columns).
+TEST(DxfWalk, LinkedColumnsWrapAtTheColumnWidth) {
+    struct TWidths final : TDxfSink {
+        std::vector<double> widths;
+        void BeginObject(const TDxfObjectProps&) override {}
+        void MoveTo(double, double) override {}
+        void LineTo(double, double) override {}
+        void Arrow(double, double, double, double) override {}
+        void Text(const TDxfTextItem& t) override { widths.push_back(t.refwidth); }
+        void EndObject() override {}
+    };
+    const auto first = [](const char* type) {
+        return std::string("0\nMTEXT\n5\n2D\n10\n0\n20\n0\n40\n1\n41\n20\n46\n100\n71\n1\n1\na\n"
+                           "1001\nACAD\n1000\nACAD_MTEXT_COLUMN_INFO_BEGIN\n1070\n75\n1070\n") +
+               type +
+               "\n1070\n48\n1040\n20.0\n1070\n49\n1040\n2.0\n1000\nACAD_MTEXT_COLUMN_INFO_END\n"
+               "1000\nACAD_MTEXT_COLUMNS_BEGIN\n1070\n47\n1070\n2\n1005\n71\n"
+               "1000\nACAD_MTEXT_COLUMNS_END\n";
+    };
+    const std::string second = "0\nMTEXT\n5\n71\n10\n22\n20\n0\n40\n1\n41\n64\n71\n1\n1\nb\n";
+    const std::string other = "0\nMTEXT\n5\n72\n10\n44\n20\n0\n40\n1\n41\n64\n71\n1\n1\nc\n";
+    const struct {
+        const char* name;
+        std::string entities;
+        std::vector<double> want;
+    } cases[] = {
+        {"static columns", first("1") + second + other, {20, 20, 64}},
+        // Written before the first one: found all the same.
+        {"listed later", second + first("1"), {20, 20}},
+        {"dynamic columns flow on inside the first one", first("2") + second, {20, 64}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TWidths s;
+        DrawTab(Parse(InEntities(c.entities)), 0, s);
+        EXPECT_EQ(s.widths, c.want);
+    }
+}

@@ -627,3 +627,54 @@ TEST(DxfPainter, LayoutPaperUnits) {
         EXPECT_NEAR(x1, 10 * want, 2);
     }
 }
+
+// MTEXT lines stand as far apart as their capitals are high: each line's top 5/3 of the
+// line above's capitals below that line's top, its base line its own capitals lower.
+TEST(DxfPainter, MTextLinesOfMixedHeights) {
+    TTextFonts fonts;
+    TTextLayout layout;
+    TDxfTextItem t;
+    t.mtext = true;
+    t.height = 1;
+    const struct {
+        const char* text;
+        std::vector<double> bases; ///< in capital heights of the text
+    } cases[] = {
+        {"A\\PB\\PC", {1, 1 + 5.0 / 3, 1 + 10.0 / 3}},
+        {"A\\P{\\H2x;B}\\PC", {1, 5.0 / 3 + 2, 5.0 / 3 + 10.0 / 3 + 1}},
+        {"{\\H0.5x;A}\\PB", {0.5, 2.5 / 3 + 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        t.text = c.text;
+        LayTextOut(t, textLayoutCap, fonts, layout);
+        ASSERT_EQ(layout.pieces.size(), c.bases.size());
+        for (std::size_t i = 0; i < c.bases.size(); ++i)
+            EXPECT_NEAR(layout.pieces[i].at.y() / textLayoutCap, c.bases[i], 1e-9) << i;
+    }
+}
+
+// An MTEXT's background (90: 1 its colour, 16 a frame) fills each column's box, reaching
+// (45 - 1) times the text's height round it; the text stays on top.
+TEST(DxfPainter, MTextBackgroundAndFrame) {
+    // Height 1 at (2, 15), 10 wide: the box runs from (2, 15) to (12, 14) and 0.5 beyond.
+    const auto mtext = [](const char* flags) {
+        return std::string("0\nMTEXT\n10\n2\n20\n15\n40\n1\n41\n10\n71\n1\n1\nIIII\n90\n") + flags +
+               "\n63\n1\n45\n1.5\n";
+    };
+    const QImage filled = Paint(mtext("1"));
+    EXPECT_TRUE(Reddish(Px(filled, 100, 199 - 145))); // inside the box, right of the text
+    EXPECT_TRUE(Reddish(Px(filled, 17, 199 - 150)));  // in the margin left of (2, 15)
+    EXPECT_TRUE(White(Px(filled, 10, 199 - 150)));    // beyond the margin
+    int dark = 0; // the text's letters, on top
+    for (int y = 199 - 150; y <= 199 - 140; ++y)
+        for (int x = 20; x <= 60; ++x)
+            dark += qRed(Px(filled, x, y)) < 100;
+    EXPECT_GT(dark, 20);
+    const QImage framed = Paint(mtext("16"));
+    EXPECT_TRUE(White(Px(framed, 100, 199 - 145)));
+    EXPECT_FALSE(White(Px(framed, 15, 199 - 145))); // the frame's left side at x = 1.5
+    const QImage plain = Paint(mtext("0"));
+    EXPECT_TRUE(White(Px(plain, 100, 199 - 145)));
+    EXPECT_TRUE(White(Px(plain, 15, 199 - 145)));
+}
