@@ -40,6 +40,7 @@ const char* OrderListTypeName(const tpoly& p) {
     if (p.isblock) return "Block";
     if (p.ray) return "Ray";
     if (p.xline) return "XLine";
+    if (p.ismleader) return "MultiLeader";
     if (p.isline || p.isleader) return "Line";
     return "Object";
 }

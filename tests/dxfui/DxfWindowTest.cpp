@@ -80,3 +80,9 @@ TEST(DxfOrderList, NamesAnInsertByItsBlock) {
     EXPECT_EQ(OrderListRowName(d, 1), QStringLiteral("Insert SCHRAUBE"));
     EXPECT_EQ(OrderListRowName(d, 2), QStringLiteral("Line"));
 }
+
+TEST(DxfOrderList, NamesAMultiLeaderAsOne) {
+    const TDxfDocument d = Parse(InEntities(MLeaderGroups({})));
+    ASSERT_EQ(d.anzpoly, 1);
+    EXPECT_EQ(OrderListRowName(d, 0), QStringLiteral("MultiLeader"));
+}
