@@ -3,7 +3,8 @@
 // the inputs it once failed on: the bytes as a DXF file through the reader, the drawing's
 // contours collected, each of the first ones offset (the path must keep the radius from its
 // contour), tabs placed, and the whole drawing milled with an operation and tool chosen by the
-// input's length (never a non-finite number in the program).
+// input's length, now and then with settings by layer (never a non-finite number in the
+// program).
 
 #include "cam/CamGCode.h"
 #include "cam/ContourSink.h"
@@ -34,6 +35,11 @@ inline bool RunCamFuzzSteps(std::string_view bytes) {
     options.tabheight = 0.3;
     options.leadinradius = size % 6 == 1 ? 2 : 0;
     options.climb = size % 2 == 1;
+    // Settings by layer now and then: layer 0 with its own tool, operation and tool change.
+    if (size % 5 == 2)
+        options.layersettings = {{"0", {"operation=inside", "tool-diameter=1", "tool-number=2"}},
+                                 {"1", {"cut=no"}}};
+    options.toolchange = size % 10 == 2;
     TContourSink sink(d, options);
     DrawTab(d, 0, sink);
     const std::vector<TContour>& contours = sink.Contours();

@@ -4,10 +4,12 @@
 #include "cam/ExactOffset.h"
 #include "common/NumberText.h"
 #include "dxf/DxfGCode.h"
+#include "dxf/DxfGCodeOptionTable.h"
 
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <exception>
@@ -34,8 +36,13 @@ bool IsCamOperation(const std::string& op) {
 }
 
 std::string CamOptionsProblem(const TDxfGCodeOptions& o) {
-    if (o.operation == "on") return {};
-    if (!IsCamOperation(o.operation))
+    for (const auto& [layer, settings] : o.layersettings) {
+        TDxfGCodeOptions lo = o;
+        if (std::string e = ApplyLayerSettings(lo, settings); !e.empty())
+            return "layer " + layer + ": " + e;
+    }
+    if (o.operation == "on" && o.layersettings.empty()) return {};
+    if (o.operation != "on" && !IsCamOperation(o.operation))
         return "unknown operation '" + o.operation + "' (on, outside, inside, auto, left or right)";
     if (o.relativekoordinaten) return "--operation works with absolute coordinates only";
     if (o.islathe || o.islaser || !o.zoutput)
@@ -365,25 +372,23 @@ bool PathsMeet(const std::vector<TCutPath>& a, const std::vector<TCutPath>& b, d
 
 } // namespace
 
-TCamProgram MakeCamGCode(const TDxfDocument& doc, int tab, const TDxfGCodeOptions& o) {
-    TCamProgram prog;
-    std::string& t = prog.text;
-    for (const std::string& line : SplitTextLines(o.insertbegin))
-        AppendLine(t, line);
-    if (!o.donotaddg90) AppendLine(t, "G90");
-    if (o.unitsfromdrawing && (doc.insunits == 1 || doc.insunits == 4))
-        AppendLine(t, doc.insunits == 1 ? "G20" : "G21");
-    if (!o.donotaddvorschub) AppendLine(t, "F" + FormatNumber(o.vorschub));
-    const std::string zl = o.useownaxes ? o.zaxisname : "Z";
-    AppendLine(t, "G0" + zl + FormatNumber(o.sicher));
-    const std::size_t header = t.size();
+namespace {
 
-    TContourSink sink(doc, o);
-    DrawTab(doc, tab, sink);
-    std::vector<TContour>& contours = sink.Contours();
+/// The tool in the spindle so far.
+struct TToolState {
+    bool started = false; ///< anything cut yet
+    std::uint64_t number = 0;
+    double speed = 0;
+};
 
+/// Mills `contours` with the options `o` (their operation, tool, depths, tabs), appending the
+/// program lines to `t` and the messages to `prog`.
+void MillContours(std::vector<TContour>& contours, const TDxfGCodeOptions& o, TCamProgram& prog,
+                  std::string& t, TToolState& tool) {
     TMillOptions mo;
-    mo.toolRadius = o.tooldiameter / 2;
+    // Along the line: the path at no distance, on the line's left (open lines too).
+    const bool on = o.operation == "on";
+    mo.toolRadius = on ? 0 : o.tooldiameter / 2;
     mo.safe = o.sicher;
     mo.top = o.top;
     mo.depth = o.tiefe;
@@ -402,12 +407,12 @@ TCamProgram MakeCamGCode(const TDxfDocument& doc, int tab, const TDxfGCodeOption
     std::vector<int> depth, parent;
     if (o.operation == "auto") depth = NestingDepths(contours, o.tolerance, &parent);
     std::vector<TCamJob> jobs(n);
-    const bool sides = o.operation == "left" || o.operation == "right";
+    const bool sides = on || o.operation == "left" || o.operation == "right";
     for (std::size_t i = 0; i < n; ++i) {
         const TContour& c = contours[i];
         TCamJob& job = jobs[i];
         if (sides) {
-            job.side = o.operation == "left" ? TOffsetSide::Left : TOffsetSide::Right;
+            job.side = o.operation == "right" ? TOffsetSide::Right : TOffsetSide::Left;
         } else if (!c.closed) {
             job.messages.push_back(c.name + ": an open contour has no outside or inside: left "
                                             "out (--operation left or right cuts beside it)");
@@ -515,7 +520,6 @@ TCamProgram MakeCamGCode(const TDxfDocument& doc, int tab, const TDxfGCodeOption
     });
 
     TCamWriter writer(o, t);
-    bool started = false;
     // Milled and written in blocks (in parallel), joined in the walk's order. Every path starts
     // with a travel move and a plunge: from the plunge on, what its lines say no longer depends
     // on the lines before (the last words and the feed are set by it), so each path's lines
@@ -558,11 +562,16 @@ TCamProgram MakeCamGCode(const TDxfDocument& doc, int tab, const TDxfGCodeOption
                 prog.messages.push_back(std::move(m));
             const TBlockItem& item = items[i - from];
             if (item.moves.empty()) continue;
-            if (!started && o.toolchange) {
+            // A tool change before the first cut, and again where the tool or its speed
+            // changes from layer to layer.
+            if (o.toolchange &&
+                (!tool.started || tool.number != o.toolnumber || tool.speed != o.spindlespeed)) {
+                if (tool.started) AppendLine(t, "M5");
                 AppendLine(t, "T" + std::to_string(o.toolnumber) + "M6");
                 AppendLine(t, "S" + FormatNumber(o.spindlespeed) + "M3");
+                tool.number = o.toolnumber, tool.speed = o.spindlespeed;
             }
-            started = true;
+            tool.started = true;
             if (item.written) {
                 writer.Write(item.moves[0]);
                 writer.Write(item.moves[1]);
@@ -574,6 +583,102 @@ TCamProgram MakeCamGCode(const TDxfDocument& doc, int tab, const TDxfGCodeOption
             }
         }
     }
+}
+
+/// The layer an object of the walk is cut on: its own, or for one on layer 0 in a block the
+/// insert's it is drawn through.
+const std::string& LayerOf(const TDxfDocument& doc, const TContour& c) {
+    static const std::string none;
+    if (c.object < 0 || std::size_t(c.object) >= doc.polys.size()) return none;
+    const std::string& own = doc.polys[std::size_t(c.object)].layer;
+    if (own == "0" && c.top >= 0 && c.top != c.object && std::size_t(c.top) < doc.polys.size())
+        return doc.polys[std::size_t(c.top)].layer;
+    return own;
+}
+
+/// Layer names as CAD programs compare them: without case (ASCII letters) and outer spaces.
+bool SameLayer(std::string_view a, std::string_view b) {
+    const auto trim = [](std::string_view s) {
+        while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+            s.remove_prefix(1);
+        while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+            s.remove_suffix(1);
+        return s;
+    };
+    a = trim(a), b = trim(b);
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+               return std::tolower(x) == std::tolower(y);
+           });
+}
+
+} // namespace
+
+TCamProgram MakeCamGCode(const TDxfDocument& doc, int tab, const TDxfGCodeOptions& o) {
+    TCamProgram prog;
+    std::string& t = prog.text;
+    for (const std::string& line : SplitTextLines(o.insertbegin))
+        AppendLine(t, line);
+    if (!o.donotaddg90) AppendLine(t, "G90");
+    if (o.unitsfromdrawing && (doc.insunits == 1 || doc.insunits == 4))
+        AppendLine(t, doc.insunits == 1 ? "G20" : "G21");
+    if (!o.donotaddvorschub) AppendLine(t, "F" + FormatNumber(o.vorschub));
+    const std::string zl = o.useownaxes ? o.zaxisname : "Z";
+    AppendLine(t, "G0" + zl + FormatNumber(o.sicher));
+    const std::size_t header = t.size();
+
+    TContourSink sink(doc, o);
+    DrawTab(doc, tab, sink);
+    std::vector<TContour>& contours = sink.Contours();
+
+    TToolState tool;
+    if (o.layersettings.empty()) {
+        MillContours(contours, o, prog, t, tool);
+    } else {
+        // Layer by layer, in the order the layers first come in the walk; each layer's
+        // contours in their own order.
+        std::vector<TDxfGCodeOptions> parts;
+        std::vector<std::string> partLayer;
+        std::vector<std::vector<TContour>> partContours;
+        for (TContour& c : contours) {
+            const std::string& layer = LayerOf(doc, c);
+            std::size_t k = 0;
+            while (k < partLayer.size() && !SameLayer(partLayer[k], layer))
+                ++k;
+            if (k == partLayer.size()) {
+                partLayer.push_back(layer);
+                TDxfGCodeOptions lo = o;
+                lo.layersettings.clear();
+                for (const auto& [name, settings] : o.layersettings)
+                    if (SameLayer(name, layer)) ApplyLayerSettings(lo, settings);
+                parts.push_back(std::move(lo));
+                partContours.emplace_back();
+            }
+            partContours[k].push_back(std::move(c));
+        }
+        // Layers whose contours lie inside others' first: holes before the outline around
+        // them, so that a part is not cut free before its holes are.
+        std::vector<int> deepest(parts.size(), 0);
+        {
+            std::vector<TContour> all;
+            std::vector<std::size_t> partOf;
+            for (std::size_t k = 0; k < parts.size(); ++k)
+                for (const TContour& c : partContours[k])
+                    if (c.closed) all.push_back(c), partOf.push_back(k);
+            const std::vector<int> depth = NestingDepths(all, o.tolerance);
+            for (std::size_t i = 0; i < all.size() && i < depth.size(); ++i)
+                deepest[partOf[i]] = std::max(deepest[partOf[i]], depth[i]);
+        }
+        std::vector<std::size_t> order(parts.size());
+        for (std::size_t k = 0; k < order.size(); ++k)
+            order[k] = k;
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::size_t a, std::size_t b) { return deepest[a] > deepest[b]; });
+        for (const std::size_t k : order)
+            if (parts[k].operation != "none")
+                MillContours(partContours[k], parts[k], prog, t, tool);
+    }
+    const bool started = tool.started;
     prog.cut = started && t.size() > header;
     AppendLine(t, "G0" + zl + FormatNumber(o.sicher));
     if (o.toolchange) {
@@ -583,4 +688,50 @@ TCamProgram MakeCamGCode(const TDxfDocument& doc, int tab, const TDxfGCodeOption
     for (const std::string& line : SplitTextLines(o.insertend))
         AppendLine(t, line);
     return prog;
+}
+
+std::string ApplyLayerSettings(TDxfGCodeOptions& o, const std::vector<std::string>& settings) {
+    for (const std::string& s : settings) {
+        const std::size_t eq = s.find('=');
+        if (eq == std::string::npos || eq == 0) return "'" + s + "' is not KEY=VALUE";
+        const std::string key = s.substr(0, eq), value = s.substr(eq + 1);
+        const auto yes = [&](bool& flag) -> std::string {
+            if (value == "yes" || value == "1" || value == "true")
+                flag = true;
+            else if (value == "no" || value == "0" || value == "false")
+                flag = false;
+            else
+                return "bad value '" + value + "' for " + key + " (yes or no)";
+            return {};
+        };
+        if (key == "cut") {
+            bool cut = true;
+            if (std::string e = yes(cut); !e.empty()) return e;
+            if (!cut) o.operation = "none";
+            continue;
+        }
+        if (key == "climb" || key == "tool-change") {
+            if (std::string e = yes(key == "climb" ? o.climb : o.toolchange); !e.empty()) return e;
+            continue;
+        }
+        if (key == "operation" && value != "on" && value != "none" && !IsCamOperation(value))
+            return "unknown operation '" + value +
+                   "' (on, outside, inside, auto, left, right or "
+                   "none)";
+        static constexpr std::string_view keys[] = {
+            "operation",      "tool-diameter",   "top",
+            "depth",          "step-down",       "feed",
+            "plunge-feed",    "ramp-angle",      "tabs",
+            "tab-spacing",    "tab-width",       "tab-height",
+            "lead-in-radius", "lead-out-radius", "tool-number",
+            "spindle"};
+        if (std::find(std::begin(keys), std::end(keys), key) == std::end(keys))
+            return "unknown layer setting '" + key + "'";
+        const std::vector<std::string> args{"--" + key, value};
+        std::size_t i = 0;
+        std::string error;
+        if (ParseOption(dxfGCodeOptions, args, i, o, error) != TOptionParse::Done)
+            return error.empty() ? "bad value '" + value + "' for " + key : error;
+    }
+    return {};
 }

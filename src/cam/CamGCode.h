@@ -15,6 +15,11 @@ bool IsCamOperation(const std::string& operation);
 /// Empty when the options suit contour milling, else why not.
 std::string CamOptionsProblem(const TDxfGCodeOptions& o);
 
+/// Applies a layer's settings ("KEY=VALUE": the flag of an option without its dashes, as
+/// "operation=inside" or "tool-diameter=3"; "cut=no"; "climb=yes") to `o`. Empty when all
+/// are understood, else what is wrong (the settings before it are applied).
+std::string ApplyLayerSettings(TDxfGCodeOptions& o, const std::vector<std::string>& settings);
+
 struct TCamProgram {
     std::string text; ///< every line ended by CR LF
     std::vector<std::string> messages;

@@ -26,6 +26,7 @@ struct TContour {
     std::vector<TContourSegment> segments;
     bool closed = false;
     std::int32_t object = -1; ///< index of the drawing object, -1 for none
+    std::int32_t top = -1;    ///< the insert it is drawn through (else the object itself)
     std::string name;         ///< "object 12 (LWPOLYLINE)": how messages name it
 
     TCamPoint End() const {

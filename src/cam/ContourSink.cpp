@@ -24,6 +24,7 @@ void TContourSink::BeginObject(const TDxfObjectProps& props) {
     Flush();
     skip_ = !Cuts(props);
     object_ = props.index;
+    top_ = props.top;
 }
 
 void TContourSink::EndObject() {
@@ -46,6 +47,7 @@ void TContourSink::MoveTo(double x, double y) {
     current_ = {};
     current_.start = {x, y};
     current_.object = object_;
+    current_.top = top_;
     std::string name = "object " + std::to_string(object_);
     if (object_ >= 0 && std::size_t(object_) < doc_.polys.size())
         name += " (" + std::string(KindName(doc_.polys[std::size_t(object_)])) + ")";

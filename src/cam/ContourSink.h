@@ -48,5 +48,5 @@ private:
     TContour current_;
     bool open_ = false; ///< current_ holds a figure being collected
     bool skip_ = false;
-    std::int32_t object_ = -1;
+    std::int32_t object_ = -1, top_ = -1;
 };

@@ -47,6 +47,12 @@ std::string DxfToGCodeUsage() {
                       "               convert the drawing to the program the DXF window makes "
                       "(CR LF line ends)\n";
     AppendOptionUsage(dxfGCodeOptions, out);
+    out += "  --layer NAME:KEY=VALUE,...\n"
+           "               the milling settings of the contours on layer NAME (repeatable): KEY\n"
+           "               one of operation (also none), tool-diameter, top, depth, step-down,\n"
+           "               feed, plunge-feed, ramp-angle, tabs, tab-spacing, tab-width,\n"
+           "               tab-height, lead-in-radius, lead-out-radius, tool-number, spindle,\n"
+           "               cut, climb, tool-change (the last three yes or no); layer by layer\n";
     AppendOptionUsage<TDxfToGCodeFlags>(dxfToGCodeFlags, out);
     return out;
 }
@@ -71,6 +77,26 @@ int DxfToGCodeCommand(const std::vector<std::string>& args) {
         if (a == "--help" || a == "-h") {
             std::fputs(DxfToGCodeUsage().c_str(), stdout);
             return 0;
+        }
+        if (a == "--layer") {
+            // NAME:KEY=VALUE,KEY=VALUE,...: the name ends at the last ':' before the first '='.
+            const std::string v = i + 1 < args.size() ? args[++i] : "";
+            const std::size_t eq = v.find('=');
+            const std::size_t colon = eq == std::string::npos ? v.rfind(':') : v.rfind(':', eq);
+            if (colon == std::string::npos || colon == 0 || colon + 1 >= v.size()) {
+                std::fprintf(stderr,
+                             "orvantis-cli dxf2gcode: --layer wants NAME:KEY=VALUE,... not '%s'\n",
+                             v.c_str());
+                return 1;
+            }
+            std::vector<std::string> settings;
+            for (std::size_t at = colon + 1; at <= v.size();) {
+                const std::size_t comma = std::min(v.find(',', at), v.size());
+                settings.push_back(v.substr(at, comma - at));
+                at = comma + 1;
+            }
+            options.layersettings.emplace_back(v.substr(0, colon), std::move(settings));
+            continue;
         }
         std::string error;
         TOptionParse parsed = ParseOption(dxfGCodeOptions, args, i, options, error);
@@ -106,7 +132,7 @@ int DxfToGCodeCommand(const std::vector<std::string>& args) {
         std::fprintf(stderr, "orvantis-cli dxf2gcode: %s\n", problem.c_str());
         return 1;
     }
-    if (IsCamOperation(options.operation)) {
+    if (IsCamOperation(options.operation) || !options.layersettings.empty()) {
         const TCamProgram prog = MakeCamGCode(doc, tab, options);
         for (const std::string& m : prog.messages)
             std::fprintf(stderr, "orvantis-cli dxf2gcode: %s\n", m.c_str());

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 /// Where the size of the output comes from.
 enum class TDxfSizeMode : std::uint8_t {
@@ -93,6 +95,11 @@ struct TDxfGCodeOptions {
     bool toolchange = false;
     std::uint64_t toolnumber = 1;
     double spindlespeed = 10000;
+    /// Settings by layer (names compared without case): the milling options it changes for
+    /// the contours on that layer, as "KEY=VALUE" (see ApplyLayerSettings: "operation=inside",
+    /// "tool-diameter=3", "cut=no"). With any, the drawing is milled layer by layer, in the
+    /// order the layers first come in the walk.
+    std::vector<std::pair<std::string, std::vector<std::string>>> layersettings;
 
     bool setwidth() const { return sizemode == TDxfSizeMode::SetWidth; }
     /// The scale factor of X, Y, I and J.

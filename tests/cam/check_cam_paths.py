@@ -102,6 +102,16 @@ def drawings():
     m.add_lwpolyline([(70, 0, 0, 0, 0), (90, 20, 0, 0, 0.4), (90, 0, 0, 0, 0), (70, 20, 0, 0, -0.3)],
                      format="xyseb", close=True)
     out["island"] = d
+    d = ezdxf.new()
+    m = d.modelspace()
+    # The plate with its holes on a layer of their own, and its island on another.
+    m.add_lwpolyline([(0, 0), (100, 0), (100, 60), (0, 60)], close=True)
+    m.add_circle((15, 15), 8, dxfattribs={"layer": "HOLES"})
+    m.add_circle((15, 45), 8, dxfattribs={"layer": "HOLES"})
+    m.add_lwpolyline([(40, 10), (90, 10), (90, 50), (40, 50)], close=True,
+                     dxfattribs={"layer": "Holes"})
+    m.add_circle((65, 30), 8, dxfattribs={"layer": "ISLAND"})
+    out["layers"] = d
     return out
 
 
@@ -381,6 +391,13 @@ def main():
         cases.append(("island", "auto", 1.0, passes))
         cases.append(("island", "outside", 2.0, []))
         cases.append(("island", "inside", 1.0, []))
+        # Outlines outside, the holes' layer inside (its name without case): cut as "auto"
+        # cuts them, checked against the same material.
+        cases.append(("layers", "auto", 3.0,
+                      ["--operation", "outside", "--layer", "holes:operation=inside"] + passes))
+        cases.append(("layers", "auto", 3.0,
+                      ["--layer", "HOLES:operation=inside", "--layer", "island:operation=outside"]
+                      + passes + tabs))
         for case in cases:
             name, op, r, extra = case[:4]
             dxf = os.path.join(folder, name + ".dxf")
