@@ -12,6 +12,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <exception>
 #include <thread>
 
@@ -301,19 +302,6 @@ template <typename F> void ParallelFor(std::size_t n, F&& f) {
 }
 
 /// "objects 3 (CIRCLE), 7 (LWPOLYLINE) and 2 more": how a message names a group of contours.
-std::string GroupName(const std::vector<const TContour*>& members) {
-    std::string s = "objects ";
-    const std::size_t shown = std::min<std::size_t>(members.size(), 4);
-    for (std::size_t k = 0; k < shown; ++k) {
-        std::string name = members[k]->name;
-        if (name.rfind("object ", 0) == 0) name.erase(0, 7);
-        if (k > 0) s += k + 1 == members.size() ? " and " : ", ";
-        s += name;
-    }
-    if (members.size() > shown) s += " and " + std::to_string(members.size() - shown) + " more";
-    return s;
-}
-
 struct TCamJob {
     TOffsetSide side = TOffsetSide::Outside;
     bool cut = false;         ///< milled (else left out, with a message)
@@ -385,6 +373,20 @@ struct TToolState {
 /// program lines to `t` and the messages to `prog`.
 void MillContours(std::vector<TContour>& contours, const TDxfGCodeOptions& o, TCamProgram& prog,
                   std::string& t, TToolState& tool) {
+    // Inner contours before those around them: a part is cut free only after its holes.
+    {
+        const std::vector<int> nest = NestingDepths(contours, o.tolerance);
+        std::vector<std::size_t> idx(contours.size());
+        for (std::size_t i = 0; i < idx.size(); ++i)
+            idx[i] = i;
+        std::stable_sort(idx.begin(), idx.end(),
+                         [&](std::size_t a, std::size_t b) { return nest[a] > nest[b]; });
+        std::vector<TContour> sorted;
+        sorted.reserve(contours.size());
+        for (const std::size_t i : idx)
+            sorted.push_back(std::move(contours[i]));
+        contours.swap(sorted);
+    }
     TMillOptions mo;
     // Along the line: the path at no distance, on the line's left (open lines too).
     const bool on = o.operation == "on";
@@ -505,7 +507,7 @@ void MillContours(std::vector<TContour>& contours, const TDxfGCodeOptions& o, TC
             islands.push_back(&contours[std::size_t(g)]);
         std::string name = contours[i].name;
         if (outlines.size() > 1) {
-            name = GroupName(outlines);
+            name = NamesOf(outlines);
             job.messages.push_back(name + ": closer together than the tool's diameter (" +
                                    FormatNumber(2 * mo.toolRadius) + "): cut around as one");
         }
@@ -633,6 +635,8 @@ TCamProgram MakeCamGCode(const TDxfDocument& doc, int tab, const TDxfGCodeOption
 
     TToolState tool;
     if (o.layersettings.empty()) {
+        // An outline drawn as separate lines and arcs is one contour.
+        JoinOpenContours(contours, o.tolerance);
         MillContours(contours, o, prog, t, tool);
     } else {
         // Layer by layer, in the order the layers first come in the walk; each layer's
@@ -656,9 +660,12 @@ TCamProgram MakeCamGCode(const TDxfDocument& doc, int tab, const TDxfGCodeOption
             }
             partContours[k].push_back(std::move(c));
         }
-        // Layers whose contours lie inside others' first: holes before the outline around
-        // them, so that a part is not cut free before its holes are.
-        std::vector<int> deepest(parts.size(), 0);
+        // Each layer's outlines joined from their pieces; layers whose contours lie inside
+        // others' first (by the least nested contour of each, then the most): holes before the
+        // outline around them, so that a part is not cut free before its holes are.
+        for (std::vector<TContour>& part : partContours)
+            JoinOpenContours(part, o.tolerance);
+        std::vector<int> least(parts.size(), INT32_MAX), most(parts.size(), 0);
         {
             std::vector<TContour> all;
             std::vector<std::size_t> partOf;
@@ -666,14 +673,19 @@ TCamProgram MakeCamGCode(const TDxfDocument& doc, int tab, const TDxfGCodeOption
                 for (const TContour& c : partContours[k])
                     if (c.closed) all.push_back(c), partOf.push_back(k);
             const std::vector<int> depth = NestingDepths(all, o.tolerance);
-            for (std::size_t i = 0; i < all.size() && i < depth.size(); ++i)
-                deepest[partOf[i]] = std::max(deepest[partOf[i]], depth[i]);
+            for (std::size_t i = 0; i < all.size() && i < depth.size(); ++i) {
+                least[partOf[i]] = std::min(least[partOf[i]], depth[i]);
+                most[partOf[i]] = std::max(most[partOf[i]], depth[i]);
+            }
         }
         std::vector<std::size_t> order(parts.size());
         for (std::size_t k = 0; k < order.size(); ++k)
             order[k] = k;
-        std::stable_sort(order.begin(), order.end(),
-                         [&](std::size_t a, std::size_t b) { return deepest[a] > deepest[b]; });
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            const int la = least[a] == INT32_MAX ? 0 : least[a];
+            const int lb = least[b] == INT32_MAX ? 0 : least[b];
+            return la != lb ? la > lb : most[a] > most[b];
+        });
         for (const std::size_t k : order)
             if (parts[k].operation != "none")
                 MillContours(partContours[k], parts[k], prog, t, tool);

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <numbers>
+#include <unordered_map>
 
 namespace {
 
@@ -80,6 +82,7 @@ TContour Reversed(const TContour& c) {
     TContour r;
     r.closed = c.closed;
     r.object = c.object;
+    r.top = c.top;
     r.name = c.name;
     r.start = c.End();
     for (std::size_t k = c.segments.size(); k-- > 0;) {
@@ -196,4 +199,139 @@ bool Inside(const std::vector<TCamPoint>& ring, TCamPoint p) {
             in = !in;
     }
     return in;
+}
+
+std::string NamesOf(const std::vector<const TContour*>& members) {
+    std::string s = "objects ";
+    const std::size_t shown = std::min<std::size_t>(members.size(), 4);
+    for (std::size_t k = 0; k < shown; ++k) {
+        std::string name = members[k]->name;
+        if (name.rfind("object ", 0) == 0) name.erase(0, 7);
+        if (k > 0) s += k + 1 == members.size() ? " and " : ", ";
+        s += name;
+    }
+    if (members.size() > shown) s += " and " + std::to_string(members.size() - shown) + " more";
+    return s;
+}
+
+void JoinOpenContours(std::vector<TContour>& contours, double tolerance) {
+    const double tol = tolerance > 0 && std::isfinite(tolerance) ? tolerance : 1e-9;
+    // The open contours' ends in cells of the tolerance: a match lies in one of the nine
+    // cells around a point.
+    struct TKey {
+        std::int64_t x, y;
+        bool operator==(const TKey&) const = default;
+    };
+    struct THash {
+        std::size_t operator()(const TKey& k) const {
+            return std::hash<std::int64_t>()(k.x * 73856093 ^ k.y * 19349663);
+        }
+    };
+    const auto key = [&](TCamPoint p) -> TKey {
+        const double lim = 4e18;
+        return {std::int64_t(std::clamp(std::floor(p.x / tol), -lim, lim)),
+                std::int64_t(std::clamp(std::floor(p.y / tol), -lim, lim))};
+    };
+    std::unordered_map<TKey, std::vector<std::pair<std::size_t, int>>, THash> ends;
+    std::size_t open = 0;
+    for (std::size_t i = 0; i < contours.size(); ++i) {
+        const TContour& c = contours[i];
+        if (c.closed || c.segments.empty()) continue;
+        const TCamPoint a = c.start, b = c.End();
+        if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) ||
+            !std::isfinite(b.y))
+            continue;
+        ends[key(a)].push_back({i, 0});
+        ends[key(b)].push_back({i, 1});
+        ++open;
+    }
+    if (open < 2) return;
+    std::vector<bool> used(contours.size(), false);
+    const auto near = [&](TCamPoint p, TCamPoint q) {
+        return std::hypot(p.x - q.x, p.y - q.y) <= tol;
+    };
+    // The nearest unused end at p (of another contour than `self`): its contour and which end.
+    const auto match = [&](TCamPoint p, std::size_t self, std::size_t& j, int& end) {
+        const TKey k = key(p);
+        double best = HUGE_VAL;
+        for (std::int64_t dx = -1; dx <= 1; ++dx)
+            for (std::int64_t dy = -1; dy <= 1; ++dy) {
+                const auto it = ends.find({k.x + dx, k.y + dy});
+                if (it == ends.end()) continue;
+                for (const auto& [c, e] : it->second) {
+                    if (used[c] || c == self) continue;
+                    const TCamPoint q = e == 0 ? contours[c].start : contours[c].End();
+                    const double d = std::hypot(p.x - q.x, p.y - q.y);
+                    if (d <= tol && (d < best || (d == best && c < j))) best = d, j = c, end = e;
+                }
+            }
+        return best <= tol;
+    };
+    std::vector<bool> drop(contours.size(), false);
+    for (std::size_t i = 0; i < contours.size(); ++i) {
+        if (used[i] || contours[i].closed || contours[i].segments.empty()) continue;
+        used[i] = true;
+        std::vector<TContour> chain{contours[i]};
+        std::vector<std::size_t> pieces{i};
+        // On from the end, then back from the start, until nothing meets or the chain closes.
+        for (int side = 0; side < 2; ++side)
+            for (;;) {
+                const TCamPoint head = chain.front().start, tail = chain.back().End();
+                if (pieces.size() > 1 && near(head, tail)) break;
+                std::size_t j = 0;
+                int end = 0;
+                if (!match(side == 0 ? tail : head, i, j, end)) break;
+                used[j] = true;
+                pieces.push_back(j);
+                // At the tail a piece must start there; at the head it must end there.
+                const bool turn = side == 0 ? end == 1 : end == 0;
+                TContour piece = turn ? Reversed(contours[j]) : contours[j];
+                if (side == 0)
+                    chain.push_back(std::move(piece));
+                else
+                    chain.insert(chain.begin(), std::move(piece));
+            }
+        if (pieces.size() < 2) continue;
+        TContour joined;
+        joined.start = chain.front().start;
+        joined.object = chain.front().object;
+        joined.top = chain.front().top;
+        // Ends that differ by rounding only are the same point; a real gap gets a line.
+        const auto same = [](TCamPoint p, TCamPoint q) {
+            const double scale = std::max({1.0, std::fabs(p.x), std::fabs(p.y)});
+            return std::hypot(p.x - q.x, p.y - q.y) <= 1e-9 * scale;
+        };
+        for (const TContour& piece : chain) {
+            if (!same(joined.End(), piece.start)) joined.LineTo(piece.start.x, piece.start.y);
+            joined.segments.insert(joined.segments.end(), piece.segments.begin(),
+                                   piece.segments.end());
+        }
+        const TCamPoint last = joined.End();
+        if (near(last, joined.start)) {
+            if (same(last, joined.start))
+                joined.segments.back().x = joined.start.x,
+                joined.segments.back().y = joined.start.y;
+            else
+                joined.LineTo(joined.start.x, joined.start.y);
+            joined.closed = true;
+        }
+        std::vector<const TContour*> named;
+        std::vector<std::size_t> sorted = pieces;
+        std::sort(sorted.begin(), sorted.end());
+        for (const std::size_t p : sorted)
+            named.push_back(&contours[p]);
+        joined.name = NamesOf(named);
+        // The chain where its first piece stood.
+        for (const std::size_t p : pieces)
+            drop[p] = true;
+        drop[sorted.front()] = false;
+        contours[sorted.front()] = std::move(joined);
+    }
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < contours.size(); ++i)
+        if (!drop[i]) {
+            if (n != i) contours[n] = std::move(contours[i]);
+            ++n;
+        }
+    contours.resize(n);
 }

@@ -45,6 +45,16 @@ double Length(const TContour& c);
 double SegmentLength(TCamPoint from, const TContourSegment& s);
 /// The same contour walked the other way.
 TContour Reversed(const TContour& c);
+
+/// How messages name contours taken together: "objects 0 (LINE), 1 (ARC) and 2 (LINE)", the
+/// first four and how many more.
+std::string NamesOf(const std::vector<const TContour*>& members);
+
+/// Open contours whose ends meet within `tolerance` joined end to end into one (each piece
+/// turned as the chain needs, a gap bridged by a line); a chain whose ends meet is closed:
+/// an outline drawn as separate lines and arcs. A chain stands where its first piece stood,
+/// named after its pieces; closed contours and pieces that meet nothing stay as they are.
+void JoinOpenContours(std::vector<TContour>& contours, double tolerance);
 /// The box minx, miny, maxx, maxy of the points of the contour (arcs' extreme points included).
 void Box(const TContour& c, double (&box)[4]);
 /// Points along the contour, every piece of arc replaced by chords that stand off it less than

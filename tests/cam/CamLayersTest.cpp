@@ -66,7 +66,8 @@ TEST(CamLayers, EachLayerItsToolHolesFirst) {
     const int hole = LineOf(p.text, "G0X13.0000Y10.0000");
     EXPECT_GT(hole, t2);
     EXPECT_LT(hole, t1);
-    EXPECT_GT(LineOf(p.text, "G0X0.0000Y-3.000"), t1);    // the plate's path, a radius (and a hair) below its edge
+    EXPECT_GT(LineOf(p.text, "G0X0.0000Y-3.000"),
+              t1); // the plate's path, a radius (and a hair) below its edge
     EXPECT_GT(LineOf(p.text, "G0X65.0000Y10.0000"), t1);   // the pin through the insert on PLATE
     EXPECT_EQ(p.text.find("Y30.0000"), std::string::npos); // the note is not cut
 }
@@ -104,4 +105,17 @@ TEST(CamLayers, BadSettingsAreRefusedWithTheLayer) {
         const std::string problem = CamOptionsProblem(o);
         EXPECT_EQ(problem.rfind(c.want, 0), 0u) << problem;
     }
+}
+
+// Without settings by layer too, contours inside others are cut first: the holes, then the
+// plate around them (which comes first in the drawing).
+TEST(CamLayers, HolesBeforeTheOutlineAroundThem) {
+    TDxfGCodeOptions o;
+    o.operation = "auto";
+    o.tooldiameter = 6;
+    const TCamProgram p = MakeCamGCode(Parse(plate), 0, o);
+    const int hole = LineOf(p.text, "G0X11.0000Y10.0000"),
+              outline = LineOf(p.text, "G0X0.0000Y-3.000");
+    ASSERT_GE(hole, 0);
+    EXPECT_GT(outline, hole);
 }
