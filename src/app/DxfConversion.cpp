@@ -1,6 +1,7 @@
 #include "app/DxfConversion.h"
 
 #include "app/FormStorage.h"
+#include "cam/CamGCode.h"
 #include "common/AtomicFile.h"
 #include "dxf/DxfGCode.h"
 #include "dxf/DxfMessages.h"
@@ -79,8 +80,29 @@ bool OpentheDXFnow(TDxfConversionHost& main, const QString& file, const QString&
 
     const TDxfGCodeOptions options = main.ConversionOptions();
     bool cut = false;
-    const std::string text =
-        MakeDxfGCodeText(form->document(), form->view().tab, options, nullptr, &cut);
+    std::string text;
+    if (IsCamOperation(options.operation) || !options.layersettings.empty()) {
+        // Milling beside the contours: what it cannot do with these options is said first.
+        if (const std::string problem = CamOptionsProblem(options); !problem.empty()) {
+            QMessageBox::warning(&main.HostWidget(), QString(), QString::fromStdString(problem));
+            return false;
+        }
+        TCamProgram prog = MakeCamGCode(form->document(), form->view().tab, options);
+        cut = prog.cut;
+        text = std::move(prog.text);
+        if (!prog.messages.empty()) {
+            // The first twenty, and how many more: a drawing may give thousands.
+            QString list;
+            const std::size_t shown = std::min<std::size_t>(prog.messages.size(), 20);
+            for (std::size_t i = 0; i < shown; ++i)
+                list += QString::fromStdString(prog.messages[i]) + '\n';
+            if (prog.messages.size() > shown)
+                list += QStringLiteral("... (%1 weitere)").arg(prog.messages.size() - shown);
+            QMessageBox::information(&main.HostWidget(), QString(), list.trimmed());
+        }
+    } else {
+        text = MakeDxfGCodeText(form->document(), form->view().tab, options, nullptr, &cut);
+    }
     if (!cut) {
         // A program of header lines only would replace the editor's for nothing.
         QMessageBox::information(&main.HostWidget(), QString(),

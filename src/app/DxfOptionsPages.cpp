@@ -48,24 +48,44 @@ void TFileNameEdit::setFileName(const QString& name) {
     edit_->setText(name);
 }
 
+TOperationBox::TOperationBox(QWidget* parent) : QComboBox(parent) {
+    addItem(QStringLiteral("auf der Linie"), QStringLiteral("on"));
+    addItem(QStringLiteral("außen"), QStringLiteral("outside"));
+    addItem(QStringLiteral("innen"), QStringLiteral("inside"));
+    addItem(QStringLiteral("automatisch (Umrisse außen, Löcher innen)"), QStringLiteral("auto"));
+    addItem(QStringLiteral("links der Linie"), QStringLiteral("left"));
+    addItem(QStringLiteral("rechts der Linie"), QStringLiteral("right"));
+}
+
+QString TOperationBox::text() const {
+    return currentData().toString();
+}
+
+void TOperationBox::setText(const QString& operation) {
+    const int i = findData(operation);
+    setCurrentIndex(i >= 0 ? i : 0); // an unknown word (an old setting): along the line
+}
+
 TDxfOptionsPages TDxfOptionsPages::Create(QWidget* parent) {
     TDxfOptionsPages pages;
-    QWidget* content[2];
-    QFormLayout* forms[2];
-    for (int p = 0; p < 2; ++p) {
+    QWidget* content[3];
+    QFormLayout* forms[3];
+    for (int p = 0; p < 3; ++p) {
         auto* scroll = new QScrollArea(parent);
         scroll->setWidgetResizable(true);
         content[p] = new QWidget(scroll);
         forms[p] = new QFormLayout(content[p]);
         forms[p]->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
         scroll->setWidget(content[p]);
-        (p == 0 ? pages.first : pages.second) = scroll;
+        (p == 0 ? pages.first : p == 1 ? pages.second : pages.milling) = scroll;
     }
     auto* widthGroup = new QButtonGroup(content[0]);
     const TDxfGCodeOptions defaults;
     for (const TOption<TDxfGCodeOptions>& o : dxfGCodeOptions) {
         if (o.place == DxfGCodeOptionNotShown) continue;
-        const int page = o.place == DxfGCodeOptionSecondTab ? 1 : 0;
+        const int page = o.place == DxfGCodeOptionSecondTab    ? 1
+                         : o.place == DxfGCodeOptionMillingTab ? 2
+                                                               : 0;
         QWidget* parentWidget = content[page];
         QFormLayout* form = forms[page];
         const QString caption = QString::fromUtf8(o.caption);
@@ -102,7 +122,12 @@ TDxfOptionsPages TDxfOptionsPages::Create(QWidget* parent) {
         }
         case TOptionKind::Text: {
             const QString value = QString::fromUtf8(defaults.*(o.text));
-            if (stored == "Lines") {
+            if (o.text == &TDxfGCodeOptions::operation) {
+                auto* box = new TOperationBox(parentWidget);
+                box->setText(value);
+                form->addRow(caption, box);
+                control = box;
+            } else if (stored == "Lines") {
                 auto* edit = new QPlainTextEdit(value, parentWidget);
                 edit->setMaximumHeight(90);
                 form->addRow(new QLabel(caption, parentWidget));
@@ -128,8 +153,8 @@ TDxfOptionsPages TDxfOptionsPages::Create(QWidget* parent) {
 
 QStringList DxfOptionStoredProperties() {
     // "X Koordinaten spiegeln" is off at every start.
-    return OptionStoredProperties(dxfGCodeOptions,
-                                  {DxfGCodeOptionFirstTab, DxfGCodeOptionSecondTab});
+    return OptionStoredProperties(dxfGCodeOptions, {DxfGCodeOptionFirstTab, DxfGCodeOptionSecondTab,
+                                                    DxfGCodeOptionMillingTab});
 }
 
 TDxfGCodeOptions ReadDxfGCodeOptions(const QObject& root) {

@@ -4,6 +4,7 @@
 
 #include "dxf/DxfGCodeOptions.h"
 
+#include <QComboBox>
 #include <QString>
 #include <QWidget>
 
@@ -23,10 +24,22 @@ private:
     QString filter_;
 };
 
-/// Builds both tabs; the caller adds them to its page control.
+/// The milling operation as a choice of its German names; `text` is the operation's own
+/// word ("on", "outside", ...), as the conversion options and the settings keep it.
+class TOperationBox : public QComboBox {
+    Q_OBJECT
+    Q_PROPERTY(QString text READ text WRITE setText)
+public:
+    explicit TOperationBox(QWidget* parent = nullptr);
+    QString text() const;
+    void setText(const QString& operation);
+};
+
+/// Builds the tabs; the caller adds them to its page control.
 struct TDxfOptionsPages {
     QWidget* first = nullptr;
     QWidget* second = nullptr;
+    QWidget* milling = nullptr; ///< contour milling
     static TDxfOptionsPages Create(QWidget* parent);
 };
 

@@ -254,6 +254,7 @@ void TMainform::CreatePages() {
     const TDxfOptionsPages pages = TDxfOptionsPages::Create(PageControl1);
     PageControl1->addTab(pages.first, QStringLiteral("Optionen für DXF Umwandlung"));
     PageControl1->addTab(pages.second, QStringLiteral("Weitere Optionen für DXF Umwandlung"));
+    PageControl1->addTab(pages.milling, QStringLiteral("Konturen fräsen"));
     setCentralWidget(PageControl1);
     PageControl1->setCurrentWidget(split);
 

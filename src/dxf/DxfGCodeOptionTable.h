@@ -11,6 +11,7 @@ enum TDxfGCodeOptionPlace : int {
     DxfGCodeOptionFirstTab,     ///< the first tab, stored with the settings
     DxfGCodeOptionSecondTab,    ///< the second tab, stored with the settings
     DxfGCodeOptionFirstTabOnce, ///< the first tab, not stored: off at every start
+    DxfGCodeOptionMillingTab,   ///< the milling tab, stored with the settings
 };
 
 namespace dxf_gcode_option_detail {
@@ -18,6 +19,7 @@ using O = TDxfGCodeOptions;
 constexpr int first = DxfGCodeOptionFirstTab;
 constexpr int second = DxfGCodeOptionSecondTab;
 constexpr int once = DxfGCodeOptionFirstTabOnce;
+constexpr int milling = DxfGCodeOptionMillingTab;
 
 constexpr TOption<O> AlsoOn(TOption<O> r, bool O::*check) {
     r.alsoTurnsOn = check;
@@ -162,50 +164,56 @@ inline constexpr TOption<O> rows[] = {
         "Automatisch unter diesem Dateinamen speichern nach der Umwandlung einer DXF Datei:", "",
         "", second),
     Stored(TextOption<&O::autosavename>("FilenameEdit1", "", "", "", "FILE", second), "FileName"),
-    // Milling along the contours: the command line only for now.
-    TextOption<&O::operation>("CamOperation", "", "--operation",
+    // Milling along the contours: their own tab.
+    TextOption<&O::operation>("CamOperation", "Bearbeitung:", "--operation",
                               "on (default: along the lines), outside, inside, auto (outlines "
                               "outside, holes inside), left or right of the line",
-                              "OP"),
-    RealOption<&O::tooldiameter>("CamToolDiameter", "", "--tool-diameter",
+                              "OP", milling),
+    RealOption<&O::tooldiameter>("CamToolDiameter", "Werkzeugdurchmesser:", "--tool-diameter",
                                  "the tool's diameter for the offset (default 6)", "D", 0, 1e6, 4,
-                                 1),
-    RealOption<&O::top>("CamTop", "", "--top", "the workpiece top's Z (default 0)", "Z", -1e9, 1e9,
-                        4, 1),
-    RealOption<&O::stepdown>("CamStepDown", "", "--step-down",
-                             "passes this far apart (default 0: one pass)", "DZ", 0, 1e9, 4, 1),
-    RealOption<&O::plungefeed>("CamPlungeFeed", "", "--plunge-feed",
-                               "the feed of straight plunges (default: the cutting feed)", "F", 0,
-                               1e9, 4, 1),
-    RealOption<&O::rampangle>("CamRampAngle", "", "--ramp-angle",
+                                 1, milling),
+    RealOption<&O::top>("CamTop", "Werkstückoberkante Z:", "--top",
+                        "the workpiece top's Z (default 0)", "Z", -1e9, 1e9, 4, 1, milling),
+    RealOption<&O::stepdown>("CamStepDown", "Zustellung je Durchgang (0: einer):", "--step-down",
+                             "passes this far apart (default 0: one pass)", "DZ", 0, 1e9, 4, 1,
+                             milling),
+    RealOption<&O::plungefeed>(
+        "CamPlungeFeed", "Eintauchvorschub (0: wie Vorschub):", "--plunge-feed",
+        "the feed of straight plunges (default: the cutting feed)", "F", 0, 1e9, 4, 1, milling),
+    RealOption<&O::rampangle>("CamRampAngle",
+                              "Rampenwinkel in Grad (0: senkrecht):", "--ramp-angle",
                               "ramp into the material at most this steep (degrees, default 3; 0: "
                               "straight plunges)",
-                              "DEG", 0, 90, 2, 1),
-    CountOption<&O::tabs>("CamTabs", "", "--tabs", "N tabs on each path (default 0)", "N", 0,
-                          10000),
-    RealOption<&O::tabspacing>("CamTabSpacing", "", "--tab-spacing",
+                              "DEG", 0, 90, 2, 1, milling),
+    CountOption<&O::tabs>("CamTabs", "Haltestege je Kontur:", "--tabs",
+                          "N tabs on each path (default 0)", "N", 0, 10000, milling),
+    RealOption<&O::tabspacing>("CamTabSpacing", "Oder ein Haltesteg je Länge:", "--tab-spacing",
                                "one tab per LENGTH of path instead of --tabs", "LENGTH", 0, 1e9, 4,
-                               1),
-    RealOption<&O::tabwidth>("CamTabWidth", "", "--tab-width",
+                               1, milling),
+    RealOption<&O::tabwidth>("CamTabWidth", "Breite der Haltestege:", "--tab-width",
                              "the width of the material a tab leaves (default 5)", "W", 0, 1e9, 4,
-                             1),
-    RealOption<&O::tabheight>("CamTabHeight", "", "--tab-height",
-                              "a tab's height above the final depth (default 1)", "H", 0, 1e9, 4,
-                              1),
-    RealOption<&O::leadinradius>("CamLeadInRadius", "", "--lead-in-radius",
-                                 "a tangent arc of radius R into each path", "R", 0, 1e9, 4, 1),
-    RealOption<&O::leadoutradius>("CamLeadOutRadius", "", "--lead-out-radius",
-                                  "a tangent arc of radius R out of each path", "R", 0, 1e9, 4, 1),
-    CheckOption<&O::climb>("CamClimb", "", "--climb",
+                             1, milling),
+    RealOption<&O::tabheight>("CamTabHeight", "Höhe der Haltestege:", "--tab-height",
+                              "a tab's height above the final depth (default 1)", "H", 0, 1e9, 4, 1,
+                              milling),
+    RealOption<&O::leadinradius>("CamLeadInRadius", "Radius des Anfahrbogens:", "--lead-in-radius",
+                                 "a tangent arc of radius R into each path", "R", 0, 1e9, 4, 1,
+                                 milling),
+    RealOption<&O::leadoutradius>(
+        "CamLeadOutRadius", "Radius des Abfahrbogens:", "--lead-out-radius",
+        "a tangent arc of radius R out of each path", "R", 0, 1e9, 4, 1, milling),
+    CheckOption<&O::climb>("CamClimb", "Gleichlauffräsen", "--climb",
                            "climb milling (spindle M3: clockwise outside, counter-clockwise "
-                           "inside); else conventional"),
-    CheckOption<&O::toolchange>("CamToolChange", "", "--tool-change",
-                                "T.. M6 and S.. M3 before the first cut, M5 and M30 at the end"),
-    CountOption<&O::toolnumber>("CamToolNumber", "", "--tool-number",
-                                "the tool of --tool-change (default 1)", "T", 0, 1e9),
-    RealOption<&O::spindlespeed>("CamSpindle", "", "--spindle",
+                           "inside); else conventional",
+                           milling),
+    CheckOption<&O::toolchange>("CamToolChange", "Werkzeugwechsel ausgeben", "--tool-change",
+                                "T.. M6 and S.. M3 before the first cut, M5 and M30 at the end",
+                                milling),
+    CountOption<&O::toolnumber>("CamToolNumber", "Werkzeugnummer:", "--tool-number",
+                                "the tool of --tool-change (default 1)", "T", 0, 1e9, milling),
+    RealOption<&O::spindlespeed>("CamSpindle", "Drehzahl:", "--spindle",
                                  "the spindle speed of --tool-change (default 10000)", "S", 0, 1e9,
-                                 0, 100),
+                                 0, 100, milling),
     // The menu item belongs to the interpreter's table; the conversion copies its state.
     CheckOption<&O::mainformabsolutecheckchecked>("absolutecheck", "", "--absolute-centres",
                                                   "I and J are the absolute arc centre"),

@@ -2,6 +2,7 @@
 // per-object dialog, OK or Cancel, and the program in the editor.
 
 #include "app/DxfConversion.h"
+#include "app/DxfOptionsPages.h"
 #include "app/FileBrowserTab.h"
 #include "app/MainUnit.h"
 #include "backplot/BackplotView.h"
@@ -479,6 +480,41 @@ private slots:
         });
         QVERIFY(!OpentheDXFnow(*form, File("missing.dxf"), Folder()));
         QVERIFY(!QFileInfo::exists(File("tempout.cnc")));
+    }
+
+    // The milling tab: a square drawn as four lines, milled outside with a tool of 2 (its path
+    // a radius beyond the square), then along its lines again.
+    void theMillingTabOffsetsTheContour() {
+        const std::string dxf =
+            "0\r\nSECTION\r\n2\r\nENTITIES\r\n"
+            "0\r\nLINE\r\n8\r\n0\r\n10\r\n0\r\n20\r\n0\r\n11\r\n10\r\n21\r\n0\r\n"
+            "0\r\nLINE\r\n8\r\n0\r\n10\r\n10\r\n20\r\n10\r\n11\r\n10\r\n21\r\n0\r\n"
+            "0\r\nLINE\r\n8\r\n0\r\n10\r\n10\r\n20\r\n10\r\n11\r\n0\r\n21\r\n10\r\n"
+            "0\r\nLINE\r\n8\r\n0\r\n10\r\n0\r\n20\r\n0\r\n11\r\n0\r\n21\r\n10\r\n"
+            "0\r\nENDSEC\r\n0\r\nEOF\r\n";
+        WriteFile(File("quadrat.dxf").toStdString(), dxf);
+        auto* tabs = form->findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+        QVERIFY(tabs);
+        bool shown = false;
+        for (int i = 0; i < tabs->count(); ++i)
+            shown = shown || tabs->tabText(i) == QStringLiteral("Konturen fräsen");
+        QVERIFY(shown);
+        auto* operation = form->findChild<TOperationBox*>(QStringLiteral("CamOperation"));
+        auto* diameter = form->findChild<QDoubleSpinBox*>(QStringLiteral("CamToolDiameter"));
+        QVERIFY(operation && diameter);
+        QCOMPARE(operation->text(), QStringLiteral("on")); // along the lines by default
+        operation->setText(QStringLiteral("outside"));
+        QCOMPARE(operation->currentText(), QStringLiteral("außen"));
+        diameter->setValue(2);
+        QCOMPARE(form->ConversionOptions().operation, std::string("outside"));
+        WhenShown([](TDXFMainForm&, TDxfOrderPanel& panel) { panel.BitBtn1->click(); });
+        QVERIFY(OpentheDXFnow(*form, File("quadrat.dxf"), Folder()));
+        QVERIFY2(Text().find("Y-1.000") != std::string::npos, Text().c_str());
+        QVERIFY(Text().find("X11.000") != std::string::npos);
+        operation->setText(QStringLiteral("on"));
+        WhenShown([](TDXFMainForm&, TDxfOrderPanel& panel) { panel.BitBtn1->click(); });
+        QVERIFY(OpentheDXFnow(*form, File("quadrat.dxf"), Folder()));
+        QVERIFY(Text().find("Y-1.000") == std::string::npos);
     }
 
     void aSecondConversionReplacesTempoutWhileTheEditorHoldsIt() {

@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFileInfo>
@@ -280,7 +281,11 @@ private slots:
     }
 
     void storedPropertiesSurviveARestart() {
-        QCOMPARE(TMainform::StoredProperties().size(), 67);
+        QCOMPARE(TMainform::StoredProperties().size(), 83); // 16 of them milling
+        qobject_cast<TOperationBox*>(form->findChild<QComboBox*>("CamOperation"))
+            ->setText("inside");
+        form->findChild<QDoubleSpinBox*>("CamToolDiameter")->setValue(3.175);
+        form->findChild<QCheckBox*>("CamToolChange")->setChecked(true);
         form->action("Haas")->setChecked(true);
         form->action("Dreh1")->setChecked(true);
         form->action("Ansichtautomatischaktuallisieren1")->setChecked(false);
@@ -296,6 +301,9 @@ private slots:
         QVERIFY(!form->action("Mill")->isChecked());
         QVERIFY(!form->action("Ansichtautomatischaktuallisieren1")->isChecked());
         QCOMPARE(form->findChild<QDoubleSpinBox*>("NachkommaEd")->value(), 3.0);
+        QCOMPARE(form->ConversionOptions().operation, std::string("inside"));
+        QCOMPARE(form->ConversionOptions().tooldiameter, 3.175);
+        QVERIFY(form->ConversionOptions().toolchange);
         QCOMPARE(form->findChild<QPlainTextEdit*>("InsertBeginEd")->toPlainText(),
                  QStringLiteral("G21\nG90"));
         QCOMPARE(form->findChild<QLineEdit*>("XAchseEd")->text(), QStringLiteral("U"));
