@@ -1,5 +1,6 @@
 #include "app/DxfOptionsPages.h"
 
+#include "app/CamLayerTable.h"
 #include "app/OptionControls.h"
 #include "dxf/DxfGCodeOptionTable.h"
 #include "widgets/NumberField.h"
@@ -148,6 +149,7 @@ TDxfOptionsPages TDxfOptionsPages::Create(QWidget* parent) {
         }
         control->setObjectName(QString::fromLatin1(o.name));
     }
+    forms[2]->addRow(new TCamLayerTable(content[2]));
     return pages;
 }
 

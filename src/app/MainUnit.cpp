@@ -1,5 +1,6 @@
 #include "app/MainUnit.h"
 
+#include "app/CamLayerTable.h"
 #include "app/DxfConversion.h"
 #include "app/DxfOptionsPages.h"
 #include "app/FileBrowserTab.h"
@@ -184,6 +185,8 @@ TMainform::TMainform(const QString& settingsFolder, QWidget* parent)
 TDxfGCodeOptions TMainform::ConversionOptions() {
     TDxfGCodeOptions options = ReadDxfGCodeOptions(*this);
     if (QAction* a = action("absolutecheck")) options.mainformabsolutecheckchecked = a->isChecked();
+    if (const auto* layers = findChild<TCamLayerTable*>())
+        options.layersettings = layers->Settings();
     return options;
 }
 
@@ -855,6 +858,7 @@ void TMainform::RestoreStoredProperties() {
     optionenStorage_->Restore(settings);
     subprogramStorage_->Restore(settings);
     runLimitsStorage_->Restore(settings);
+    if (auto* layers = findChild<TCamLayerTable*>()) layers->Restore(settings);
     ApplyViewOptions();
     memo1->insertuppercase = OptionChecked(*this, windowOptions, &TWindowOptions::upperCase);
 }
@@ -865,6 +869,7 @@ void TMainform::SaveStoredProperties() {
     optionenStorage_->Save(settings);
     subprogramStorage_->Save(settings);
     runLimitsStorage_->Save(settings);
+    if (const auto* layers = findChild<TCamLayerTable*>()) layers->Save(settings);
     settings.sync();
 }
 

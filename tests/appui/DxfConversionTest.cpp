@@ -2,6 +2,7 @@
 // per-object dialog, OK or Cancel, and the program in the editor.
 
 #include "app/DxfConversion.h"
+#include "app/CamLayerTable.h"
 #include "app/DxfOptionsPages.h"
 #include "app/FileBrowserTab.h"
 #include "app/MainUnit.h"
@@ -23,6 +24,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
@@ -515,6 +517,30 @@ private slots:
         WhenShown([](TDXFMainForm&, TDxfOrderPanel& panel) { panel.BitBtn1->click(); });
         QVERIFY(OpentheDXFnow(*form, File("quadrat.dxf"), Folder()));
         QVERIFY(Text().find("Y-1.000") == std::string::npos);
+    }
+
+    // The layer table's settings reach the conversion: the hole's layer is cut inside with its
+    // own tool, the outline outside with the tab's.
+    void theLayerTableSetsALayersOperation() {
+        const std::string dxf =
+            "0\r\nSECTION\r\n2\r\nENTITIES\r\n"
+            "0\r\nLWPOLYLINE\r\n8\r\n0\r\n90\r\n4\r\n70\r\n1\r\n10\r\n-5\r\n20\r\n-5\r\n"
+            "10\r\n15\r\n20\r\n-5\r\n10\r\n15\r\n20\r\n15\r\n10\r\n-5\r\n20\r\n15\r\n"
+            "0\r\nCIRCLE\r\n8\r\nHOLES\r\n10\r\n5\r\n20\r\n5\r\n40\r\n3\r\n"
+            "0\r\nENDSEC\r\n0\r\nEOF\r\n";
+        WriteFile(File("platte.dxf").toStdString(), dxf);
+        qobject_cast<TOperationBox*>(form->findChild<QComboBox*>("CamOperation"))
+            ->setText("outside");
+        form->findChild<QDoubleSpinBox*>("CamToolDiameter")->setValue(2);
+        auto* layers = form->findChild<TCamLayerTable*>();
+        QVERIFY(layers);
+        const int row = layers->AddLayer(QStringLiteral("holes"));
+        layers->SetCell(row, "operation", "inside");
+        WhenShown([](TDXFMainForm&, TDxfOrderPanel& panel) { panel.BitBtn1->click(); });
+        QVERIFY(OpentheDXFnow(*form, File("platte.dxf"), Folder()));
+        QVERIFY2(Text().find("G0X7.0000Y5.0000") != std::string::npos, Text().c_str());
+        QVERIFY(Text().find("X9.0000Y5.0000") == std::string::npos); // not outside
+        QVERIFY(Text().find("Y-6.000") != std::string::npos);        // the outline outside
     }
 
     void aSecondConversionReplacesTempoutWhileTheEditorHoldsIt() {

@@ -1,5 +1,6 @@
 // The main window driven as a user drives it, with its dialogs answered by the test.
 
+#include "app/CamLayerTable.h"
 #include "app/DxfOptionsPages.h"
 #include "app/FileBrowserTab.h"
 #include "app/HelpFile.h"
@@ -286,6 +287,13 @@ private slots:
             ->setText("inside");
         form->findChild<QDoubleSpinBox*>("CamToolDiameter")->setValue(3.175);
         form->findChild<QCheckBox*>("CamToolChange")->setChecked(true);
+        auto* layers = form->findChild<TCamLayerTable*>();
+        QVERIFY(layers);
+        const int holes = layers->AddLayer("Bohrungen");
+        layers->SetCell(holes, "operation", "inside");
+        layers->SetCell(holes, "tool-diameter", "2,5"); // as typed: a decimal comma
+        layers->SetCell(layers->AddLayer("Text"), "cut", "no");
+        layers->AddLayer(""); // a row without a name is no setting
         form->action("Haas")->setChecked(true);
         form->action("Dreh1")->setChecked(true);
         form->action("Ansichtautomatischaktuallisieren1")->setChecked(false);
@@ -304,6 +312,11 @@ private slots:
         QCOMPARE(form->ConversionOptions().operation, std::string("inside"));
         QCOMPARE(form->ConversionOptions().tooldiameter, 3.175);
         QVERIFY(form->ConversionOptions().toolchange);
+        using TLayers = std::vector<std::pair<std::string, std::vector<std::string>>>;
+        const TLayers want{{"Bohrungen", {"operation=inside", "tool-diameter=2.5"}},
+                           {"Text", {"cut=no"}}};
+        QVERIFY(form->ConversionOptions().layersettings == want);
+        QCOMPARE(form->findChild<TCamLayerTable*>()->Rows(), 2);
         QCOMPARE(form->findChild<QPlainTextEdit*>("InsertBeginEd")->toPlainText(),
                  QStringLiteral("G21\nG90"));
         QCOMPARE(form->findChild<QLineEdit*>("XAchseEd")->text(), QStringLiteral("U"));
