@@ -46,6 +46,10 @@ TCamLayerTable::TCamLayerTable(QWidget* parent) : QWidget(parent) {
         headers << QString::fromUtf8(caption);
     table_->setHorizontalHeaderLabels(headers);
     table_->verticalHeader()->setVisible(false);
+    // Each column as wide as its caption; the operation's as its longest choice.
+    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    table_->horizontalHeader()->setSectionResizeMode(operationColumn, QHeaderView::Interactive);
+    table_->setColumnWidth(operationColumn, TOperationBox().sizeHint().width());
     table_->setMinimumHeight(140);
     column->addWidget(table_);
     auto* row = new QHBoxLayout;
