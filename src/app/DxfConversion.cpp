@@ -81,9 +81,15 @@ bool OpentheDXFnow(TDxfConversionHost& main, const QString& file, const QString&
     const TDxfGCodeOptions options = main.ConversionOptions();
     bool cut = false;
     std::string text;
-    if (IsCamOperation(options.operation) || !options.layersettings.empty()) {
-        // Milling beside the contours: what it cannot do with these options is said first.
-        if (const std::string problem = CamOptionsProblem(options); !problem.empty()) {
+    bool byObject = false; // the order list gave an object an operation of its own
+    for (std::int32_t k = 0; k < form->document().anzpoly; ++k)
+        byObject = byObject || form->document().polys[std::size_t(k)].camop != 0;
+    if (IsCamOperation(options.operation) || !options.layersettings.empty() || byObject) {
+        // Milling beside the contours: what it cannot do with these options is said first
+        // (as for any milling operation, also where the tab says "auf der Linie").
+        TDxfGCodeOptions check = options;
+        if (check.operation == "on") check.operation = "outside";
+        if (const std::string problem = CamOptionsProblem(check); !problem.empty()) {
             QMessageBox::warning(&main.HostWidget(), QString(), QString::fromStdString(problem));
             return false;
         }

@@ -598,6 +598,18 @@ const std::string& LayerOf(const TDxfDocument& doc, const TContour& c) {
     return own;
 }
 
+/// The operation the order list gives the object of contour `c` (or the insert it is drawn
+/// through), null when it has none of its own.
+const char* ObjectOperation(const TDxfDocument& doc, const TContour& c) {
+    const auto own = [&](std::int32_t k) -> const char* {
+        if (k < 0 || std::size_t(k) >= doc.polys.size()) return nullptr;
+        const std::uint8_t op = doc.polys[std::size_t(k)].camop;
+        return op >= 1 && op <= objectOperations.size() ? objectOperations[op - 1] : nullptr;
+    };
+    if (const char* top = c.top != c.object ? own(c.top) : nullptr) return top;
+    return own(c.object);
+}
+
 /// Layer names as CAD programs compare them: without case (ASCII letters) and outer spaces.
 bool SameLayer(std::string_view a, std::string_view b) {
     const auto trim = [](std::string_view s) {
@@ -634,27 +646,34 @@ TCamProgram MakeCamGCode(const TDxfDocument& doc, int tab, const TDxfGCodeOption
     std::vector<TContour>& contours = sink.Contours();
 
     TToolState tool;
-    if (o.layersettings.empty()) {
+    bool byObject = false;
+    for (const TContour& c : contours)
+        byObject = byObject || ObjectOperation(doc, c) != nullptr;
+    if (o.layersettings.empty() && !byObject) {
         // An outline drawn as separate lines and arcs is one contour.
         JoinOpenContours(contours, o.tolerance);
         MillContours(contours, o, prog, t, tool);
     } else {
-        // Layer by layer, in the order the layers first come in the walk; each layer's
+        // Layer by layer, in the order the layers first come in the walk, and apart within a
+        // layer the objects the order list gives an operation of their own; each part's
         // contours in their own order.
         std::vector<TDxfGCodeOptions> parts;
-        std::vector<std::string> partLayer;
+        std::vector<std::pair<std::string, const char*>> partKey; // layer, object's operation
         std::vector<std::vector<TContour>> partContours;
         for (TContour& c : contours) {
             const std::string& layer = LayerOf(doc, c);
+            const char* own = ObjectOperation(doc, c);
             std::size_t k = 0;
-            while (k < partLayer.size() && !SameLayer(partLayer[k], layer))
+            while (k < partKey.size() &&
+                   !(SameLayer(partKey[k].first, layer) && partKey[k].second == own))
                 ++k;
-            if (k == partLayer.size()) {
-                partLayer.push_back(layer);
+            if (k == partKey.size()) {
+                partKey.emplace_back(layer, own);
                 TDxfGCodeOptions lo = o;
                 lo.layersettings.clear();
                 for (const auto& [name, settings] : o.layersettings)
                     if (SameLayer(name, layer)) ApplyLayerSettings(lo, settings);
+                if (own) lo.operation = own; // the order list's word over the layer's
                 parts.push_back(std::move(lo));
                 partContours.emplace_back();
             }

@@ -246,8 +246,11 @@ struct tpoly {
     bool isotherdimension = false;
     bool issubdmesh = false; ///< MESH: drawn as the edges of its faces, as a 3DFACE is
     bool ismleader = false;  ///< MULTILEADER: leader lines with arrows, and a text or a block
-    float ltscale = 1;       ///< code 48: the object's own scale of its line type
-    std::uint8_t kind = 0;   ///< TDxfKind of the object
+    /// The milling operation the order list gives it: 0 none of its own, else 1 + its index
+    /// in objectOperations.
+    std::uint8_t camop = 0;
+    float ltscale = 1;     ///< code 48: the object's own scale of its line type
+    std::uint8_t kind = 0; ///< TDxfKind of the object
     double thewid = 0;
     double cx = 0, cy = 0, cz = 0;
     double blockbasex = 0, blockbasey = 0, blockbasez = 0;

@@ -2,6 +2,7 @@
 // The options of the DXF-to-G-code conversion. A default-constructed struct holds the
 // defaults of a fresh window and of `orvantis-cli dxf2gcode` without flags.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -12,6 +13,11 @@ enum class TDxfSizeMode : std::uint8_t {
     FromDrawing, ///< the drawing's own coordinates
     SetWidth,    ///< scaled so that the drawing is `breite` wide
 };
+
+/// The operations an object can be given of its own in the order list, by their number there
+/// less one (0: as the options and its layer say).
+inline constexpr std::array<const char*, 6> objectOperations{"on",   "outside", "inside",
+                                                             "left", "right",   "none"};
 
 struct TDxfGCodeOptions {
     // Position and size.

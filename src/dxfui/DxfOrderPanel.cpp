@@ -3,6 +3,7 @@
 
 #include "common/Translate.h"
 
+#include "dxf/DxfGCodeOptions.h"
 #include "dxf/DxfWalk.h"
 #include "dxfui/DXFMainUnit.h"
 #include "dxfui/DxfEditUi.h"
@@ -60,10 +61,23 @@ TDxfOrderPanel::TDxfOrderPanel(TDXFMainForm* form) : QWidget(form), form_(form) 
     ListView1->setObjectName(QStringLiteral("ListView1"));
     ListView1->setRootIsDecorated(false);
     ListView1->setUniformRowHeights(true);
-    ListView1->setHeaderLabels({QStringLiteral("Objekt"), QStringLiteral("Druchgänge"),
-                                QStringLiteral("Power"), QStringLiteral("Speed"),
-                                QStringLiteral("Power 2"), QStringLiteral("Speed 2"),
-                                QStringLiteral("Power 3"), QStringLiteral("Speed 3")});
+    ListView1->setHeaderLabels(
+        {QStringLiteral("Objekt"), QStringLiteral("Druchgänge"), QStringLiteral("Power"),
+         QStringLiteral("Speed"), QStringLiteral("Power 2"), QStringLiteral("Speed 2"),
+         QStringLiteral("Power 3"), QStringLiteral("Speed 3"), QStringLiteral("Bearbeitung")});
+    // The milling operation of the object of a row, by the row's menu.
+    ListView1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ListView1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        const QTreeWidgetItem* item = ListView1->itemAt(at);
+        if (!item) return;
+        const int row = ListView1->indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(item));
+        QMenu menu(this);
+        for (std::uint8_t op = 0; op <= objectOperations.size(); ++op) {
+            QAction* a = menu.addAction(op == 0 ? Tr("wie eingestellt") : OperationCaption(op));
+            connect(a, &QAction::triggered, this, [this, row, op] { SetOperation(row, op); });
+        }
+        menu.exec(ListView1->viewport()->mapToGlobal(at));
+    });
     ListView1->header()->resizeSection(0, 70);
     ListView1->header()->resizeSection(1, 70);
     column->addWidget(ListView1, 1);
@@ -169,11 +183,11 @@ void TDxfOrderPanel::FillOrderList() {
         rows_.push_back(i);
         const auto power = [](int v) { return Value(v, v >= 5 && v <= 100, "100"); };
         const auto speed = [](int v) { return Value(v, v > 0, "70"); };
-        items.append(new QTreeWidgetItem(
-            QStringList{OrderListRowName(doc, k),
-                        Value(p.repetitions, p.repetitions >= 1 && p.repetitions <= 3, "1"),
-                        power(p.power), speed(p.feedrate1), power(p.power2), speed(p.feedrate2),
-                        power(p.power3), speed(p.feedrate3)}));
+        items.append(new QTreeWidgetItem(QStringList{
+            OrderListRowName(doc, k),
+            Value(p.repetitions, p.repetitions >= 1 && p.repetitions <= 3, "1"), power(p.power),
+            speed(p.feedrate1), power(p.power2), speed(p.feedrate2), power(p.power3),
+            speed(p.feedrate3), p.camop ? OperationCaption(p.camop) : QString()}));
     }
     ListView1->addTopLevelItems(items);
     // The object picked in the drawing is the row shown.
@@ -247,6 +261,27 @@ void TDxfOrderPanel::MoveUpBtnClick() {
 void TDxfOrderPanel::MoveDownBtnClick() {
     const int i = SelectedRow();
     if (i >= 0 && i + 1 < ListView1->topLevelItemCount()) SwapRows(i, i + 1);
+}
+
+QString TDxfOrderPanel::OperationCaption(std::uint8_t op) {
+    static const char* const captions[] = {
+        "auf der Linie",    "außen",          "innen", "links der Linie",
+        "rechts der Linie", "nicht schneiden"};
+    static_assert(std::size(captions) == objectOperations.size());
+    return op >= 1 && op <= std::size(captions) ? Tr(captions[op - 1]) : QString();
+}
+
+void TDxfOrderPanel::SetOperation(int row, std::uint8_t op) {
+    TDxfDocument& doc = form_->editableDocument();
+    const std::int32_t i = OrderPosition(row);
+    if (!(i >= 0 && i < doc.anzpoly) || std::size_t(i) >= doc.order.size() ||
+        op > objectOperations.size())
+        return;
+    const std::int32_t k = doc.order[std::size_t(i)];
+    if (k < 0 || std::size_t(k) >= doc.polys.size()) return;
+    doc.polys[std::size_t(k)].camop = op;
+    FillOrderList();
+    SelectRow(row);
 }
 
 void TDxfOrderPanel::SetPowerBtnClick() {

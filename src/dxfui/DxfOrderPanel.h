@@ -39,6 +39,11 @@ public:
     void MoveUpBtnClick();
     void MoveDownBtnClick();
     void SetPowerBtnClick();
+    /// Gives the object of row `row` milling operation `op` of its own (0: none of its own;
+    /// else 1 + its index in objectOperations), as the row's menu does.
+    void SetOperation(int row, std::uint8_t op);
+    /// How the list names operation `op` (1 + its index in objectOperations).
+    static QString OperationCaption(std::uint8_t op);
     /// "Okay, G-Code erzeugen..." and "Zurück zum Hauptprogramm und G-Code erzeugen": ends
     /// the window with OK after the save question of a changed drawing.
     void Confirm();

@@ -543,6 +543,32 @@ private slots:
         QVERIFY(Text().find("Y-6.000") != std::string::npos);        // the outline outside
     }
 
+    // The order list gives single objects an operation of their own: one circle cut inside,
+    // the other not at all, the rest (the tab: along the lines) as it is.
+    void anObjectSetToInsideInTheOrderListIsCutInside() {
+        const std::string dxf =
+            "0\r\nSECTION\r\n2\r\nENTITIES\r\n"
+            "0\r\nCIRCLE\r\n8\r\n0\r\n10\r\n0\r\n20\r\n0\r\n40\r\n5\r\n"
+            "0\r\nCIRCLE\r\n8\r\n0\r\n10\r\n20\r\n20\r\n0\r\n40\r\n5\r\n"
+            "0\r\nLINE\r\n8\r\n0\r\n10\r\n0\r\n20\r\n30\r\n11\r\n20\r\n21\r\n30\r\n"
+            "0\r\nENDSEC\r\n0\r\nEOF\r\n";
+        WriteFile(File("kreise.dxf").toStdString(), dxf);
+        form->findChild<QDoubleSpinBox*>("CamToolDiameter")->setValue(2);
+        WhenShown([](TDXFMainForm&, TDxfOrderPanel& panel) {
+            QCOMPARE(panel.ListView1->topLevelItemCount(), 3);
+            panel.SetOperation(1, 3); // innen
+            panel.SetOperation(0, 6); // nicht schneiden
+            QCOMPARE(panel.ListView1->topLevelItem(1)->text(8), QStringLiteral("innen"));
+            QCOMPARE(panel.ListView1->topLevelItem(0)->text(8), QStringLiteral("nicht schneiden"));
+            QCOMPARE(panel.ListView1->topLevelItem(2)->text(8), QString());
+            panel.BitBtn1->click();
+        });
+        QVERIFY(OpentheDXFnow(*form, File("kreise.dxf"), Folder()));
+        QVERIFY2(Text().find("G0X24.0000Y0.0000") != std::string::npos, Text().c_str());
+        QVERIFY(Text().find("X5.0000") == std::string::npos);  // the first circle is not cut
+        QVERIFY(Text().find("Y30.0000") != std::string::npos); // the line along itself
+    }
+
     void aSecondConversionReplacesTempoutWhileTheEditorHoldsIt() {
         WhenShown([](TDXFMainForm&, TDxfOrderPanel& panel) { panel.BitBtn1->click(); });
         QVERIFY(OpentheDXFnow(*form, Drawing(), Folder()));
