@@ -17,6 +17,7 @@
 #include "dxfui/DxfToolsUi.h"
 #include "dxfui/SetLaserPowerForm.h"
 #include "editor/TTextEditorLightningFast.h"
+#include "gcode/BackplotLine.h"
 #include "widgets/PdfFileDialog.h"
 
 #include "TestSupport.h"
@@ -567,6 +568,42 @@ private slots:
         QVERIFY2(Text().find("G0X24.0000Y0.0000") != std::string::npos, Text().c_str());
         QVERIFY(Text().find("X5.0000") == std::string::npos);  // the first circle is not cut
         QVERIFY(Text().find("Y30.0000") != std::string::npos); // the line along itself
+    }
+
+    // Tabs in the backplot: over each tab the tool runs at the tab's top (depth 1, tabs 0.3
+    // high: Z 0.7) for the tab's width and the tool's diameter, between cuts at the depth.
+    void theBackplotShowsTheRaisedTabMoves() {
+        const std::string dxf =
+            "0\r\nSECTION\r\n2\r\nENTITIES\r\n"
+            "0\r\nLWPOLYLINE\r\n8\r\n0\r\n90\r\n4\r\n70\r\n1\r\n10\r\n0\r\n20\r\n0\r\n"
+            "10\r\n60\r\n20\r\n0\r\n10\r\n60\r\n20\r\n40\r\n10\r\n0\r\n20\r\n40\r\n"
+            "0\r\nENDSEC\r\n0\r\nEOF\r\n";
+        WriteFile(File("steg.dxf").toStdString(), dxf);
+        qobject_cast<TOperationBox*>(form->findChild<QComboBox*>("CamOperation"))
+            ->setText("outside");
+        form->findChild<QDoubleSpinBox*>("CamToolDiameter")->setValue(2);
+        form->findChild<QDoubleSpinBox*>("CamTabs")->setValue(4);
+        form->findChild<QDoubleSpinBox*>("CamTabWidth")->setValue(4);
+        form->findChild<QDoubleSpinBox*>("CamTabHeight")->setValue(0.3);
+        QCOMPARE(form->ConversionOptions().tabs, std::uint64_t(4));
+        WhenShown([](TDXFMainForm&, TDxfOrderPanel& panel) { panel.BitBtn1->click(); });
+        QVERIFY(OpentheDXFnow(*form, File("steg.dxf"), Folder()));
+        const auto& lines = form->lines();
+        int tabs = 0;
+        double run = 0; // the length run at the tab's top so far
+        for (std::size_t i = 1; i < std::size_t(lines.count()); ++i) {
+            const TBackplotLine& a = lines[i - 1];
+            const TBackplotLine& b = lines[i];
+            const bool atTop = std::fabs(a.z - 0.7) < 1e-6 && std::fabs(b.z - 0.7) < 1e-6;
+            if (b.visible && atTop) {
+                run += std::hypot(b.x - a.x, b.y - a.y);
+            } else if (run > 0) {
+                QVERIFY2(std::fabs(run - 6) < 1e-3, QByteArray::number(run));
+                ++tabs;
+                run = 0;
+            }
+        }
+        QCOMPARE(tabs, 4);
     }
 
     void aSecondConversionReplacesTempoutWhileTheEditorHoldsIt() {
