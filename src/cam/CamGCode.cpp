@@ -171,6 +171,10 @@ void TCamWriter::Write(const TMillMove& m) {
         XY(j, word_);
         line += word_;
     } else {
+        // The control's radius compensation switched with this move, with the tool's number.
+        if (m.comp == 40) line += "G40";
+        if (m.comp == 41 || m.comp == 42)
+            line += (m.comp == 41 ? "G41D" : "G42D") + std::to_string(o_.toolnumber);
         line += m.kind == TMillMove::Rapid ? g0_ : g1_;
         const std::size_t words = line.size();
         Word(line, xl_, x_, lastX_);
@@ -310,6 +314,10 @@ struct TCamJob {
     std::vector<int> islands; ///< a hole: the islands in it
     std::vector<std::string> messages;
     std::vector<TCutPath> cuts;
+    /// With the control's radius compensation: the paths a tool of its radius would take
+    /// (telling near parts), and whether this one is offset here instead (a group).
+    std::vector<TCutPath> realCuts;
+    bool offsetHere = false;
 };
 
 int Find(std::vector<int>& up, int i) {
@@ -404,6 +412,9 @@ void MillContours(std::vector<TContour>& contours, const TDxfGCodeOptions& o, TC
     mo.leadOut = o.leadoutradius;
     mo.climb = o.climb;
     mo.tolerance = o.tolerance;
+    // The control offsets the tool: the paths are the contours themselves.
+    const bool comp = o.cuttercomp && !on;
+    if (comp) mo.compRadius = mo.toolRadius, mo.toolRadius = 0;
 
     const std::size_t n = contours.size();
     std::vector<int> depth, parent;
@@ -426,7 +437,7 @@ void MillContours(std::vector<TContour>& contours, const TDxfGCodeOptions& o, TC
     }
     // Islands belong to the hole right around them: the hole's path keeps clear of them and
     // cuts around them (cut on their own, they could cut into the hole's wall).
-    if (o.operation == "auto")
+    if (o.operation == "auto" && !comp)
         for (std::size_t i = 0; i < n; ++i)
             if (jobs[i].cut && depth[i] % 2 == 0 && parent[i] >= 0 &&
                 jobs[std::size_t(parent[i])].side == TOffsetSide::Inside) {
@@ -436,12 +447,50 @@ void MillContours(std::vector<TContour>& contours, const TDxfGCodeOptions& o, TC
     // Each contour on its own first (in parallel: they do not depend on each other).
     ParallelFor(n, [&](std::size_t i) {
         TCamJob& job = jobs[i];
-        if (job.cut && !job.grouped && job.islands.empty())
-            job.cuts = CutPaths(contours[i], job.side, mo, job.messages);
+        if (job.cut && !job.grouped && job.islands.empty()) {
+            if (comp) {
+                // The contour itself, turned as the offsets come: closed ones counter-clockwise
+                // (a closed contour's left and right are its inside and outside).
+                TContour p = contours[i];
+                TOffsetSide s = job.side;
+                const bool ccw = SignedArea(p) > 0;
+                if (p.closed && (s == TOffsetSide::Left || s == TOffsetSide::Right))
+                    s = (s == TOffsetSide::Left) == ccw ? TOffsetSide::Inside
+                                                        : TOffsetSide::Outside;
+                if (p.closed && !ccw) p = Reversed(p);
+                TOffsetResult r;
+                r.paths.push_back(std::move(p));
+                job.cuts = OrientCuts(std::move(r), contours[i], s, mo, job.messages);
+            } else {
+                job.cuts = CutPaths(contours[i], job.side, mo, job.messages);
+            }
+            // A contour the tool does not fit: the control could not compensate it either.
+            if (comp && !job.cuts.empty() && job.side != TOffsetSide::Outside) {
+                std::vector<std::string> none;
+                TMillOptions real = mo;
+                real.toolRadius = mo.compRadius;
+                if (CutPaths(contours[i], job.side, real, none).empty()) {
+                    job.messages.insert(job.messages.end(), none.begin(), none.end());
+                    job.cuts.clear();
+                }
+            }
+        }
     });
-    if (!sides && mo.toolRadius > 0) {
+    // The tool's own radius (the control's, with its radius compensation).
+    const double radius = comp ? mo.compRadius : mo.toolRadius;
+    TMillOptions real = mo;
+    real.toolRadius = radius, real.compRadius = 0;
+    if (comp && !sides)
+        ParallelFor(n, [&](std::size_t i) {
+            TCamJob& job = jobs[i];
+            std::vector<std::string> none;
+            if (job.cut && !job.grouped && job.side == TOffsetSide::Outside && !job.cuts.empty())
+                job.realCuts = CutPaths(contours[i], job.side, real, none);
+        });
+    if (!sides && radius > 0) {
         // Parts of one level whose paths meet are cut around together: their paths would cut
-        // into each other. Candidates by boxes swept along x, then the paths themselves.
+        // into each other (a control compensating each alone would too: such a group is
+        // offset here). Candidates by boxes swept along x, then the paths themselves.
         std::vector<int> up(n);
         std::vector<std::array<double, 4>> boxes(n);
         std::vector<int> order;
@@ -452,7 +501,7 @@ void MillContours(std::vector<TContour>& contours, const TDxfGCodeOptions& o, TC
                 continue;
             double b[4];
             Box(contours[i], b);
-            const double grow = mo.toolRadius + mo.tolerance;
+            const double grow = radius + mo.tolerance;
             boxes[i] = {b[0] - grow, b[1] - grow, b[2] + grow, b[3] + grow};
             order.push_back(int(i));
         }
@@ -467,7 +516,9 @@ void MillContours(std::vector<TContour>& contours, const TDxfGCodeOptions& o, TC
                 if (boxes[b][1] > boxes[a][3] || boxes[a][1] > boxes[b][3]) continue;
                 if (!depth.empty() && depth[a] != depth[b]) continue;
                 if (Find(up, int(a)) == Find(up, int(b))) continue;
-                if (!PathsMeet(jobs[a].cuts, jobs[b].cuts, mo.tolerance / 10)) continue;
+                if (!PathsMeet(comp ? jobs[a].realCuts : jobs[a].cuts,
+                               comp ? jobs[b].realCuts : jobs[b].cuts, mo.tolerance / 10))
+                    continue;
                 up[std::size_t(Find(up, int(b)))] = Find(up, int(a));
             }
         }
@@ -516,9 +567,14 @@ void MillContours(std::vector<TContour>& contours, const TDxfGCodeOptions& o, TC
                                               return m.find("does not fit") != std::string::npos;
                                           }),
                            job.messages.end());
-        job.cuts = OrientCuts(OffsetArea(outlines, islands, mo.toolRadius, job.side, mo.tolerance,
-                                         name, contours[i].object),
-                              contours[i], job.side, mo, job.messages);
+        if (comp) {
+            job.offsetHere = true;
+            job.messages.push_back(name + ": offset here, without the control's radius "
+                                          "compensation");
+        }
+        job.cuts = OrientCuts(
+            OffsetArea(outlines, islands, radius, job.side, mo.tolerance, name, contours[i].object),
+            contours[i], job.side, comp ? real : mo, job.messages);
     });
 
     TCamWriter writer(o, t);
@@ -544,8 +600,10 @@ void MillContours(std::vector<TContour>& contours, const TDxfGCodeOptions& o, TC
             item.written = false;
             if (!job.cut || job.grouped) return;
             for (const TCutPath& cut : job.cuts)
-                MillPath(cut, contours[from + k], mo, item.moves, job.messages);
+                MillPath(cut, contours[from + k], job.offsetHere ? real : mo, item.moves,
+                         job.messages);
             job.cuts = {};
+            job.realCuts = {};
             const std::vector<TMillMove>& mv = item.moves;
             if (mv.size() < 3 || mv[0].kind != TMillMove::Rapid || mv[1].kind != TMillMove::Line ||
                 !mv[1].plunge || !TCamWriter::Differ(o, mv[0].z, mv[1].z))

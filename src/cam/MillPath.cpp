@@ -283,10 +283,133 @@ std::vector<std::pair<double, double>> PlaceTabs(const TContour& path, const TMi
     return tabs;
 }
 
+namespace {
+
+/// MillPath for a control that offsets the tool itself: each pass plunges at a point two
+/// radii off the path's start on the tool's side (clear of the contour), switches the
+/// compensation on with a straight move onto the start, follows the path (over the tabs at
+/// their top) and switches it off moving back off the path's end.
+/// `path` with no arc over half a turn (a control takes a whole circle written as one arc
+/// for no move at all), and for a closed path started at `s` along it (a point on a segment
+/// splits it).
+TContour ForCompensation(const TContour& path, double s) {
+    TContour split = path;
+    split.segments.clear();
+    TCamPoint from = path.start;
+    for (const TContourSegment& g : path.segments) {
+        if (g.arc && g.sweep > std::numbers::pi) {
+            const double a0 = std::atan2(from.y - g.cy, from.x - g.cx);
+            const double r = std::hypot(from.x - g.cx, from.y - g.cy);
+            const double mid = a0 + (g.clockwise ? -1 : 1) * g.sweep / 2;
+            split.segments.push_back({g.cx + r * std::cos(mid), g.cy + r * std::sin(mid), g.cx,
+                                      g.cy, true, g.clockwise, g.sweep / 2});
+            split.segments.push_back({g.x, g.y, g.cx, g.cy, true, g.clockwise, g.sweep / 2});
+        } else {
+            split.segments.push_back(g);
+        }
+        from = {g.x, g.y};
+    }
+    if (!path.closed || !(s > 0)) return split;
+    // Round from s: the segment holding s split there, the rest after it, then the start.
+    TContour out = split;
+    out.segments.clear();
+    double at = 0;
+    from = split.start;
+    std::size_t k = 0;
+    for (; k < split.segments.size(); ++k) {
+        const double len = SegmentLength(from, split.segments[k]);
+        if (at + len > s || k + 1 == split.segments.size()) break;
+        at += len;
+        from = {split.segments[k].x, split.segments[k].y};
+    }
+    const TContourSegment& g = split.segments[k];
+    if (g.arc) return split; // only lines are split for a start
+    const double f = std::clamp((s - at) / std::max(1e-300, SegmentLength(from, g)), 0.0, 1.0);
+    out.start = {from.x + f * (g.x - from.x), from.y + f * (g.y - from.y)};
+    out.segments.push_back(g);
+    for (std::size_t j = k + 1; j < split.segments.size(); ++j)
+        out.segments.push_back(split.segments[j]);
+    for (std::size_t j = 0; j < k; ++j)
+        out.segments.push_back(split.segments[j]);
+    out.LineTo(out.start.x, out.start.y);
+    return out;
+}
+
+void CompensatedPath(const TCutPath& cut, const TContour& contour, const TMillOptions& o,
+                     const std::vector<double>& passes, std::vector<TMillMove>& moves,
+                     std::vector<std::string>& messages) {
+    const double r = o.compRadius;
+    // A closed path from the middle of its longest line: the control enters and leaves it
+    // square to a straight stretch (started at a corner, it would leave the corner uncut).
+    TContour path = ForCompensation(cut.path, 0);
+    if (path.closed) {
+        double best = -1, bestAt = 0, at = 0;
+        TCamPoint from = path.start;
+        for (const TContourSegment& g : path.segments) {
+            const double len = SegmentLength(from, g);
+            if (!g.arc && len > best) best = len, bestAt = at + len / 2;
+            at += len;
+            from = {g.x, g.y};
+        }
+        if (best > 0) path = ForCompensation(path, bestAt);
+    }
+    const double dir = o.depth >= o.top ? 1 : -1;
+    const double hFinal = std::fabs(o.depth - o.top);
+    const double hTab = hFinal - o.tabHeight;
+    TMillOptions tabOptions = o;
+    tabOptions.toolRadius = r; // a tab is raised over its width and the tool's diameter
+    std::vector<std::pair<double, double>> tabs;
+    if (hTab < hFinal - eps) tabs = PlaceTabs(path, tabOptions, messages);
+    double h = 0;
+    TPathWalker walker(path, tabs, std::max(hTab, 0.0), o, moves, h);
+    const double total = walker.Length();
+    if (!(total > eps)) return;
+    // Off the path on the tool's side, along its normal at the start and at the end.
+    const auto off = [&](double s) {
+        TCamPoint p, t;
+        walker.PointAt(s, p, t);
+        const double nx = cut.awayLeft ? -t.y : t.y, ny = cut.awayLeft ? t.x : -t.x;
+        return TCamPoint{p.x + nx * 2 * r, p.y + ny * 2 * r};
+    };
+    // The control enters square to the entry move, a radius short of the path's start: a
+    // closed path goes on past its start by a radius and a half, then leaves.
+    const double overlap = path.closed ? std::min(1.5 * r, 0.5 * total) : 0;
+    TCamPoint p0, t0;
+    walker.PointAt(0, p0, t0);
+    const TCamPoint in = off(0), out = off(path.closed ? overlap : total);
+    if (!std::isfinite(in.x + in.y + out.x + out.y) || !(Distance(contour, in) >= r * (1 - 1e-9)) ||
+        !(Distance(contour, out) >= r * (1 - 1e-9))) {
+        messages.push_back(path.name + ": no room beside it to switch the radius compensation "
+                                       "on and off: left out");
+        return;
+    }
+    const std::int8_t side = cut.awayLeft ? 41 : 42;
+    for (const double zPass : passes) {
+        const double hK = std::fabs(zPass - o.top) * (dir * (zPass - o.top) >= 0 ? 1 : -1);
+        moves.push_back({TMillMove::Rapid, in.x, in.y, o.safe, 0, 0, false, false, 0});
+        moves.push_back({TMillMove::Line, in.x, in.y, walker.Z(hK), 0, 0, false, true, 0});
+        moves.push_back({TMillMove::Line, p0.x, p0.y, walker.Z(hK), 0, 0, false, false, side});
+        h = hK;
+        walker.Walk(0, total + overlap, hK, hK);
+        walker.Vertical(hK);
+        moves.push_back({TMillMove::Line, out.x, out.y, walker.Z(hK), 0, 0, false, false, 40});
+        moves.push_back({TMillMove::Rapid, out.x, out.y, o.safe, 0, 0, false, false, 0});
+    }
+}
+
+} // namespace
+
 void MillPath(const TCutPath& cut, const TContour& contour, const TMillOptions& o,
               std::vector<TMillMove>& moves, std::vector<std::string>& messages) {
     const TContour& path = cut.path;
     if (path.segments.empty()) return;
+    if (o.compRadius > 0 && std::isfinite(o.compRadius)) {
+        std::string message;
+        const std::vector<double> passes = PassDepths(o.top, o.depth, o.stepDown, &message);
+        if (!message.empty()) messages.push_back(path.name + ": " + message);
+        CompensatedPath(cut, contour, o, passes, moves, messages);
+        return;
+    }
     std::string message;
     const std::vector<double> passes = PassDepths(o.top, o.depth, o.stepDown, &message);
     if (!message.empty()) messages.push_back(path.name + ": " + message);

@@ -21,6 +21,9 @@ struct TMillMove {
     double cx = 0, cy = 0;      ///< arcs: centre (Z changes evenly along a helix)
     bool clockwise = false;
     bool plunge = false; ///< fed at the plunge feed (straight down or up into the material)
+    /// The control's radius compensation: 41 or 42 on with this move (the tool left or right
+    /// of the path), 40 off with it; 0 unchanged.
+    std::int8_t comp = 0;
 };
 
 struct TMillOptions {
@@ -37,6 +40,9 @@ struct TMillOptions {
     double leadIn = 0, leadOut = 0; ///< radii of tangent arcs into and out of the path
     bool climb = false;
     double tolerance = 0.01;
+    /// > 0: the control offsets the tool by this radius itself (G41/G42): the paths are the
+    /// contours, entered and left by straight moves from a point clear of them.
+    double compRadius = 0;
 };
 
 /// The Z of each pass, top first, the last exactly `depth`. A step-down of 0, negative or not

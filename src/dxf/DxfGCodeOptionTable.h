@@ -206,6 +206,11 @@ inline constexpr TOption<O> rows[] = {
                            "climb milling (spindle M3: clockwise outside, counter-clockwise "
                            "inside); else conventional",
                            milling),
+    CheckOption<&O::cuttercomp>("CamCutterComp", "Radiuskorrektur der Steuerung (G41/G42)",
+                                "--cutter-comp",
+                                "the contours themselves with G41/G42 and D (the tool number): "
+                                "the control offsets the tool",
+                                milling),
     CheckOption<&O::toolchange>("CamToolChange", "Werkzeugwechsel ausgeben", "--tool-change",
                                 "T.. M6 and S.. M3 before the first cut, M5 and M30 at the end",
                                 milling),

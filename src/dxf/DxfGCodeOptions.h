@@ -97,6 +97,9 @@ struct TDxfGCodeOptions {
     double tabheight = 1;
     double leadinradius = 0, leadoutradius = 0;
     bool climb = false;
+    /// The control offsets the tool (G41/G42 with D words): the contours are written as they
+    /// are, entered and left off the material.
+    bool cuttercomp = false;
     /// Tool change and spindle words around the milling program.
     bool toolchange = false;
     std::uint64_t toolnumber = 1;
