@@ -224,7 +224,8 @@ void JoinOpenContours(std::vector<TContour>& contours, double tolerance) {
     };
     struct THash {
         std::size_t operator()(const TKey& k) const {
-            return std::hash<std::int64_t>()(k.x * 73856093 ^ k.y * 19349663);
+            // Unsigned: cells far out overflow the products, which must wrap, not break.
+            return std::size_t(std::uint64_t(k.x) * 73856093u ^ std::uint64_t(k.y) * 19349663u);
         }
     };
     const auto key = [&](TCamPoint p) -> TKey {

@@ -282,7 +282,7 @@ private slots:
     }
 
     void storedPropertiesSurviveARestart() {
-        QCOMPARE(TMainform::StoredProperties().size(), 83); // 16 of them milling
+        QCOMPARE(TMainform::StoredProperties().size(), 84); // 17 of them milling
         qobject_cast<TOperationBox*>(form->findChild<QComboBox*>("CamOperation"))
             ->setText("inside");
         form->findChild<QDoubleSpinBox*>("CamToolDiameter")->setValue(3.175);
