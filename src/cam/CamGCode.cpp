@@ -436,8 +436,10 @@ void MillContours(std::vector<TContour>& contours, const TDxfGCodeOptions& o, TC
         job.cut = true;
     }
     // Islands belong to the hole right around them: the hole's path keeps clear of them and
-    // cuts around them (cut on their own, they could cut into the hole's wall).
-    if (o.operation == "auto" && !comp)
+    // cuts around them (cut on their own, they could cut into the hole's wall). With the
+    // control's radius compensation too: such a hole is offset here (a control compensating
+    // the hole and its island apart could cut into the island).
+    if (o.operation == "auto")
         for (std::size_t i = 0; i < n; ++i)
             if (jobs[i].cut && depth[i] % 2 == 0 && parent[i] >= 0 &&
                 jobs[std::size_t(parent[i])].side == TOffsetSide::Inside) {

@@ -91,6 +91,14 @@ def main():
     passes = ["--step-down", "0.4"]
     tabs = ["--tabs", "4", "--tab-width", "4", "--tab-height", "0.3"]
     made = cam.drawings()
+    # A hole with an island 1.5 from its wall: compensated apart, the hole's path would cut
+    # into the island; offset here as one area instead.
+    d = cam.ezdxf.new()
+    m = d.modelspace()
+    m.add_lwpolyline([(0, 0), (60, 0), (60, 40), (0, 40)], close=True)
+    m.add_lwpolyline([(5, 5), (55, 5), (55, 35), (5, 35)], close=True)
+    m.add_circle((13, 20), 6.5)
+    made["close island"] = d
     cases = [
         ("rectangle", "outside", 3.0, []),
         ("rectangle", "inside", 3.0, passes),
@@ -106,6 +114,7 @@ def main():
         # Parts closer together than the tool: offset here as one (a control compensating
         # each alone would cut into the other).
         ("near", "outside", 3.0, []),
+        ("close island", "auto", 1.0, passes),
     ]
     ok = True
     with tempfile.TemporaryDirectory() as folder:
