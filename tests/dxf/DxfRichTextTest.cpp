@@ -18,11 +18,11 @@ TEST(DxfTextCodes, SpecialCodesAreDecoded) {
                    "0.1"},
         {"100%%%", "100%"},
         {"%%065BC", "ABC"},
-        {"A^JB", "A B"}, // a line break: TEXT holds one line
+        {"A^JB", "A B"},    // a line break: TEXT holds one line
         {"A^MB^AC", "ABC"}, // a carriage return and other control characters: nothing
-        {"x^ y", "x^y"}, // "^ " is the caret itself
-        {"50%", "50%"},  // a lone percent sign stays
-        {"%%", "%%"},    // cut off
+        {"x^ y", "x^y"},    // "^ " is the caret itself
+        {"50%", "50%"},     // a lone percent sign stays
+        {"%%", "%%"},       // cut off
         {"^", "^"},
         {"%%z", "%%z"}, // unknown
     };

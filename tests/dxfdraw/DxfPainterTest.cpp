@@ -666,7 +666,7 @@ TEST(DxfPainter, MTextBackgroundAndFrame) {
     EXPECT_TRUE(Reddish(Px(filled, 100, 199 - 145))); // inside the box, right of the text
     EXPECT_TRUE(Reddish(Px(filled, 17, 199 - 150)));  // in the margin left of (2, 15)
     EXPECT_TRUE(White(Px(filled, 10, 199 - 150)));    // beyond the margin
-    int dark = 0; // the text's letters, on top
+    int dark = 0;                                     // the text's letters, on top
     for (int y = 199 - 150; y <= 199 - 140; ++y)
         for (int x = 20; x <= 60; ++x)
             dark += qRed(Px(filled, x, y)) < 100;
