@@ -381,19 +381,33 @@ struct TToolState {
 /// program lines to `t` and the messages to `prog`.
 void MillContours(std::vector<TContour>& contours, const TDxfGCodeOptions& o, TCamProgram& prog,
                   std::string& t, TToolState& tool) {
-    // Inner contours before those around them: a part is cut free only after its holes.
+    // Inner contours before those around them: a part is cut free only after its holes. The
+    // nesting, reordered with them, also tells `auto` its holes and their islands.
+    const std::size_t n = contours.size();
+    std::vector<int> depth, parent;
     {
-        const std::vector<int> nest = NestingDepths(contours, o.tolerance);
-        std::vector<std::size_t> idx(contours.size());
-        for (std::size_t i = 0; i < idx.size(); ++i)
+        std::vector<int> up;
+        const std::vector<int> nest = NestingDepths(contours, o.tolerance, &up);
+        std::vector<std::size_t> idx(n), where(n);
+        for (std::size_t i = 0; i < n; ++i)
             idx[i] = i;
         std::stable_sort(idx.begin(), idx.end(),
                          [&](std::size_t a, std::size_t b) { return nest[a] > nest[b]; });
         std::vector<TContour> sorted;
-        sorted.reserve(contours.size());
-        for (const std::size_t i : idx)
-            sorted.push_back(std::move(contours[i]));
+        sorted.reserve(n);
+        for (std::size_t k = 0; k < n; ++k) {
+            sorted.push_back(std::move(contours[idx[k]]));
+            where[idx[k]] = k;
+        }
         contours.swap(sorted);
+        if (o.operation == "auto") {
+            depth.resize(n), parent.resize(n);
+            for (std::size_t k = 0; k < n; ++k) {
+                depth[k] = nest[idx[k]];
+                const int u = up[idx[k]];
+                parent[k] = u >= 0 ? int(where[std::size_t(u)]) : -1;
+            }
+        }
     }
     TMillOptions mo;
     // Along the line: the path at no distance, on the line's left (open lines too).
@@ -416,9 +430,11 @@ void MillContours(std::vector<TContour>& contours, const TDxfGCodeOptions& o, TC
     const bool comp = o.cuttercomp && !on;
     if (comp) mo.compRadius = mo.toolRadius, mo.toolRadius = 0;
 
-    const std::size_t n = contours.size();
-    std::vector<int> depth, parent;
-    if (o.operation == "auto") depth = NestingDepths(contours, o.tolerance, &parent);
+    // The tool's own radius (the control's, with its radius compensation), and the options
+    // of paths offset here by it.
+    const double radius = comp ? mo.compRadius : mo.toolRadius;
+    TMillOptions real = mo;
+    real.toolRadius = radius, real.compRadius = 0;
     std::vector<TCamJob> jobs(n);
     const bool sides = on || o.operation == "left" || o.operation == "right";
     for (std::size_t i = 0; i < n; ++i) {
@@ -469,8 +485,6 @@ void MillContours(std::vector<TContour>& contours, const TDxfGCodeOptions& o, TC
             // A contour the tool does not fit: the control could not compensate it either.
             if (comp && !job.cuts.empty() && job.side != TOffsetSide::Outside) {
                 std::vector<std::string> none;
-                TMillOptions real = mo;
-                real.toolRadius = mo.compRadius;
                 if (CutPaths(contours[i], job.side, real, none).empty()) {
                     job.messages.insert(job.messages.end(), none.begin(), none.end());
                     job.cuts.clear();
@@ -478,10 +492,6 @@ void MillContours(std::vector<TContour>& contours, const TDxfGCodeOptions& o, TC
             }
         }
     });
-    // The tool's own radius (the control's, with its radius compensation).
-    const double radius = comp ? mo.compRadius : mo.toolRadius;
-    TMillOptions real = mo;
-    real.toolRadius = radius, real.compRadius = 0;
     if (comp && !sides)
         ParallelFor(n, [&](std::size_t i) {
             TCamJob& job = jobs[i];

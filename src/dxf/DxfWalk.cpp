@@ -642,10 +642,11 @@ private:
         return {};
     }
 
-    /// Draws the objects of block `name` through `place`; false when it has none (or would
-    /// insert itself).
+    /// Draws the objects of block `name` through `place` (`notcut`: none of them is cut);
+    /// false when it has none, or would insert itself (directly or through others: a block is
+    /// not followed into itself again).
     bool BlockThrough(std::string_view name, const TDxfView& view, const TDxfTransform& place,
-                      int depth, std::int32_t colour) {
+                      int depth, std::int32_t colour, bool notcut) {
         if (name.empty() || depth >= maxInsertDepth) return false;
         for (const std::string_view s : stack_)
             if (s == name) return false;
@@ -656,9 +657,9 @@ private:
         inner.showmodel = view.showmodel;
         inner.blocktodraw = std::string(name);
         stack_.push_back(inner.blocktodraw);
-        ++tableDepth_; // never cut
+        tableDepth_ += notcut;
         Walk(inner, place, depth + 1, colour);
-        --tableDepth_;
+        tableDepth_ -= notcut;
         stack_.pop_back();
         return true;
     }
@@ -701,7 +702,7 @@ private:
                              t.Then(TDxfTransform::Translate(ax, ay))
                                  .Then(TDxfTransform::Rotate(deg))
                                  .Then(TDxfTransform::Scale(size, size)),
-                             depth, lp.colornr);
+                             depth, lp.colornr, true);
             }
         if (d.hastext && !d.textstr.empty()) {
             TDxfObjectProps tp = props;
@@ -721,7 +722,7 @@ private:
                              t.Then(TDxfTransform::Translate(bx, by))
                                  .Then(TDxfTransform::Rotate(d.blockrotation))
                                  .Then(TDxfTransform::Scale(sx, sy)),
-                             depth, bp.colornr);
+                             depth, bp.colornr, true);
             }
         }
     }
@@ -808,11 +809,6 @@ private:
                 int depth, std::int32_t colour) {
         const TPolyDetails& d = doc_.Details(k);
         if (d.insertstr.empty() || depth >= maxInsertDepth) return;
-        // A block that inserts itself, directly or through others, is not followed again.
-        for (const std::string_view s : stack_)
-            if (s == d.insertstr) return;
-        const std::vector<std::int32_t>* members = index_.BlockObjects(d.insertstr);
-        if (!members || members->empty()) return;
         double ix = 0, iy = 0;
         const TPointList pts = doc_.ps(k);
         if (!pts.empty()) ix = pts[0].x - p.blockbasex, iy = pts[0].y - p.blockbasey;
@@ -828,21 +824,14 @@ private:
         if (cols * rows > 100000) return;
         const double cs = std::isfinite(d.columnspacing) ? d.columnspacing : 0;
         const double rs = std::isfinite(d.rowspacing) ? d.rowspacing : 0;
-        TDxfView inner;
-        inner.thelayhan = -999;
-        inner.showmodel = view.showmodel;
-        inner.blocktodraw = d.insertstr;
-        stack_.push_back(d.insertstr);
-        tableDepth_ += p.istable;
         for (std::int64_t r = 0; r < rows; ++r)
             for (std::int64_t c = 0; c < cols; ++c) {
                 const TDxfTransform cell =
                     place.Then(TDxfTransform::Translate(double(c) * cs, double(r) * rs))
                         .Then(scale);
-                Walk(inner, cell, depth + 1, colour);
+                // A block that has nothing to draw (or inserts itself) has no other cells.
+                if (!BlockThrough(d.insertstr, view, cell, depth, colour, p.istable)) return;
             }
-        tableDepth_ -= p.istable;
-        stack_.pop_back();
     }
 
     bool DimensionBlock(std::int32_t k, const tpoly& p, const TDxfView& view,
