@@ -475,20 +475,34 @@ void MillContours(std::vector<TContour>& contours, const TDxfGCodeOptions& o, TC
                 if (p.closed && (s == TOffsetSide::Left || s == TOffsetSide::Right))
                     s = (s == TOffsetSide::Left) == ccw ? TOffsetSide::Inside
                                                         : TOffsetSide::Outside;
-                if (p.closed && !ccw) p = Reversed(p);
-                TOffsetResult r;
-                r.paths.push_back(std::move(p));
-                job.cuts = OrientCuts(std::move(r), contours[i], s, mo, job.messages);
+                // A control follows a closed contour only where its offset keeps every piece
+                // (none vanishes in a corner tighter than the tool, the tool fits): else the
+                // path is offset here.
+                // It is entered square onto the middle of its longest line and goes on a
+                // radius and a half past it: the half line must hold that (a control reaches
+                // the path a radius along it).
+                double longest = -1;
+                TCamPoint from = p.start;
+                for (const TContourSegment& g : p.segments) {
+                    if (!g.arc) longest = std::max(longest, std::hypot(g.x - from.x, g.y - from.y));
+                    from = {g.x, g.y};
+                }
+                TContour loop;
+                if (p.closed && ((longest >= 0 && longest < 3 * radius) ||
+                                 !ExactOffset(p, radius, s == TOffsetSide::Outside, loop))) {
+                    job.offsetHere = true;
+                    job.messages.push_back(p.name + ": tighter than the tool somewhere: offset "
+                                                    "here, without the control's radius "
+                                                    "compensation");
+                    job.cuts = CutPaths(contours[i], job.side, real, job.messages);
+                } else {
+                    if (p.closed && !ccw) p = Reversed(p);
+                    TOffsetResult r;
+                    r.paths.push_back(std::move(p));
+                    job.cuts = OrientCuts(std::move(r), contours[i], s, mo, job.messages);
+                }
             } else {
                 job.cuts = CutPaths(contours[i], job.side, mo, job.messages);
-            }
-            // A contour the tool does not fit: the control could not compensate it either.
-            if (comp && !job.cuts.empty() && job.side != TOffsetSide::Outside) {
-                std::vector<std::string> none;
-                if (CutPaths(contours[i], job.side, real, none).empty()) {
-                    job.messages.insert(job.messages.end(), none.begin(), none.end());
-                    job.cuts.clear();
-                }
             }
         }
     });
@@ -497,7 +511,8 @@ void MillContours(std::vector<TContour>& contours, const TDxfGCodeOptions& o, TC
             TCamJob& job = jobs[i];
             std::vector<std::string> none;
             if (job.cut && !job.grouped && job.side == TOffsetSide::Outside && !job.cuts.empty())
-                job.realCuts = CutPaths(contours[i], job.side, real, none);
+                job.realCuts =
+                    job.offsetHere ? job.cuts : CutPaths(contours[i], job.side, real, none);
         });
     if (!sides && radius > 0) {
         // Parts of one level whose paths meet are cut around together: their paths would cut

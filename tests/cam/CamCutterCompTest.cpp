@@ -47,7 +47,8 @@ TEST(CamCutterComp, TheContourItselfBetweenG42AndG40) {
 }
 
 // Where the compensation cannot be trusted the program says so: parts closer than the tool
-// are offset here as one; a contour crossing itself has no clear place to start.
+// are offset here as one, and so is a contour too small for the entry; a contour crossing
+// itself has no clear place to start.
 TEST(CamCutterComp, WhatTheControlCannotDo) {
     const std::string near =
         square + "0\nLWPOLYLINE\n8\n0\n90\n4\n70\n1\n10\n42\n20\n0\n10\n60\n20\n0\n10\n60\n20\n"
@@ -59,6 +60,16 @@ TEST(CamCutterComp, WhatTheControlCannotDo) {
                                           "compensation") != std::string::npos;
     EXPECT_TRUE(offsetHere);
     EXPECT_EQ(p.text.find("G42"), std::string::npos); // the one group is offset here
+    // A square narrower than the tool's radius three times over: too small to enter square
+    // and leave past the start; offset here.
+    const TCamProgram small =
+        Comp("0\nLWPOLYLINE\n8\n0\n90\n4\n70\n1\n10\n0\n20\n0\n10\n5\n20\n0\n10\n5\n20\n5\n10\n0\n"
+             "20\n5\n",
+             "outside", 6);
+    ASSERT_FALSE(small.messages.empty());
+    EXPECT_NE(small.messages[0].find("tighter than the tool somewhere"), std::string::npos);
+    EXPECT_EQ(small.text.find("G42"), std::string::npos);
+    EXPECT_NE(small.text.find("X-3.000"), std::string::npos); // its own offset path
     const std::string bow = "0\nLWPOLYLINE\n8\n0\n90\n4\n70\n1\n10\n0\n20\n0\n10\n20\n20\n20\n"
                             "10\n20\n20\n0\n10\n0\n20\n20\n";
     const TCamProgram q = Comp(bow, "outside", 6);

@@ -365,6 +365,30 @@ def check(cli, name, dxf, doc, op, r, extra, folder, corpus=False, want_message=
     return not errors
 
 
+def check_corpus(cli, corpus, folder):
+    """Every corpus drawing of a few closed contours that do not overlap, each cut outside."""
+    ok = True
+    for root, _, files in os.walk(corpus):
+        for f in sorted(files):
+            if not f.lower().endswith(".dxf"):
+                continue
+            path = os.path.join(root, f)
+            try:
+                doc = ezdxf.readfile(path)
+            except Exception:
+                continue
+            closed, opened = rings(doc)
+            if not closed or opened or len(closed) > 30:
+                continue
+            polys = [Polygon(p).buffer(0) for p in closed]
+            if any(not p.is_valid or p.area <= 0 for p in polys):
+                continue
+            # Contours closer than the tool's diameter are cut around as one (as the check's
+            # material, their union, has it).
+            ok = check(cli, f, path, doc, "outside", 1.0, PLAIN, folder, True) and ok
+    return ok
+
+
 def main():
     cli = sys.argv[1]
     corpus = sys.argv[2] if len(sys.argv) > 2 else None
@@ -405,25 +429,7 @@ def main():
             ok = check(cli, name, dxf, made[name], op, r, extra, folder,
                        want_message=case[4] if len(case) > 4 else None) and ok
         if corpus:
-            for root, _, files in os.walk(corpus):
-                for f in sorted(files):
-                    if not f.lower().endswith(".dxf"):
-                        continue
-                    path = os.path.join(root, f)
-                    try:
-                        doc = ezdxf.readfile(path)
-                    except Exception:
-                        continue
-                    closed, opened = rings(doc)
-                    # Drawings of a few closed contours that do not overlap: each cut outside.
-                    if not closed or opened or len(closed) > 30:
-                        continue
-                    polys = [Polygon(p).buffer(0) for p in closed]
-                    if any(not p.is_valid or p.area <= 0 for p in polys):
-                        continue
-                    # Contours closer than the tool's diameter are cut around as one (as the
-                    # check's material, their union, has it).
-                    ok = check(cli, f, path, doc, "outside", 1.0, PLAIN, folder, True) and ok
+            ok = check_corpus(cli, corpus, folder) and ok
     sys.exit(0 if ok else 1)
 
 

@@ -5,7 +5,8 @@ interpreter, package linuxcnc-uspace), which offsets the tool as a control does,
 against shapely as check_cam_paths.py holds our own offset paths (no gouge, coverage, depths,
 tabs).
 
-usage: check_cutter_comp.py CLI     (exit 77: rs274, python3-shapely or python3-ezdxf missing)
+usage: check_cutter_comp.py CLI [CORPUS_DIR]
+       (exit 77: rs274, python3-shapely or python3-ezdxf missing)
 
 rs274's tool table counts in inches whatever the program's units: the tool of diameter D mm
 is written there as D / 25.4.
@@ -122,6 +123,8 @@ def main():
             dxf = os.path.join(folder, name + ".dxf")
             made[name].saveas(dxf)
             ok = cam.check(cli, name, dxf, made[name], op, r, extra, folder) and ok
+        if len(sys.argv) > 2:
+            ok = cam.check_corpus(cli, sys.argv[2], folder) and ok
     sys.exit(0 if ok else 1)
 
 
